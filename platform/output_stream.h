@@ -1,0 +1,74 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "platform/result.h"
+
+namespace platform {
+
+// Text mode writes each LF as CR LF; binary mode passes every byte unchanged.
+enum class StreamMode { text, binary };
+
+// A buffered output stream, like a C stream: writes never fail on the spot; the first failure
+// puts the stream into its error state, later writes are dropped, and close() reports it.
+// A stream that is destroyed unclosed is flushed and closed first.
+class OutputStream {
+ public:
+  explicit OutputStream(StreamMode mode);
+  virtual ~OutputStream() = default;
+  OutputStream(const OutputStream&) = delete;
+  OutputStream& operator=(const OutputStream&) = delete;
+
+  void put(unsigned char c);
+  void write(std::string_view text);
+  void write(std::span<const unsigned char> bytes);
+  // Hands the buffered bytes on now.
+  void flush();
+
+  bool failed() const { return error_.has_value(); }
+  // Flushes and closes; fails when any write failed or the close itself does.
+  Result<void> close();
+
+  // The file descriptor of a file or device output; none for a printer or memory stream.
+  virtual std::optional<int> descriptor() const { return std::nullopt; }
+
+ protected:
+  // Receives the translated bytes, in order.
+  virtual Result<void> sink(std::span<const unsigned char> bytes) = 0;
+  virtual Result<void> close_sink() = 0;
+
+ private:
+  void put_raw(unsigned char c);
+  void record(Result<void> result);
+
+  StreamMode mode_;
+  std::vector<unsigned char> buffer_;
+  std::optional<Error> error_;
+  bool closed_ = false;
+};
+
+// Opens a name for writing as DOS function 3Ch does: a printer device name (see
+// device_name.h) opens that printer, any other name creates or empties a file.
+Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamMode mode);
+
+// Keeps every byte written, for tests.
+class MemoryOutput : public OutputStream {
+ public:
+  explicit MemoryOutput(StreamMode mode = StreamMode::binary) : OutputStream(mode) {}
+  // The bytes received so far (flush first to see buffered ones).
+  const std::vector<unsigned char>& bytes() const { return bytes_; }
+  std::string_view text() const;
+
+ protected:
+  Result<void> sink(std::span<const unsigned char> bytes) override;
+  Result<void> close_sink() override { return {}; }
+
+ private:
+  std::vector<unsigned char> bytes_;
+};
+
+}  // namespace platform

@@ -1,0 +1,171 @@
+#include "platform/printer_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "platform/output_stream.h"
+#include "platform/test_support.h"
+
+namespace platform {
+namespace {
+
+
+Result<void> print_once(std::string_view device, std::string_view text) {
+  Result<std::unique_ptr<OutputStream>> out = open_output(device, StreamMode::binary);
+  if (!out) return out.error();
+  (*out)->write(text);
+  return (*out)->close();
+}
+
+TEST(PrinterPort, AFileKeepsEveryJobInOrder) {
+  testing::TempDir dir;
+  testing::ScopedEnv lpt1("LPT1", dir.file("printer"));
+  ASSERT_TRUE(print_once("LPT1", "one,"));
+  ASSERT_TRUE(print_once("prn", "two,"));
+  ASSERT_TRUE(print_once("lpt1:", "three"));
+  EXPECT_EQ(testing::read_file(dir.file("printer")), "one,two,three");
+}
+
+TEST(PrinterPort, EachPrinterHasItsOwnVariable) {
+  testing::TempDir dir;
+  testing::ScopedEnv lpt1("LPT1", dir.file("first"));
+  testing::ScopedEnv lpt2("LPT2", dir.file("second"));
+  ASSERT_TRUE(print_once("LPT2", "to two"));
+  EXPECT_EQ(testing::read_file(dir.file("second")), "to two");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("first")));
+}
+
+TEST(PrinterPort, AnUnopenableDestinationFailsTheOpen) {
+  testing::TempDir dir;
+  testing::ScopedEnv lpt1("LPT1", dir.file("no/such/dir/printer"));
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().code, ENOENT);
+  EXPECT_NE(port.error().message().find("LPT1 ("), std::string::npos);
+}
+
+TEST(PrinterPort, TheDefaultDeviceIsNeverCreated) {
+  testing::ScopedEnv lpt3("LPT3", std::nullopt);
+  if (std::filesystem::exists("/dev/lp2")) GTEST_SKIP() << "this machine has /dev/lp2";
+  EXPECT_FALSE(open_printer_port(2));
+  EXPECT_FALSE(std::filesystem::exists("/dev/lp2"));
+}
+
+TEST(PrinterPort, AFullDeviceFailsTheStream) {
+  testing::ScopedEnv lpt1("LPT1", "/dev/full");
+  Result<void> result = print_once("LPT1", "lost");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().code, ENOSPC);
+}
+
+TEST(PrinterPort, ACommandReadsTheBytesOnItsInput) {
+  testing::TempDir dir;
+  testing::ScopedEnv lpt1("LPT1", "|cat > '" + dir.file("spool") + "'");
+  ASSERT_TRUE(print_once("LPT1", std::string("\x1b" "E\0raw", 6)));
+  EXPECT_EQ(testing::read_file(dir.file("spool")), std::string("\x1b" "E\0raw", 6));
+}
+
+TEST(PrinterPort, ACommandThatFailsFailsTheClose) {
+  testing::ScopedEnv lpt1("LPT1", "|cat > /dev/null; exit 3");
+  Result<void> result = print_once("LPT1", "x");
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().reason(), "command exited with status 3");
+}
+
+TEST(PrinterPort, ACommandThatEndsEarlyIsAnErrorNotASignal) {
+  testing::ScopedEnv lpt1("LPT1", "|exit 0");
+  Result<std::unique_ptr<OutputStream>> out = open_output("LPT1", StreamMode::binary);
+  ASSERT_TRUE(out);
+  std::string big(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) (*out)->write(big);
+  EXPECT_FALSE((*out)->close());
+}
+
+// A raw-port printer on loopback that keeps what it receives, or hangs up at once.
+class LoopbackPrinter {
+ public:
+  explicit LoopbackPrinter(bool hang_up) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    server_ = std::thread([this, hang_up] {
+      int peer = ::accept(listener_, nullptr, nullptr);
+      if (hang_up) {
+        linger abort{1, 0};
+        ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+      } else {
+        char chunk[4096];
+        ssize_t got;
+        while ((got = ::read(peer, chunk, sizeof chunk)) > 0) received_.append(chunk, got);
+      }
+      ::close(peer);
+    });
+  }
+  ~LoopbackPrinter() {
+    if (server_.joinable()) server_.join();
+    ::close(listener_);
+  }
+  std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
+  std::string received() {
+    server_.join();
+    return received_;
+  }
+
+ private:
+  int listener_;
+  int port_ = 0;
+  std::thread server_;
+  std::string received_;
+};
+
+TEST(PrinterPort, ANetworkPrinterReceivesTheJob) {
+  LoopbackPrinter printer(false);
+  testing::ScopedEnv lpt1("LPT1", printer.uri());
+  ASSERT_TRUE(print_once("LPT1", "\x1b" "Ehello"));
+  EXPECT_EQ(printer.received(), "\x1b" "Ehello");
+}
+
+TEST(PrinterPort, ANetworkPrinterThatHangsUpFailsTheStream) {
+  LoopbackPrinter printer(true);
+  testing::ScopedEnv lpt1("LPT1", printer.uri());
+  Result<std::unique_ptr<OutputStream>> out = open_output("LPT1", StreamMode::binary);
+  ASSERT_TRUE(out);
+  std::string big(1 << 20, 'x');
+  for (int i = 0; i < 16 && !(*out)->failed(); ++i) {
+    (*out)->write(big);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE((*out)->close());
+}
+
+TEST(PrinterPort, NoListenerFailsTheOpen) {
+  int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+  ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+  std::string uri = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+  ::close(probe);
+  testing::ScopedEnv lpt1("LPT1", uri);
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().code, ECONNREFUSED);
+}
+
+}  // namespace
+}  // namespace platform

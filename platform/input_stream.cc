@@ -31,20 +31,35 @@ Result<std::unique_ptr<InputStream>> InputStream::open(const std::string& path, 
 std::unique_ptr<InputStream> InputStream::from_bytes(std::string_view bytes, StreamMode mode) {
   std::unique_ptr<InputStream> stream(new InputStream(-1, "memory", mode));
   stream->buffer_.assign(bytes.begin(), bytes.end());
+  stream->translate_text();
   return stream;
 }
 
+// Drops CR bytes and cuts the buffer at a 1Ah byte, after which nothing more is read.
+void InputStream::translate_text() {
+  if (mode_ != StreamMode::text) return;
+  auto end = std::find(buffer_.begin(), buffer_.end(), kTextEnd);
+  text_end_in_buffer_ = end != buffer_.end();
+  end = std::remove(buffer_.begin(), end, '\r');
+  buffer_.erase(end, buffer_.end());
+}
+
 bool InputStream::refill() {
-  if (fd_ < 0 || failed()) return false;
-  buffer_.resize(kBufferSize);
+  buffer_.clear();
   position_ = 0;
-  for (;;) {
+  if (fd_ < 0 || failed() || text_end_in_buffer_) return false;
+  // Text mode can drop every byte of a read (all CR); read on until something is left.
+  while (buffer_.empty()) {
+    buffer_.resize(kBufferSize);
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error_ = last_error("read", name_);
     buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    return got > 0;
+    if (got <= 0) return false;
+    translate_text();
+    if (text_end_in_buffer_) break;
   }
+  return !buffer_.empty();
 }
 
 int InputStream::get() {
@@ -53,43 +68,43 @@ int InputStream::get() {
     pushed_back_.reset();
     return c;
   }
-  for (;;) {
-    if (at_end_) return kEnd;
-    if (position_ == buffer_.size() && !refill()) {
-      at_end_ = true;
-      return kEnd;
-    }
-    unsigned char c = buffer_[position_++];
-    if (mode_ == StreamMode::text) {
-      if (c == '\r') continue;
-      if (c == kTextEnd) {
-        at_end_ = true;
-        return kEnd;
-      }
-    }
-    return c;
+  if (position_ == buffer_.size() && (at_end_ || !refill())) {
+    at_end_ = true;
+    return kEnd;
   }
+  return buffer_[position_++];
 }
 
 void InputStream::unget(unsigned char c) {
-  pushed_back_ = c;
   at_end_ = false;
+  if (position_ > 0 && !pushed_back_) {
+    buffer_[--position_] = c;
+  } else {
+    pushed_back_ = c;
+  }
+}
+
+std::span<const unsigned char> InputStream::available() {
+  if (pushed_back_) {
+    // Rare: a byte pushed back before anything was read. Put it in front of the buffer.
+    buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(position_), *pushed_back_);
+    pushed_back_.reset();
+  }
+  if (position_ == buffer_.size() && (at_end_ || !refill())) {
+    at_end_ = true;
+    return {};
+  }
+  return std::span(buffer_).subspan(position_);
 }
 
 std::size_t InputStream::read(std::span<unsigned char> bytes) {
   std::size_t count = 0;
-  if (pushed_back_ && !bytes.empty()) {
-    bytes[count++] = *pushed_back_;
-    pushed_back_.reset();
-  }
-  while (count < bytes.size() && !at_end_) {
-    if (position_ == buffer_.size() && !refill()) {
-      at_end_ = true;
-      break;
-    }
-    std::size_t take = std::min(bytes.size() - count, buffer_.size() - position_);
-    std::memcpy(bytes.data() + count, buffer_.data() + position_, take);
-    position_ += take;
+  while (count < bytes.size()) {
+    std::span<const unsigned char> ready = available();
+    if (ready.empty()) break;
+    std::size_t take = std::min(bytes.size() - count, ready.size());
+    std::memcpy(bytes.data() + count, ready.data(), take);
+    consume(take);
     count += take;
   }
   return count;
@@ -105,6 +120,7 @@ Result<void> InputStream::seek(std::uint64_t offset) {
   if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return last_error("lseek", name_);
   buffer_.clear();
   position_ = 0;
+  text_end_in_buffer_ = false;
   return {};
 }
 

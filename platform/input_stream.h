@@ -13,7 +13,8 @@
 namespace platform {
 
 // A buffered input stream over a file, like a C stream. In text mode reading drops every CR
-// byte and ends at the first 1Ah byte; binary mode delivers every byte.
+// byte and ends at the first 1Ah byte; binary mode delivers every byte. Text is translated a
+// buffer at a time, as it is read.
 class InputStream {
  public:
   static constexpr int kEnd = -1;
@@ -31,6 +32,10 @@ class InputStream {
   int get();
   // Pushes one byte back; the next get() returns it. One byte of push-back is kept.
   void unget(unsigned char c);
+  // The bytes that the next get() calls would return, as far as they are buffered (empty at the
+  // end); consume() takes them. For readers that handle runs of bytes at a time.
+  std::span<const unsigned char> available();
+  void consume(std::size_t count) { position_ += count; }
   // Reads up to bytes.size() bytes (binary mode); returns how many arrived.
   std::size_t read(std::span<unsigned char> bytes);
   // Moves to an absolute position from the start of the file.
@@ -43,6 +48,7 @@ class InputStream {
  private:
   InputStream(int fd, std::string name, StreamMode mode);
   bool refill();
+  void translate_text();
 
   int fd_;
   std::string name_;
@@ -51,6 +57,7 @@ class InputStream {
   std::size_t position_ = 0;
   std::optional<unsigned char> pushed_back_;
   bool at_end_ = false;
+  bool text_end_in_buffer_ = false;  // text mode: a 1Ah cut the buffer short
   std::optional<Error> error_;
 };
 

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "platform/device_name.h"
@@ -81,7 +83,21 @@ void OutputStream::write(std::span<const unsigned char> bytes) {
     if (!failed()) record(sink(bytes));
     return;
   }
-  for (unsigned char c : bytes) put(c);
+  while (!bytes.empty()) {
+    // Copy up to the next line end (text mode) or the buffer's end in one go.
+    std::size_t run = std::min(bytes.size(), kBufferSize - buffer_.size());
+    if (mode_ == StreamMode::text) {
+      const void* line_end = std::memchr(bytes.data(), '\n', run);
+      if (line_end) run = static_cast<const unsigned char*>(line_end) - bytes.data();
+    }
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(run));
+    if (buffer_.size() >= kBufferSize) flush();
+    bytes = bytes.subspan(run);
+    if (!bytes.empty() && bytes.front() == '\n') {
+      put('\n');
+      bytes = bytes.subspan(1);
+    }
+  }
 }
 
 void OutputStream::flush() {

@@ -1,0 +1,148 @@
+#include "crccheck/file_sum.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "crccheck/chunk_sum.h"
+#include "crccheck/crc16.h"
+
+namespace crccheck {
+
+namespace {
+
+// Chunks per read call: large reads keep system-call cost low; the buffer still fits in L2.
+constexpr std::size_t kChunksPerRead = 8;
+
+// What one reader gathered: its full chunks, the short chunk the file ended with, the count.
+struct PartSum {
+  ChunkSum chunks;
+  std::vector<std::uint8_t> tail;
+  std::uint64_t byte_count = 0;
+  std::optional<platform::Error> error;
+};
+
+FileSum finish(const ChunkSum& chunks, std::span<const std::uint8_t> tail,
+               std::uint64_t byte_count) {
+  static constexpr std::uint8_t kZeros[2] = {0, 0};
+  std::uint16_t reg = chunks.apply(0);
+  reg = add_to_crc(reg, tail);
+  reg = add_to_crc(reg, kZeros);
+  return {reg, byte_count};
+}
+
+enum class Access { kSequential, kPositional };
+
+// Reads from `begin` up to `end` (a multiple of the chunk size past `begin`) or, without an end,
+// to the end of the file. Each read is filled whole unless the file ends, so chunks keep their
+// places whatever the descriptor's reads return.
+void read_part(int fd, const std::string& name, Access access, std::uint64_t begin,
+               std::optional<std::uint64_t> end, PartSum& part) {
+  std::vector<std::uint8_t> buffer(kChunkSize * kChunksPerRead);
+  std::uint64_t position = begin;
+  for (;;) {
+    std::size_t want = buffer.size();
+    if (end) want = static_cast<std::size_t>(std::min<std::uint64_t>(want, *end - position));
+    if (want == 0) return;
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t r = access == Access::kPositional ? ::pread(fd, buffer.data() + got, want - got,
+                                                                static_cast<off_t>(position + got))
+                                                      : ::read(fd, buffer.data() + got, want - got);
+      if (r < 0) {
+        if (errno == EINTR) continue;
+        part.error = platform::last_error("read", name);
+        return;
+      }
+      if (r == 0) break;
+      got += static_cast<std::size_t>(r);
+    }
+    const std::size_t full = got / kChunkSize * kChunkSize;
+    part.chunks.add_chunks({buffer.data(), full});
+    part.tail.assign(buffer.begin() + static_cast<std::ptrdiff_t>(full),
+                     buffer.begin() + static_cast<std::ptrdiff_t>(got));
+    part.byte_count += got;
+    position += got;
+    if (got < want) return;
+  }
+}
+
+platform::Result<FileSum> read_one_part(int fd, const std::string& name) {
+  PartSum part;
+  read_part(fd, name, Access::kSequential, 0, std::nullopt, part);
+  if (part.error) return *part.error;
+  return finish(part.chunks, part.tail, part.byte_count);
+}
+
+platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::uint64_t size) {
+  const std::uint64_t middle = size / 2 / kChunkSize * kChunkSize;
+  PartSum first;
+  PartSum second;
+  auto read_second = [&] {
+    read_part(fd, name, Access::kPositional, middle, std::nullopt, second);
+  };
+  std::optional<std::thread> helper;
+  try {
+    helper.emplace(read_second);
+  } catch (const std::system_error&) {
+    // No thread to be had: read the second half afterwards in this one.
+  }
+  read_part(fd, name, Access::kPositional, 0, middle, first);
+  if (helper) {
+    helper->join();
+  } else {
+    read_second();
+  }
+  if (first.error) return *first.error;
+  if (second.error) return *second.error;
+  if (first.byte_count < middle) {
+    // The file ended early: it shrank since it was measured.
+    if (second.byte_count != 0) {
+      return platform::Error{"read", name, 0, "the file changed while it was being read"};
+    }
+    return finish(first.chunks, first.tail, first.byte_count);
+  }
+  first.chunks.merge(second.chunks);
+  return finish(first.chunks, second.tail, first.byte_count + second.byte_count);
+}
+
+}  // namespace
+
+FileSum sum_bytes(std::span<const std::uint8_t> bytes) {
+  const std::size_t full = bytes.size() / kChunkSize * kChunkSize;
+  ChunkSum chunks;
+  chunks.add_chunks(bytes.first(full));
+  return finish(chunks, bytes.subspan(full), bytes.size());
+}
+
+platform::Result<FileSum> sum_descriptor(int fd, const std::string& name, ReadPlan plan) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return platform::last_error("fstat", name);
+  if (S_ISDIR(info.st_mode)) return platform::Error{"open", name, EISDIR, ""};
+  const bool regular = S_ISREG(info.st_mode);
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  const bool two = regular && (plan == ReadPlan::kTwoThreads ||
+                               (plan == ReadPlan::kAuto && size >= kTwoThreadMinimum));
+  if (two) return read_two_parts(fd, name, size);
+  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return read_one_part(fd, name);
+}
+
+platform::Result<FileSum> sum_file(const std::string& name, ReadPlan plan) {
+  if (name.empty()) return platform::Error{"open", name, ENOENT, ""};
+  if (name.find('\0') != std::string::npos) return platform::Error{"open", name, EINVAL, ""};
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return platform::last_error("open", name);
+  auto result = sum_descriptor(fd, name, plan);
+  ::close(fd);
+  return result;
+}
+
+}  // namespace crccheck

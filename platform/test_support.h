@@ -1,7 +1,11 @@
 #pragma once
 
-// Helpers for tests: a scratch directory, an environment variable set for one scope, and whole
-// files as strings.
+// Helpers for tests: a scratch directory, an environment variable set for one scope, whole
+// files as strings, and a run of a built program.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +13,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform::testing {
 
@@ -66,6 +72,45 @@ inline std::string read_file(const std::filesystem::path& path) {
 
 inline void write_file(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct ProgramRun {
+  int exit_code = -1;  // -1 when the program did not end normally
+  std::string out;
+  std::string err;
+};
+
+// Runs a program in `directory` with extra environment settings ("NAME=VALUE") and `input` as
+// its standard input, and collects what it writes.
+inline ProgramRun run_program(const std::string& program, const std::vector<std::string>& arguments,
+                              const std::filesystem::path& directory,
+                              const std::vector<std::string>& settings = {},
+                              const std::string& input = "") {
+  TempDir io;
+  write_file(io.path() / "in", input);
+  pid_t child = ::fork();
+  if (child == 0) {
+    int in = ::open((io.path() / "in").c_str(), O_RDONLY);
+    int out = ::open((io.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err = ::open((io.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (::chdir(directory.c_str()) != 0) ::_exit(126);
+    for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ProgramRun run;
+  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = read_file(io.path() / "out");
+  run.err = read_file(io.path() / "err");
+  return run;
 }
 
 }  // namespace platform::testing

@@ -1,0 +1,13 @@
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "twoup/job_driver.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> arguments(argv + 1, argv + argc);
+  int status = twoup::run_twoup(arguments, std::cout, std::cerr, platform::system_clock());
+  std::cout.flush();
+  return status;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace twoup {
+
+// The search for the files that one argument names, a match at a time.
+class MatchSearch {
+ public:
+  explicit MatchSearch(std::string pattern) : pattern_(std::move(pattern)) {}
+
+  // The next match: 0 when one was found (see name()), -1 when there is none left or at all.
+  int find_match();
+  const std::string& name() const { return matches_[search_state_ - 1]; }
+  // How many matches were found so far; 0 before the first.
+  std::size_t search_state() const { return search_state_; }
+
+ private:
+  std::string pattern_;
+  std::vector<std::string> matches_;
+  std::size_t search_state_ = 0;
+};
+
+}  // namespace twoup

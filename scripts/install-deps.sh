@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what the package needs to build, test and benchmark on Debian 12.
+set -euo pipefail
+
+packages=(
+  cmake g++ make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
+  libncurses-dev                               # the setup program's terminal
+  libboost-dev                                 # the CRC benchmark's peer
+  clang libclang-rt-14-dev                     # fuzz targets (libFuzzer)
+  netpbm                                       # independent MacPaint decoder in tests
+  python3 python3-crccheck                     # independent CRC in tests
+  tmux                                         # drives the setup program in tests
+  groff mandoc                                 # manual page lint
+  enscript hyperfine                           # benchmark peers
+  dpkg-dev file                                # Debian package
+)
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds the package twice (plain, and with AddressSanitizer and
+# UndefinedBehaviorSanitizer), runs every test in both, and gives each fuzz target a short run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLASERKIT_SANITIZE=ON -DLASERKIT_BENCH=OFF
+cmake --build build-sanitize -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
+
+scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

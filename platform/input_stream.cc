@@ -38,10 +38,24 @@ std::unique_ptr<InputStream> InputStream::from_bytes(std::string_view bytes, Str
 // Drops CR bytes and cuts the buffer at a 1Ah byte, after which nothing more is read.
 void InputStream::translate_text() {
   if (mode_ != StreamMode::text) return;
-  auto end = std::find(buffer_.begin(), buffer_.end(), kTextEnd);
-  text_end_in_buffer_ = end != buffer_.end();
-  end = std::remove(buffer_.begin(), end, '\r');
-  buffer_.erase(end, buffer_.end());
+  unsigned char* begin = buffer_.data();
+  unsigned char* end = begin + buffer_.size();
+  if (auto* text_end = static_cast<unsigned char*>(std::memchr(begin, kTextEnd, buffer_.size()))) {
+    text_end_in_buffer_ = true;
+    end = text_end;
+  }
+  // Move the runs between CR bytes together.
+  unsigned char* kept = static_cast<unsigned char*>(std::memchr(begin, '\r', end - begin));
+  if (!kept) kept = end;
+  for (unsigned char* from = kept; from < end;) {
+    ++from;  // past the CR
+    auto* next = static_cast<unsigned char*>(std::memchr(from, '\r', end - from));
+    if (!next) next = end;
+    std::memmove(kept, from, next - from);
+    kept += next - from;
+    from = next;
+  }
+  buffer_.resize(static_cast<std::size_t>(kept - begin));
 }
 
 bool InputStream::refill() {
@@ -62,7 +76,7 @@ bool InputStream::refill() {
   return !buffer_.empty();
 }
 
-int InputStream::get() {
+int InputStream::get_slow() {
   if (pushed_back_) {
     unsigned char c = *pushed_back_;
     pushed_back_.reset();
@@ -84,7 +98,7 @@ void InputStream::unget(unsigned char c) {
   }
 }
 
-std::span<const unsigned char> InputStream::available() {
+std::span<const unsigned char> InputStream::available_slow() {
   if (pushed_back_) {
     // Rare: a byte pushed back before anything was read. Put it in front of the buffer.
     buffer_.insert(buffer_.begin() + static_cast<std::ptrdiff_t>(position_), *pushed_back_);

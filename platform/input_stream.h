@@ -29,12 +29,18 @@ class InputStream {
   InputStream& operator=(const InputStream&) = delete;
 
   // The next byte, or kEnd at the end or after a read error.
-  int get();
+  int get() {
+    if (position_ < buffer_.size() && !pushed_back_) return buffer_[position_++];
+    return get_slow();
+  }
   // Pushes one byte back; the next get() returns it. One byte of push-back is kept.
   void unget(unsigned char c);
   // The bytes that the next get() calls would return, as far as they are buffered (empty at the
   // end); consume() takes them. For readers that handle runs of bytes at a time.
-  std::span<const unsigned char> available();
+  std::span<const unsigned char> available() {
+    if (position_ < buffer_.size() && !pushed_back_) return std::span(buffer_).subspan(position_);
+    return available_slow();
+  }
   void consume(std::size_t count) { position_ += count; }
   // Reads up to bytes.size() bytes (binary mode); returns how many arrived.
   std::size_t read(std::span<unsigned char> bytes);
@@ -47,6 +53,8 @@ class InputStream {
 
  private:
   InputStream(int fd, std::string name, StreamMode mode);
+  int get_slow();
+  std::span<const unsigned char> available_slow();
   bool refill();
   void translate_text();
 

@@ -15,8 +15,6 @@
 namespace platform {
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
-
 // Bytes for a printer device go through the printer service.
 class PrinterOutput : public OutputStream {
  public:
@@ -61,17 +59,8 @@ class FileOutput : public OutputStream {
 
 }  // namespace
 
-OutputStream::OutputStream(StreamMode mode) : mode_(mode) { buffer_.reserve(kBufferSize); }
-
-void OutputStream::put_raw(unsigned char c) {
-  buffer_.push_back(c);
-  if (buffer_.size() >= kBufferSize) flush();
-}
-
-void OutputStream::put(unsigned char c) {
-  if (c == '\n' && mode_ == StreamMode::text) put_raw('\r');
-  put_raw(c);
-}
+OutputStream::OutputStream(StreamMode mode)
+    : mode_(mode), buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)) {}
 
 void OutputStream::write(std::string_view text) {
   write(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
@@ -85,13 +74,14 @@ void OutputStream::write(std::span<const unsigned char> bytes) {
   }
   while (!bytes.empty()) {
     // Copy up to the next line end (text mode) or the buffer's end in one go.
-    std::size_t run = std::min(bytes.size(), kBufferSize - buffer_.size());
+    std::size_t run = std::min(bytes.size(), kBufferSize - used_);
     if (mode_ == StreamMode::text) {
       const void* line_end = std::memchr(bytes.data(), '\n', run);
       if (line_end) run = static_cast<const unsigned char*>(line_end) - bytes.data();
     }
-    buffer_.insert(buffer_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(run));
-    if (buffer_.size() >= kBufferSize) flush();
+    std::memcpy(buffer_.get() + used_, bytes.data(), run);
+    used_ += run;
+    if (used_ == kBufferSize) flush();
     bytes = bytes.subspan(run);
     if (!bytes.empty() && bytes.front() == '\n') {
       put('\n');
@@ -101,9 +91,9 @@ void OutputStream::write(std::span<const unsigned char> bytes) {
 }
 
 void OutputStream::flush() {
-  if (buffer_.empty()) return;
-  if (!failed() && !closed_) record(sink(buffer_));
-  buffer_.clear();
+  if (used_ == 0) return;
+  if (!failed() && !closed_) record(sink(std::span(buffer_.get(), used_)));
+  used_ = 0;
 }
 
 void OutputStream::record(Result<void> result) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,9 +24,18 @@ class OutputStream {
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
-  void put(unsigned char c);
+  void put(unsigned char c) {
+    if (c == '\n' && mode_ == StreamMode::text) put_raw('\r');
+    put_raw(c);
+  }
   void write(std::string_view text);
   void write(std::span<const unsigned char> bytes);
+  // Writes bytes that hold no LF, so need no translation in either mode.
+  void write_without_line_ends(std::span<const unsigned char> bytes) {
+    if (bytes.size() >= kBufferSize - used_) return write(bytes);
+    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
+    used_ += bytes.size();
+  }
   // Hands the buffered bytes on now.
   void flush();
 
@@ -42,11 +52,17 @@ class OutputStream {
   virtual Result<void> close_sink() = 0;
 
  private:
-  void put_raw(unsigned char c);
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  void put_raw(unsigned char c) {
+    buffer_[used_++] = c;
+    if (used_ == kBufferSize) flush();
+  }
   void record(Result<void> result);
 
   StreamMode mode_;
-  std::vector<unsigned char> buffer_;
+  std::unique_ptr<unsigned char[]> buffer_;
+  std::size_t used_ = 0;
   std::optional<Error> error_;
   bool closed_ = false;
 };

@@ -1,5 +1,9 @@
 #include "twoup/page_formatter.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <array>
 #include <cstdio>
 #include <string>
@@ -32,6 +36,31 @@ constexpr std::array<bool, 256> kSpecial = [] {
   }
   return special;
 }();
+
+// How many bytes from the start need nothing but printing. Candidates (controls and FFh) are
+// found 16 bytes at a time; most text has none.
+std::size_t plain_run_length(const unsigned char* bytes, std::size_t size) {
+  std::size_t run = 0;
+#ifdef __SSE2__
+  const __m128i control_limit = _mm_set1_epi8(0x1F);
+  const __m128i end_byte = _mm_set1_epi8(static_cast<char>(kEndByte));
+  while (run + 16 <= size) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + run));
+    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, control_limit), block);
+    __m128i candidates = _mm_or_si128(control, _mm_cmpeq_epi8(block, end_byte));
+    int mask = _mm_movemask_epi8(candidates);
+    if (mask != 0) {
+      run += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (kSpecial[bytes[run]]) return run;
+      ++run;  // a control byte that is printed like any other
+      continue;
+    }
+    run += 16;
+  }
+#endif
+  while (run < size && !kSpecial[bytes[run]]) ++run;
+  return run;
+}
 
 bool ends_input(int c) {
   return c == platform::InputStream::kEnd || c == kTextEnd || c == kEndByte;
@@ -67,9 +96,8 @@ void PageFormatter::write_text_run(platform::InputStream& input) {
   std::span<const unsigned char> ready = input.available();
   std::size_t room = static_cast<std::size_t>(kColumnsPerLine - column_count_);
   std::size_t limit = ready.size() < room ? ready.size() : room;
-  std::size_t run = 0;
-  while (run < limit && !kSpecial[ready[run]]) ++run;
-  printer_.write(ready.first(run));
+  std::size_t run = plain_run_length(ready.data(), limit);
+  printer_.write_without_line_ends(ready.first(run));
   input.consume(run);
   column_count_ += static_cast<int>(run);
 }

@@ -1,0 +1,206 @@
+#include "printfilter/filter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+namespace printfilter {
+namespace {
+
+std::span<const std::uint8_t> as_bytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::string text_of(const PrinterOutput& out) {
+  return {reinterpret_cast<const char*>(out.bytes().data()), out.size()};
+}
+
+// Runs the input through filter_bytes, and byte by byte through filter_char from the same
+// state: both must give the same bytes and leave the same state.
+std::string filter_text(FilterState& state, std::string_view input) {
+  FilterState by_char = state;
+  PrinterOutput bulk;
+  PrinterOutput single;
+  filter_bytes(state, as_bytes(input), bulk);
+  for (std::uint8_t c : as_bytes(input)) filter_char(by_char, c, single);
+  EXPECT_EQ(text_of(single), text_of(bulk)) << "filter_char and filter_bytes differ";
+  EXPECT_TRUE(by_char == state) << "filter_char and filter_bytes leave different states";
+  return text_of(bulk);
+}
+
+// What one character looks like when overstruck.
+std::string bold(char c, int strikes = 3, std::string_view back = "8") {
+  std::string out;
+  for (int i = 1; i <= strikes; ++i) {
+    out += c;
+    if (i < strikes) out += "\b\033&a+4H";
+  }
+  return out + "\033&a-" + std::string(back) + "H";
+}
+
+std::string bold(std::string_view text) {
+  std::string out;
+  for (char c : text) out += bold(c);
+  return out;
+}
+
+struct Case {
+  const char* name;
+  std::string input;
+  std::string expected;
+};
+
+void run_cases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterState state;
+    reset_filter(state);
+    EXPECT_EQ(filter_text(state, c.input), c.expected);
+  }
+}
+
+TEST(Filter, Markers) {
+  run_cases({
+      {"text without markers passes", "Hello, world\r\n\xc1\x80\xff",
+       "Hello, world\r\n\xc1\x80\xff"},
+      {"nothing between the bars", "a||b", "a||b"},
+      {"digits after the letter are ignored", "|B5|x", bold("x")},
+      {"a letter after digits abandons; its last bar opens a marker", "|5B|B|x", "|5B" + bold("x")},
+      {"a lower-case b is no marker letter", "|b|B|x", "|b" + bold("x")},
+      {"a seventh digit abandons the marker", "|1234567|U|", "|1234567\033&dD"},
+      {"six digits after a letter still make a command", "|B123456|x", bold("x")},
+      {"the longest marker text goes out whole", "|B1234567", "|B1234567"},
+      {"a font number keeps its leading zeros", "|007|", "\033(007X"},
+      {"a one-digit font number", "|3|", "\033(3X"},
+      {"a space breaks a marker", "|B x", "|B x"},
+      {"a CR breaks a marker", "|B\rx", "|B\rx"},
+      {"a LF breaks a marker", "|12\nx", "|12\nx"},
+      // Were the ESC tracked, "*b1W" would announce one data byte and pass the next bar as data.
+      {"an ESC breaks a marker and opens no sequence", "|12\033*b1W|B|x",
+       "|12\033*b1W" + bold("x")},
+      {"two letters abandon the marker", "|BU|", "|BU"},
+  });
+}
+
+TEST(Filter, Commands) {
+  run_cases({
+      {"STX toggles bold and is consumed", "\x02x\x02y", bold("x") + "y"},
+      {"SO and SI reach the printer",
+       "a\x0e"
+       "b\x0f",
+       "a\x0e"
+       "b\x0f"},
+      {"underline on and off", "|U|a|U|", "\033&dDa\033&d@"},
+      {"NAK toggles underline", "\x15\x15", "\033&dD\033&d@"},
+      {"italics on and off", "|I|a\x14", "\033(s1Sa\033(s0S"},
+      {"italics on the secondary font after SO", "\x0e|I||I|\x0f|I||I|",
+       "\x0e\033)s1S\033)s0S\x0f\033(s1S\033(s0S"},
+      {"half-line moves and orientation by marker", "|R||V||L||P|",
+       "\033&a-45V\033&a+45V\033&l1O\033&l0O"},
+      {"the same by control byte", "\x1e\x1f\x1c\x10", "\033&a-45V\033&a+45V\033&l1O\033&l0O"},
+      {"other control bytes pass", "\x01\x07\x1b", "\x01\x07\x1b"},
+      {"printer reset clears the styles without sending anything", "|B||U||I|\033E|U|x",
+       "\033&dD\033(s1S\033E\033&dDx"},
+      {"a weight does not switch bold on", "|d|A", "A"},
+      {"medium weight", "|m||B|A", bold('A', 4, "12")},
+      {"light weight after dark", "|d||l||B|A", bold('A')},
+  });
+}
+
+TEST(Filter, BoldOverstrikesPrintableCharactersOnly) {
+  run_cases({
+      {"one character costs 23 bytes", "|B|A", "A\b\033&a+4HA\b\033&a+4HA\033&a-8H"},
+      {"control bytes, sequence bytes and the byte ending a sequence go once",
+       "|B|\r\n\033&a5H\0339x", "\r\n\033&a5H\0339" + bold("x")},
+      {"a byte refused as group letter is text again", "|B|\033&z", "\033&" + bold("z")},
+  });
+}
+
+TEST(Filter, EscapeSequences) {
+  std::string thirty(30, '|');
+  thirty[3] = '\x02';
+  thirty[7] = '\033';
+  run_cases({
+      {"raster data passes untouched, even with bold on", "|B|\033*b3W|\033\x02",
+       "\033*b3W|\033\x02"},
+      {"data after other sequences", "\033(s1S\033&l0O\033*b30W" + thirty + "x",
+       "\033(s1S\033&l0O\033*b30W" + thirty + "x"},
+      {"font download data", "\033)s3W\x02|\033|U|", "\033)s3W\x02|\033\033&dD"},
+      {"W ends other sequences without data", "\033&a5W|U|", "\033&a5W\033&dD"},
+      {"a count of zero passes no data", "\033*b0W|U|", "\033*b0W\033&dD"},
+      {"a negative count passes no data", "\033*b-5W|U|", "\033*b-5W\033&dD"},
+      {"a combined sequence is split", "\033&l1o2E", "\033&l1O\033&l2E"},
+      {"the page positioning string", "\033&a0r85m5L", "\033&a0R\033&a85M\033&a5L"},
+      {"a letter not accepted ends the split sequence", "\033&l1o2z", "\033&l1O2z"},
+      {"a split raster sequence still passes its data", "\033*r1a\033*b2W\x02|",
+       "\033*r1A\033*b2W\x02|"},
+      {"ESC inside a split sequence starts a new one", "\033&a0r5\033*b1W|", "\033&a0R5\033*b1W|"},
+      {"LF inside a split sequence passes", "\033&a0r5\nx", "\033&a0R5\nx"},
+  });
+}
+
+// Where the literal rules would lose a byte or garble what the printer gets.
+TEST(Filter, NoByteIsLostInOpenCases) {
+  std::string digits(150, '7');
+  run_cases({
+      {"a bar in a split sequence ends the sequence, then opens a marker", "\033&a0r85|U|",
+       "\033&a0R85\033&dD"},
+      {"a full pending buffer is sent and the sequence goes on", "\033&a1r" + digits + "H|U|",
+       "\033&a1R\033&a" + digits + "H\033&dD"},
+      {"ESC in a sequence without a split starts a new sequence", "\033&a5\033*b1W|",
+       "\033&a5\033*b1W|"},
+      {"LF in a sequence without a split passes", "\033&a5\nx", "\033&a5\nx"},
+      {"CR in a sequence without a split passes", "\033&a5\rx", "\033&a5\rx"},
+      {"FF in a sequence without a split passes", "\033&a5\fx", "\033&a5\fx"},
+      {"a value longer than nine characters keeps its count", "\033*b000000000003W|\033\x02|U|",
+       "\033*b000000000003W|\033\x02\033&dD"},
+      {"white space and sign before the count", "\033*b +2W|\x02|U|", "\033*b +2W|\x02\033&dD"},
+  });
+}
+
+TEST(Filter, ACountAboveTheLimitStopsAtIt) {
+  for (const char* count : {"32768", "99999", "4294967297"}) {
+    SCOPED_TRACE(count);
+    FilterState state;
+    filter_text(state, std::string("\033*b") + count + "W");
+    EXPECT_EQ(state.raw_count, kRawCountLimit);
+  }
+}
+
+// Each weight moves back exactly as far as its strikes went right, so that a bold character
+// leaves the cursor where a plain one does.
+TEST(Filter, EveryWeightMovesBackAsFarAsItsStrikesWent) {
+  struct Weight {
+    const char* marker;
+    int strikes;
+  };
+  for (const Weight& w : {Weight{"|l|", 3}, Weight{"|m|", 4}, Weight{"|d|", 10}}) {
+    SCOPED_TRACE(w.marker);
+    FilterState state;
+    std::string out = filter_text(state, std::string(w.marker) + "|B|A");
+    int right = 0;
+    for (std::size_t at = out.find("\033&a+4H"); at != std::string::npos;
+         at = out.find("\033&a+4H", at + 1)) {
+      right += 4;
+    }
+    std::size_t back = out.rfind("\033&a-");
+    ASSERT_NE(back, std::string::npos);
+    EXPECT_EQ(right, 4 * (w.strikes - 1));
+    EXPECT_EQ(std::stoi(out.substr(back + 4)), right);
+  }
+}
+
+TEST(Filter, StateCarriesAcrossCallsUntilReset) {
+  FilterState state;
+  EXPECT_EQ(filter_text(state, "|B"), "");
+  EXPECT_EQ(filter_text(state, "|x"), bold("x"));
+  EXPECT_EQ(filter_text(state, "\033*b2"), "\033*b2");
+  EXPECT_EQ(filter_text(state, "W"), "W");
+  EXPECT_EQ(filter_text(state, "||x"), "||" + bold("x"));
+  reset_filter(state);
+  EXPECT_EQ(filter_text(state, "x"), "x");
+}
+
+}  // namespace
+}  // namespace printfilter

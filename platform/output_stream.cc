@@ -62,11 +62,7 @@ class FileOutput : public OutputStream {
 OutputStream::OutputStream(StreamMode mode)
     : mode_(mode), buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)) {}
 
-void OutputStream::write(std::string_view text) {
-  write(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-}
-
-void OutputStream::write(std::span<const unsigned char> bytes) {
+void OutputStream::write_long(std::span<const unsigned char> bytes) {
   if (mode_ == StreamMode::binary && bytes.size() >= kBufferSize) {
     flush();
     if (!failed()) record(sink(bytes));

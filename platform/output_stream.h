@@ -28,13 +28,22 @@ class OutputStream {
     if (c == '\n' && mode_ == StreamMode::text) put_raw('\r');
     put_raw(c);
   }
-  void write(std::string_view text);
-  void write(std::span<const unsigned char> bytes);
-  // Writes bytes that hold no LF, so need no translation in either mode.
-  void write_without_line_ends(std::span<const unsigned char> bytes) {
-    if (bytes.size() >= kBufferSize - used_) return write(bytes);
-    std::memcpy(buffer_.get() + used_, bytes.data(), bytes.size());
-    used_ += bytes.size();
+  void write(std::string_view text) {
+    write(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  }
+  void write(std::span<const unsigned char> bytes) {
+    if (bytes.size() > kShortWrite) return write_long(bytes);
+    for (unsigned char c : bytes) put(c);
+  }
+  // Direct access for writers of bytes that hold no LF (which need no translation): room for
+  // `count` bytes (at most 64 KiB) in the buffer, then commit() of how many were put there.
+  unsigned char* reserve(std::size_t count) {
+    if (kBufferSize - used_ < count) flush();
+    return buffer_.get() + used_;
+  }
+  void commit(std::size_t count) {
+    used_ += count;
+    if (used_ == kBufferSize) flush();
   }
   // Hands the buffered bytes on now.
   void flush();
@@ -53,7 +62,9 @@ class OutputStream {
 
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kShortWrite = 16;
 
+  void write_long(std::span<const unsigned char> bytes);
   void put_raw(unsigned char c) {
     buffer_[used_++] = c;
     if (used_ == kBufferSize) flush();

@@ -4,8 +4,10 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace twoup {
@@ -15,6 +17,7 @@ constexpr int kLinesPerPage = 66;
 constexpr int kColumnsPerLine = 80;
 constexpr int kTabInterval = 5;
 constexpr std::string_view kWrapMarker = "---->";
+constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
 
 constexpr std::string_view kLeftPage = "\x1b&a0r85m5L\r";
@@ -37,34 +40,45 @@ constexpr std::array<bool, 256> kSpecial = [] {
   return special;
 }();
 
-// How many bytes from the start need nothing but printing. Candidates (controls and FFh) are
-// found 16 bytes at a time; most text has none.
-std::size_t plain_run_length(const unsigned char* bytes, std::size_t size) {
+// Bytes that arrive on a full line without starting a continuation line.
+constexpr std::array<bool, 256> kEndsLine = [] {
+  std::array<bool, 256> ends{};
+  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte}) ends[c] = true;
+  return ends;
+}();
+
+// Copies the bytes from the start of `in` that need nothing but printing, at most `limit`,
+// to `out`, which has room for limit + 16 bytes; returns how many. Candidates (control bytes
+// and FFh) are found 16 bytes at a time; most text has none.
+std::size_t copy_plain_run(std::span<const unsigned char> in, std::size_t limit,
+                           unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
   const __m128i control_limit = _mm_set1_epi8(0x1F);
   const __m128i end_byte = _mm_set1_epi8(static_cast<char>(kEndByte));
-  while (run + 16 <= size) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + run));
+  while (run < limit && run + 16 <= in.size()) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + run));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run), block);
     __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, control_limit), block);
     __m128i candidates = _mm_or_si128(control, _mm_cmpeq_epi8(block, end_byte));
-    int mask = _mm_movemask_epi8(candidates);
-    if (mask != 0) {
-      run += static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      if (kSpecial[bytes[run]]) return run;
-      ++run;  // a control byte that is printed like any other
+    if (int mask = _mm_movemask_epi8(candidates)) {
+      std::size_t at = run + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+      if (at >= limit) return limit;
+      if (kSpecial[in[at]]) return at;
+      run = at + 1;  // a control byte that is printed like any other
       continue;
     }
     run += 16;
   }
+  if (run > limit) return limit;
 #endif
-  while (run < size && !kSpecial[bytes[run]]) ++run;
+  while (run < limit && !kSpecial[in[run]]) {
+    out[run] = in[run];
+    ++run;
+  }
   return run;
 }
 
-bool ends_input(int c) {
-  return c == platform::InputStream::kEnd || c == kTextEnd || c == kEndByte;
-}
 
 }  // namespace
 
@@ -85,70 +99,78 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   }
 }
 
-void PageFormatter::start_continuation_line() {
-  printer_.put(kLineFeed);
-  printer_.write(kWrapMarker);
-  column_count_ = static_cast<int>(kWrapMarker.size());
-}
-
-// Prints the ordinary bytes that fit on the line, as one run.
-void PageFormatter::write_text_run(platform::InputStream& input) {
-  std::span<const unsigned char> ready = input.available();
-  std::size_t room = static_cast<std::size_t>(kColumnsPerLine - column_count_);
-  std::size_t limit = ready.size() < room ? ready.size() : room;
-  std::size_t run = plain_run_length(ready.data(), limit);
-  printer_.write_without_line_ends(ready.first(run));
-  input.consume(run);
-  column_count_ += static_cast<int>(run);
-}
-
 int PageFormatter::fill_page(platform::InputStream& input) {
-  column_count_ = 0;
-  line_count_ = 0;
+  int column = 0;
+  int line = 0;
   if (continuation_pending_) {
-    printer_.write(kWrapMarker);
-    column_count_ = static_cast<int>(kWrapMarker.size());
+    write_marker();
+    column = kMarkerColumns;
     continuation_pending_ = false;
   }
-  while (line_count_ < kLinesPerPage) {
-    if (column_count_ < kColumnsPerLine) write_text_run(input);
-    int c = input.get();
-    if (column_count_ >= kColumnsPerLine && !ends_input(c) && c != kLineFeed && c != kFormFeed &&
-        c != kCarriageReturn) {
-      ++line_count_;
-      if (line_count_ == kLinesPerPage) {
-        continuation_pending_ = true;
-        input.unget(static_cast<unsigned char>(c));
-        return 0;
+  // Works through the input a buffer at a time; `next` is the first byte not yet handled.
+  while (line < kLinesPerPage) {
+    std::span<const unsigned char> ready = input.available();
+    if (ready.empty()) return -1;  // the end of the file, or a read error
+    const unsigned char* next = ready.data();
+    const unsigned char* const end = next + ready.size();
+    auto handled = [&] { return static_cast<std::size_t>(next - ready.data()); };
+
+    while (next < end && line < kLinesPerPage) {
+      if (column < kColumnsPerLine) {
+        std::size_t limit = std::min<std::size_t>(end - next, kColumnsPerLine - column);
+        std::size_t run = copy_plain_run({next, end}, limit, printer_.reserve(limit + 16));
+        printer_.commit(run);
+        next += run;
+        column += static_cast<int>(run);
+        if (next == end) break;
       }
-      start_continuation_line();
+      unsigned char c = *next;
+      if (column >= kColumnsPerLine && !kEndsLine[c]) {
+        // The line is full: the byte goes on a continuation line, or on the next page.
+        if (++line == kLinesPerPage) {
+          continuation_pending_ = true;
+          input.consume(handled());
+          return 0;
+        }
+        printer_.put(kLineFeed);
+        write_marker();
+        column = kMarkerColumns;
+      }
+      ++next;
+      switch (c) {
+        case kTextEnd:
+        case kEndByte:
+          input.consume(handled());
+          return -1;
+        case kTab: {
+          // 1 to 5 blanks, to the next multiple of 5.
+          int blanks = kTabInterval - column % kTabInterval;
+          std::memset(printer_.reserve(kTabInterval), ' ', kTabInterval);
+          printer_.commit(static_cast<std::size_t>(blanks));
+          column += blanks;
+          break;
+        }
+        case kLineFeed:
+          column = 0;
+          if (++line < kLinesPerPage) printer_.put(kLineFeed);
+          break;
+        case kFormFeed:
+          line = kLinesPerPage;
+          break;
+        case kCarriageReturn:
+          break;
+        default:
+          printer_.put(c);
+          ++column;
+          break;
+      }
     }
-    if (ends_input(c)) return -1;
-    switch (c) {
-      case kTab:
-        do {
-          printer_.put(' ');
-          ++column_count_;
-        } while (column_count_ % kTabInterval != 0);
-        break;
-      case kLineFeed:
-        column_count_ = 0;
-        ++line_count_;
-        if (line_count_ < kLinesPerPage) printer_.put(kLineFeed);
-        break;
-      case kFormFeed:
-        line_count_ = kLinesPerPage;
-        break;
-      case kCarriageReturn:
-        break;
-      default:
-        printer_.put(static_cast<unsigned char>(c));
-        ++column_count_;
-        break;
-    }
+    input.consume(handled());
   }
   return 0;
 }
+
+void PageFormatter::write_marker() { printer_.write(kWrapMarker); }
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();

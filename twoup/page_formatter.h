@@ -31,13 +31,11 @@ class PageFormatter {
   void print_separator();
 
  private:
-  void start_continuation_line();
-  void write_text_run(platform::InputStream& input);
+  void write_marker();
 
   platform::OutputStream& printer_;
   const platform::Clock& clock_;
-  int column_count_ = 0;
-  int line_count_ = 0;
+  // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
 };
 

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Side by side, in one run: twoup listing a 64 MiB text corpus to a file, enscript's two-up
+# PostScript listing of the same corpus, and cat as the floor. Usage: twoup_compare.sh [BUILD_DIR]
+set -euo pipefail
+build=${1:-build}
+twoup=$(realpath "$build/twoup/twoup")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+python3 - "$work/corpus.txt" <<'PY'
+import random, sys
+random.seed(7)
+words = ["int", "return", "printer", "page", "column", "the", "of", "a", "listing", "x = y + 1;",
+         "for (i = 0; i < n; ++i)", "{", "}", "/* comment */", "if", "else", "while"]
+out, size = [], 0
+while size < 64 << 20:
+    n = random.choice([0, 1, 3, 6, 9, 12, 18])
+    line = "\t" * random.choice([0, 0, 1, 2]) + " ".join(random.choice(words) for _ in range(n))
+    if random.random() < 0.002:
+        line += "\f"
+    out.append(line)
+    size += len(line) + 1
+open(sys.argv[1], "w").write("\n".join(out) + "\n")
+PY
+size=$(stat -c %s "$work/corpus.txt")
+
+seconds() {  # best of three wall-clock runs of a shell command
+  local best=
+  for _ in 1 2 3; do
+    local start end
+    start=$(date +%s.%N)
+    bash -c "$1" > /dev/null 2>&1
+    end=$(date +%s.%N)
+    best=$(echo "$start $end ${best:-999}" | awk '{t = $2 - $1; print (t < $3 ? t : $3)}')
+  done
+  echo "$best"
+}
+
+t_cat=$(seconds "cat '$work/corpus.txt' > '$work/cat.out'")
+t_twoup=$(seconds "rm -f '$work/lpt1'; LPT1='$work/lpt1' '$twoup' '$work/corpus.txt'")
+if command -v enscript > /dev/null; then
+  t_enscript=$(seconds "enscript -q -2 -r -o '$work/enscript.ps' '$work/corpus.txt'")
+else
+  t_enscript=
+fi
+
+awk -v s="$size" -v c="$t_cat" -v t="$t_twoup" -v e="$t_enscript" 'BEGIN {
+  printf "corpus: %.1f MiB\n", s / 1048576
+  printf "%-10s %8.3f s %9.1f MB/s\n", "cat", c, s / c / 1e6
+  printf "%-10s %8.3f s %9.1f MB/s\n", "twoup", t, s / t / 1e6
+  if (e != "") printf "%-10s %8.3f s %9.1f MB/s\n", "enscript", e, s / e / 1e6
+  printf "twoup time / cat time:          %.2f\n", t / c
+  if (e != "") printf "twoup throughput / enscript:    %.1f\n", e / t
+}'

@@ -1,0 +1,107 @@
+#include "picprint/command_line.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace picprint {
+namespace {
+
+const std::vector<std::string> kUsage = {
+    "\nFormat is:\n\tzov picname <outname> <-m> <-n> <-t> <-c zz> <-p qqq>",
+    "<-x x.x> <-y y.y>\n\n",
+    "\tpicname is the name of the input pullvex file\n",
+    "\toutname (optional) is the output file name\n",
+    "\t\twith ZOV.LST as a default (device name\n",
+    "\t\tsuch as LPT2 is ok also)\n",
+    "\t-m\tdon't eject after printing\n",
+    "\t-n\tproduce negative copy of image\n",
+    "\t-t\tadd title (if any) after picture\n",
+    "\t-c zz\t(optional) produce zz copies, 0 < zz < 100\n",
+    "\t\tdefault number of copies is 1\n",
+    "\t-p qqq\t(optional) pells/inch, qqq = 100, 150 or 300\n",
+    "\t\tdefault pells is 100\n",
+    "\t-x x.x\t(optional) x offset in fractional inches\n",
+    "\t\tdefault offset is 1.0 inch from left edge\n",
+    "\t-y y.y\t(optional) y offset in fractional inches\n",
+    "\t\tdefault offset is 0.5 inch from top edge\n",
+};
+
+constexpr double kDecipointsPerInch = 720.0;
+
+// A decimal integer read as atoi reads it, without its undefined overflow.
+long integer_from(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
+
+}  // namespace
+
+std::int16_t copies_from(const std::string& text, std::ostream& err) {
+  long value = integer_from(text);
+  if (value >= 1 && value <= 99) return static_cast<std::int16_t>(value);
+  err << "-c parm invalid, set to 1\n";
+  return 1;
+}
+
+std::int16_t resolution_from(const std::string& text, std::ostream& err) {
+  long value = integer_from(text);
+  if (value == 100 || value == 150 || value == 300) return static_cast<std::int16_t>(value);
+  err << "-p parm invalid, set to 100\n";
+  return 100;
+}
+
+std::int16_t decipoints_from(const std::string& text) {
+  double value = std::trunc(std::strtod(text.c_str(), nullptr) * kDecipointsPerInch);
+  if (std::isnan(value)) return 0;
+  constexpr double low = std::numeric_limits<std::int16_t>::min();
+  constexpr double high = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(std::clamp(value, low, high));
+}
+
+keyletter::ArgumentDescription describe_arguments(JobSettings& settings, std::ostream& err) {
+  using keyletter::KeyLetter;
+  keyletter::ArgumentDescription description;
+  description.key = '-';
+  description.min_positional = 1;
+  description.max_positional = 2;
+  description.usage = kUsage;
+  description.positional = [&settings](char, const std::string& name) -> std::int16_t {
+    if (settings.positional_count == 0) {
+      settings.picture = platform::InputStream::open(name, platform::StreamMode::binary);
+    } else if (settings.positional_count == 1) {
+      settings.output = platform::open_output(name, platform::StreamMode::binary);
+    }
+    ++settings.positional_count;
+    return 0;
+  };
+  for (char letter : {'m', 'M'})
+    description.letters.push_back(KeyLetter::counter(letter, settings.no_eject));
+  for (char letter : {'n', 'N'})
+    description.letters.push_back(KeyLetter::counter(letter, settings.negative));
+  for (char letter : {'t', 'T'})
+    description.letters.push_back(KeyLetter::counter(letter, settings.title));
+  auto with_text = [&](char letter, auto set) {
+    description.letters.push_back(
+        KeyLetter::with_handler(letter, [set](char typed, const std::string& text) {
+          set(typed, text);
+          return std::int16_t{0};
+        }));
+  };
+  for (char letter : {'c', 'C'}) {
+    with_text(letter, [&settings, &err](char, const std::string& text) {
+      settings.copies = copies_from(text, err);
+    });
+  }
+  for (char letter : {'p', 'P'}) {
+    with_text(letter, [&settings, &err](char, const std::string& text) {
+      settings.resolution = resolution_from(text, err);
+    });
+  }
+  for (char letter : {'x', 'X', 'y', 'Y'}) {
+    with_text(letter, [&settings](char typed, const std::string& text) {
+      (typed == 'x' || typed == 'X' ? settings.horizontal : settings.vertical) =
+          decipoints_from(text);
+    });
+  }
+  return description;
+}
+
+}  // namespace picprint

@@ -1,0 +1,235 @@
+#include "setup/console/terminal_backend.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstring>
+
+#include "setup/console/cp437.h"
+#include "setup/console/terminal_keys.h"
+
+namespace setup::console {
+
+namespace {
+
+volatile std::sig_atomic_t g_pending_signal = 0;
+
+void note_signal(int signal) { g_pending_signal = signal; }
+
+constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kSignalCount = 3;
+
+// How long a key wait lasts before the signal flag is looked at again, and how long ESC waits
+// for the rest of a key's sequence.
+constexpr int kPollMilliseconds = 100;
+constexpr int kEscapeDelayMilliseconds = 100;
+// Waits that come back at once this many times in a row mean that input is gone.
+constexpr int kQuickFailuresForEnd = 20;
+
+// Curses colours in the order of the PC's colour numbers.
+constexpr short kPcColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourSupport { none, eight, sixteen };
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  SCREEN* screen = nullptr;
+  ColourSupport colour = ColourSupport::none;
+  bool utf8 = false;
+  bool active = false;
+  bool needs_redraw = true;
+  int quick_failures = 0;
+  struct sigaction previous[kSignalCount] = {};
+};
+
+std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::start() {
+  if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+    return std::string("VANDRELO needs a terminal: standard input and output must be one");
+  }
+  std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
+  backend->impl_ = std::make_unique<Impl>();
+  Impl& impl = *backend->impl_;
+
+  std::setlocale(LC_ALL, "");
+  impl.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // Installed before curses starts, so that curses keeps its hands off these signals.
+  g_pending_signal = 0;
+  for (int i = 0; i < kSignalCount; ++i) {
+    struct sigaction action = {};
+    action.sa_handler = note_signal;
+    sigemptyset(&action.sa_mask);
+    sigaction(kEndingSignals[i], &action, &impl.previous[i]);
+  }
+  impl.active = true;
+
+  impl.screen = newterm(nullptr, stdout, stdin);
+  if (impl.screen == nullptr) {
+    backend->restore();
+    const char* term = std::getenv("TERM");
+    return std::string("VANDRELO cannot use this terminal (TERM=") + (term ? term : "") + ")";
+  }
+  set_term(impl.screen);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  set_escdelay(kEscapeDelayMilliseconds);
+  wtimeout(stdscr, kPollMilliseconds);
+  curs_set(1);
+  define_terminal_keys();
+
+  if (has_colors() && start_color() == OK && COLORS >= 8) {
+    if (COLORS >= 16 && COLOR_PAIRS > 128) {
+      impl.colour = ColourSupport::sixteen;
+      for (int background = 0; background < 8; ++background) {
+        for (int foreground = 0; foreground < 16; ++foreground) {
+          init_pair(static_cast<short>(1 + background * 16 + foreground),
+                    static_cast<short>(kPcColours[foreground & 7] + (foreground & 8)),
+                    kPcColours[background]);
+        }
+      }
+    } else if (COLOR_PAIRS >= 64) {
+      impl.colour = ColourSupport::eight;
+      for (int pair = 1; pair < 64; ++pair) {
+        init_pair(static_cast<short>(pair), kPcColours[pair & 7], kPcColours[pair >> 3]);
+      }
+    }
+  }
+
+  if (!backend->large_enough()) {
+    int columns = getmaxx(stdscr);
+    int rows = getmaxy(stdscr);
+    backend->restore();
+    return std::string(kTooSmallMessage) + "; this one has " + std::to_string(columns) +
+           " columns and " + std::to_string(rows) + " rows";
+  }
+  return backend;
+}
+
+TerminalBackend::~TerminalBackend() { restore(); }
+
+void TerminalBackend::restore() {
+  if (!impl_ || !impl_->active) return;
+  if (impl_->screen != nullptr) {
+    endwin();
+    delscreen(impl_->screen);
+    impl_->screen = nullptr;
+  }
+  for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &impl_->previous[i], nullptr);
+  impl_->active = false;
+}
+
+int TerminalBackend::initial_video_mode() const {
+  return impl_->colour == ColourSupport::none ? kMonochromeVideoMode : kColourTextVideoMode;
+}
+
+bool TerminalBackend::large_enough() const {
+  return getmaxx(stdscr) >= kColumns && getmaxy(stdscr) >= kRows;
+}
+
+void TerminalBackend::show(const Display& display) {
+  if (!large_enough()) {
+    erase();
+    mvaddnstr(0, 0, kTooSmallMessage, getmaxx(stdscr));
+    refresh();
+    return;
+  }
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      std::uint8_t attribute = display.memory.attribute(row, column);
+      int foreground = attribute & 0x0F;
+      int background = (attribute >> 4) & 0x07;
+      attr_t attributes = (attribute & 0x80) ? A_BLINK : A_NORMAL;
+      short pair = 0;
+      bool blank = false;
+      if (display.monochrome) {
+        // The monochrome adapter: 07h normal, 0Fh bright, 01h underline, 70h reverse.
+        int low = foreground & 0x07;
+        if (low == 0 && background == 0) {
+          blank = true;
+        } else if (low == 0 && background == 7) {
+          attributes |= A_REVERSE;
+        } else if (low == 1) {
+          attributes |= A_UNDERLINE;
+        }
+        if (attribute & 0x08) attributes |= A_BOLD;
+      } else if (impl_->colour == ColourSupport::sixteen) {
+        blank = foreground == background;
+        pair = static_cast<short>(1 + background * 16 + foreground);
+      } else if (impl_->colour == ColourSupport::eight) {
+        if (foreground & 0x08) attributes |= A_BOLD;
+        int low = foreground & 0x07;
+        if (low == background) {
+          blank = true;
+          low = background == 0 ? 7 : 0;
+        }
+        pair = static_cast<short>(background * 8 + low);
+      } else {
+        if (background != 0) attributes |= A_REVERSE;
+        if (foreground & 0x08) attributes |= A_BOLD;
+        blank = foreground == background;
+      }
+      char32_t glyph = blank ? U' ' : cp437_to_unicode(display.memory.character(row, column));
+      if (!impl_->utf8 && glyph > 0x7E) glyph = U'?';
+      wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
+      cchar_t cell;
+      setcchar(&cell, text, attributes, pair, nullptr);
+      mvadd_wch(row, column, &cell);
+    }
+  }
+  move(display.cursor.row, display.cursor.column);
+  refresh();
+}
+
+std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display& display) {
+  impl_->needs_redraw = true;
+  for (;;) {
+    if (g_pending_signal != 0) return InputEnd{InputEnd::Reason::signal, g_pending_signal};
+    if (impl_->needs_redraw) {
+      show(display);
+      impl_->needs_redraw = false;
+    }
+    auto started = std::chrono::steady_clock::now();
+    wint_t c = 0;
+    int got = wget_wch(stdscr, &c);
+    if (got == OK) {
+      impl_->quick_failures = 0;
+      return keystroke_for_character(static_cast<char32_t>(c));
+    }
+    if (got == KEY_CODE_YES) {
+      impl_->quick_failures = 0;
+      if (c == KEY_RESIZE) {
+        impl_->needs_redraw = true;
+        continue;
+      }
+      return keystroke_for_curses_key(static_cast<int>(c));
+    }
+    if (g_pending_signal != 0) continue;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
+      return InputEnd{InputEnd::Reason::terminal_lost, 0};
+    }
+    auto waited = std::chrono::steady_clock::now() - started;
+    if (waited < std::chrono::milliseconds(kPollMilliseconds / 5)) {
+      if (++impl_->quick_failures >= kQuickFailuresForEnd) {
+        return InputEnd{InputEnd::Reason::terminal_lost, 0};
+      }
+    } else {
+      impl_->quick_failures = 0;
+    }
+  }
+}
+
+void TerminalBackend::beep() { ::beep(); }
+
+}  // namespace setup::console

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "setup/console/console.h"
+
+namespace setup::console {
+
+// The console on a terminal through curses. Keeps the terminal in raw mode, so that Ctrl+C,
+// Ctrl+S and the other control keys arrive as keys, and gives the terminal back as it was when
+// destroyed, also after SIGTERM, SIGHUP or SIGINT, which end the key wait.
+class TerminalBackend : public Backend {
+ public:
+  // Takes over the terminal on standard input and output, or says why it cannot.
+  static std::variant<std::unique_ptr<TerminalBackend>, std::string> start();
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  int initial_video_mode() const override;
+  std::variant<Keystroke, InputEnd> next_keystroke(const Display& display) override;
+  void beep() override;
+
+  // Gives the terminal back; later calls do nothing.
+  void restore();
+
+ private:
+  TerminalBackend() = default;
+  void show(const Display& display);
+  bool large_enough() const;
+
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+inline constexpr const char* kTooSmallMessage =
+    "VANDRELO needs a terminal of at least 80 columns and 25 rows";
+
+}  // namespace setup::console

@@ -12,3 +12,6 @@ echo "== twoup: two-up listing of samples/twoup/*.txt"
 rm -f out/twoup-samples.pcl
 LPT1=out/twoup-samples.pcl build/twoup/twoup 'samples/twoup/*.txt'
 echo "printer output: out/twoup-samples.pcl ($(wc -c < out/twoup-samples.pcl) bytes of PCL)"
+
+echo "== TALMOR: CRC-16/UMTS and byte count of samples/crc-sample.txt"
+build/crccheck/TALMOR samples/crc-sample.txt

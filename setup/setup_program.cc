@@ -148,6 +148,10 @@ void main_loop_step(SetupState& state, console::Console& console) {
 RunOutcome run_vandrelo(console::Backend& backend) {
   SetupState state;
   console::Console console(backend, state);
+  return run_vandrelo(state, console);
+}
+
+RunOutcome run_vandrelo(SetupState& state, console::Console& console) {
   try {
     start_up(state, console);
     for (;;) main_loop_step(state, console);

@@ -19,6 +19,8 @@ struct RunOutcome {
 // The whole program on a console backend: start-up, the about screen, the main loop and the
 // leave sequence.
 RunOutcome run_vandrelo(console::Backend& backend);
+// The same on a given state and console, which tests look at afterwards.
+RunOutcome run_vandrelo(SetupState& state, console::Console& console);
 
 // Start-up: the display type from the video mode, mode 3 for colour, then the about screen.
 void start_up(SetupState& state, console::Console& console);

@@ -15,8 +15,10 @@ void ScriptedBackend::type(std::string_view text) {
 }
 
 std::variant<Keystroke, InputEnd> ScriptedBackend::next_keystroke(const Display& display) {
-  snapshots_.push_back({display.memory, display.monochrome, display.cursor});
-  beeps_at_wait_.push_back(beeps_);
+  if (keep_snapshots_) {
+    snapshots_.push_back({display.memory, display.monochrome, display.cursor});
+    beeps_at_wait_.push_back(beeps_);
+  }
   if (next_ == keys_.size()) return InputEnd{};
   return keys_[next_++];
 }

@@ -58,6 +58,9 @@ class ScriptedBackend : public Backend {
   std::variant<Keystroke, InputEnd> next_keystroke(const Display& display) override;
   void beep() override { ++beeps_; }
 
+  // Snapshots cost a copy of the display per key; long scripts can go without them.
+  void keep_snapshots(bool keep) { keep_snapshots_ = keep; }
+
   int beeps() const { return beeps_; }
   std::size_t keys_left() const { return keys_.size() - next_; }
   // One snapshot per key asked for, including the one that found the input at its end.
@@ -70,6 +73,7 @@ class ScriptedBackend : public Backend {
   std::vector<Keystroke> keys_;
   std::size_t next_ = 0;
   int beeps_ = 0;
+  bool keep_snapshots_ = true;
   std::vector<Snapshot> snapshots_;
   std::vector<int> beeps_at_wait_;
 };

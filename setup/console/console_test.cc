@@ -1,0 +1,232 @@
+#include "setup/console/console.h"
+
+#include <curses.h>
+#include <gtest/gtest.h>
+
+#include "setup/console/cp437.h"
+#include "setup/console/scripted_backend.h"
+#include "setup/console/terminal_keys.h"
+
+namespace setup::console {
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ScriptedBackend backend{3};
+  SetupState state;
+  Console console{backend, state};
+};
+
+TEST(KeyTable, ExtendedKeysByScanCode) {
+  struct Case {
+    std::uint8_t scan;
+    std::uint8_t code;
+  };
+  const Case cases[] = {
+      {72, 30},
+      {80, 31},
+      {75, 29},
+      {77, 28},
+      {71, 200},
+      {79, 201},
+      {73, 202},
+      {81, 203},
+      {119, 204},
+      {117, 205},
+      {82, 206},
+      {83, 207},
+      {115, 209},
+      {116, 208},
+      {59, 210},
+      {60, 211},
+      {61, 212},
+      {62, 213},
+      {63, 214},
+      {64, 215},
+      {65, 216},
+      {66, 217},
+      {67, 218},
+      {68, 219},
+      // Shift+Tab, Alt+Q, F11, and a key with scan code 0: outside the table.
+      {15, 255},
+      {16, 255},
+      {133, 255},
+      {0, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.scan));
+    EXPECT_EQ(extended_key_code(c.scan), c.code);
+  }
+}
+
+TEST_F(ConsoleTest, ReadKeyGivesAsciiOrTheTableCode) {
+  backend.add({keys::character('a'), keys::kUp, keys::kCtrlLeft, keys::kShiftTab, {3, 46}});
+  EXPECT_EQ(console.read_key(), 'a');
+  EXPECT_EQ(console.read_key(), 30);
+  EXPECT_EQ(console.read_key(), 209);
+  EXPECT_EQ(console.read_key(), 255);
+  EXPECT_EQ(console.read_key(), 3);
+}
+
+TEST_F(ConsoleTest, ReadKeyNoEchoGivesAnExtendedKeyAsZeroThenItsScanCode) {
+  backend.add({keys::kF1, keys::character('y')});
+  EXPECT_EQ(console.read_key_no_echo(), 0);
+  // The scan code stays pending for the next no-echo read, past any read_key.
+  EXPECT_EQ(console.read_key(), 'y');
+  EXPECT_EQ(console.read_key_no_echo(), 59);
+}
+
+TEST_F(ConsoleTest, EndOfInputEndsTheRead) {
+  EXPECT_THROW(console.read_key(), ConsoleEnded);
+  EXPECT_THROW(console.read_key_no_echo(), ConsoleEnded);
+}
+
+TEST_F(ConsoleTest, PutTextWritesCellsOfTheStateDisplayOnlyAndKeepsTheCursor) {
+  console.set_cursor(5, 5);
+  console.put_text("AB", 3, 78, 0x1E);  // runs on into the next row
+  const DisplayMemory& colour = console.memory(DisplayType::colour);
+  EXPECT_EQ(colour.character(3, 78), 'A');
+  EXPECT_EQ(colour.attribute(3, 78), 0x1E);
+  EXPECT_EQ(colour.character(3, 79), 'B');
+  EXPECT_EQ(colour.character(3, 77), ' ');
+  EXPECT_EQ(console.memory(DisplayType::monochrome).character(3, 78), ' ');
+  EXPECT_EQ(console.cursor(), (Cursor{5, 5}));
+
+  state.is_monochrome = true;
+  console.put_text("C", 0, 0, 0x70);
+  EXPECT_EQ(console.memory(DisplayType::monochrome).character(0, 0), 'C');
+  EXPECT_EQ(colour.character(0, 0), ' ');
+  // The colour memory is the one shown in mode 3; the monochrome text shows nothing.
+  EXPECT_EQ(&console.shown_memory(), &colour);
+}
+
+TEST_F(ConsoleTest, PutTextPastTheLastCellIsDropped) {
+  console.put_text("XYZ", 24, 79, 0x07);
+  EXPECT_EQ(console.memory(DisplayType::colour).character(24, 79), 'X');
+}
+
+TEST_F(ConsoleTest, BlankRowLeavesTheLastTwoColumns) {
+  state.roles.attr_normal = 0x02;
+  console.put_text(std::string(80, '#'), 7, 0, 0x0B);
+  console.blank_row(7);
+  const DisplayMemory& memory = console.memory(DisplayType::colour);
+  EXPECT_EQ(memory.row_text(7), std::string(78, ' ') + "##");
+  EXPECT_EQ(memory.attribute(7, 77), 0x02);
+  EXPECT_EQ(memory.attribute(7, 78), 0x0B);
+}
+
+TEST_F(ConsoleTest, SetVideoModeOnlyWithinZeroToSixteen) {
+  console.put_text("x", 0, 0, 0x02);
+  EXPECT_EQ(console.set_video_mode(17), 0);
+  EXPECT_EQ(console.set_video_mode(-1), 0);
+  EXPECT_EQ(console.get_video_mode(), 3);
+  EXPECT_EQ(console.memory(DisplayType::colour).character(0, 0), 'x');
+  EXPECT_EQ(console.set_video_mode(16), 1);
+  EXPECT_EQ(console.get_video_mode(), 16);
+  EXPECT_EQ(console.set_video_mode(3), 1);
+  EXPECT_EQ(console.memory(DisplayType::colour).character(0, 0), ' ');
+}
+
+TEST_F(ConsoleTest, ClearScreenBlanksWithTheFillAttribute) {
+  console.put_text("text", 12, 40, 0x30);
+  console.clear_screen();
+  EXPECT_EQ(console.memory(DisplayType::colour).character(12, 40), ' ');
+  EXPECT_EQ(console.memory(DisplayType::colour).attribute(12, 40), 0x07);
+}
+
+TEST_F(ConsoleTest, ConsoleWriteGoesAtTheCursorKeepingAttributes) {
+  console.put_text("    ", 23, 19, 0x02);
+  console.set_cursor(23, 19);
+  console.console_write("    \b\b\b\b");
+  EXPECT_EQ(console.cursor(), (Cursor{23, 19}));
+  console.console_put_direct('2');
+  console.console_put_direct('\a');
+  EXPECT_EQ(backend.beeps(), 1);
+  const DisplayMemory& memory = console.memory(DisplayType::colour);
+  EXPECT_EQ(memory.character(23, 19), '2');
+  EXPECT_EQ(memory.attribute(23, 19), 0x02);
+  EXPECT_EQ(console.cursor(), (Cursor{23, 20}));
+
+  // LF goes out as CR LF; a tab moves to the next multiple of eight.
+  console.set_cursor(10, 0);
+  console.console_write("\t Unknown\n");
+  EXPECT_EQ(memory.row_text(10).substr(0, 16), "         Unknown");
+  EXPECT_EQ(console.cursor(), (Cursor{11, 0}));
+}
+
+TEST_F(ConsoleTest, ConsoleWriteAtTheBottomScrolls) {
+  console.put_text("top", 0, 0, 0x07);
+  console.set_cursor(24, 75);
+  console.console_write("unable to open LPT1\n");
+  const DisplayMemory& memory = console.memory(DisplayType::colour);
+  EXPECT_EQ(memory.row_text(0).substr(0, 3), "   ");
+  EXPECT_EQ(memory.row_text(22).substr(75), "unabl");
+  EXPECT_EQ(memory.row_text(23).substr(0, 15), "e to open LPT1 ");
+  EXPECT_EQ(memory.row_text(24), std::string(80, ' '));
+  EXPECT_EQ(console.cursor(), (Cursor{24, 0}));
+}
+
+TEST_F(ConsoleTest, WaitAnyKeyPromptsOnTheLastRowAndBlanksIt) {
+  state.roles = kColourRoles;
+  backend.add(keys::kEscape);
+  console.wait_any_key();
+  ASSERT_EQ(backend.snapshots().size(), 1u);
+  const DisplayMemory& shown = backend.snapshots()[0].memory;
+  EXPECT_EQ(shown.row_text(24).substr(0, 30), "Press any key to continue. . .");
+  EXPECT_EQ(shown.attribute(24, 0), 0x0B);
+  EXPECT_EQ(console.memory(DisplayType::colour).row_text(24), std::string(80, ' '));
+}
+
+TEST(Cp437, DisplayBytesAsUnicode) {
+  EXPECT_EQ(cp437_to_unicode('A'), U'A');
+  EXPECT_EQ(cp437_to_unicode(0x00), U' ');
+  EXPECT_EQ(cp437_to_unicode(0x01), U'\u263A');
+  EXPECT_EQ(cp437_to_unicode(0x7F), U'\u2302');
+  EXPECT_EQ(cp437_to_unicode(0x80), U'\u00C7');
+  EXPECT_EQ(cp437_to_unicode(0xB3), U'\u2502');
+  EXPECT_EQ(cp437_to_unicode(0xDB), U'\u2588');
+  EXPECT_EQ(cp437_to_unicode(0xFF), U'\u00A0');
+  for (int byte = 0x80; byte <= 0xFF; ++byte) {
+    EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(static_cast<std::uint8_t>(byte))), byte);
+  }
+  EXPECT_EQ(unicode_to_cp437(U'\u20AC'), std::nullopt);
+}
+
+TEST(TerminalKeys, CursesKeysBecomeBiosKeystrokes) {
+  struct Case {
+    int code;
+    Keystroke key;
+  };
+  const Case cases[] = {
+      {KEY_UP, {0, 72}},           {KEY_DOWN, {0, 80}},          {KEY_LEFT, {0, 75}},
+      {KEY_RIGHT, {0, 77}},        {KEY_HOME, {0, 71}},          {KEY_END, {0, 79}},
+      {KEY_PPAGE, {0, 73}},        {KEY_NPAGE, {0, 81}},         {KEY_IC, {0, 82}},
+      {KEY_DC, {0, 83}},           {KEY_F(1), {0, 59}},          {KEY_F(2), {0, 60}},
+      {KEY_F(10), {0, 68}},        {kCursesCtrlHome, {0, 119}},  {kCursesCtrlEnd, {0, 117}},
+      {kCursesCtrlLeft, {0, 115}}, {kCursesCtrlRight, {0, 116}}, {KEY_BACKSPACE, {8, 14}},
+      {KEY_ENTER, {13, 28}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(keystroke_for_curses_key(c.code), c.key);
+  }
+  // Keys without a PC meaning read as 255 through the key table.
+  for (int code : {KEY_BTAB, KEY_F(11), KEY_F(12), KEY_MOUSE}) {
+    SCOPED_TRACE(code);
+    Keystroke key = keystroke_for_curses_key(code);
+    EXPECT_EQ(key.ascii, 0);
+    EXPECT_EQ(extended_key_code(key.scan), 255);
+  }
+}
+
+TEST(TerminalKeys, TypedCharactersKeepTheirCodes) {
+  EXPECT_EQ(keystroke_for_character(3).ascii, 3);    // Ctrl+C is a key, not a signal
+  EXPECT_EQ(keystroke_for_character(19).ascii, 19);  // Ctrl+S is a key, not flow control
+  EXPECT_EQ(keystroke_for_character('\r').ascii, 13);
+  EXPECT_EQ(keystroke_for_character(0x7F).ascii, 8);  // the Backspace key
+  EXPECT_EQ(keystroke_for_character(U'\u00E9').ascii, 0x82);
+  EXPECT_EQ(keystroke_for_character(U'\u20AC').ascii, 0);
+}
+
+}  // namespace
+}  // namespace setup::console

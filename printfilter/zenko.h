@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "printfilter/vector_machine.h"
+
+namespace printfilter {
+
+inline constexpr int kZenkoExit = 0;  // in every case
+inline constexpr std::string_view kHelpFlag = "-?";
+
+inline constexpr std::array<std::string_view, 12> kHelpText = {
+    "ZENKO HELP\n",
+    "__________\n\n",
+    "|B| = bold toggle\n",
+    "|U| = underline toggle\n",
+    "|I| = italics toggle\n",
+    "|R| = revese 1/2 lf (superscript)\n",
+    "|V| = 1/2 lf (subscript)\n",
+    "|P| = portrait orientation\n",
+    "|L| = landscape orientation\n\n",
+    "|#| = Downloaded font to select (where # is the number)\n",
+    "Running this program activates and de-activates the\n",
+    "driver.\n\n",
+};
+inline constexpr std::string_view kSwitchedOn = "\nHP LaserJet driver re-activated...\n";
+inline constexpr std::string_view kSwitchedOff = "\nHP LaserJet driver de-activated...\n";
+inline constexpr std::string_view kSignOn = "ZENKO v1.0 -- for H/P LaserJet";
+inline constexpr std::string_view kInstalled = "Driver Installed and Active...\n";
+inline constexpr std::string_view kNoMemory = "Error: Not enough memory for HP LaserJet driver...\n";
+
+// One run of ZENKO: the help text for "-?", then switch the resident copy off or on, or install
+// it. Messages go to `out`. Returns the exit code.
+int run_zenko(std::span<const std::string> arguments, VectorMachine& machine, std::ostream& out);
+
+}  // namespace printfilter

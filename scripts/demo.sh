@@ -15,3 +15,22 @@ echo "printer output: out/twoup-samples.pcl ($(wc -c < out/twoup-samples.pcl) by
 
 echo "== TALMOR: CRC-16/UMTS and byte count of samples/crc-sample.txt"
 build/crccheck/TALMOR samples/crc-sample.txt
+
+echo "== zov: the sample picture samples/zov/sunrise.mac as framed PCL raster graphics"
+build/picprint/zov samples/zov/sunrise.mac out/sunrise.pcl
+echo "printer output: out/sunrise.pcl ($(wc -c < out/sunrise.pcl) bytes of PCL)"
+
+echo "== ZENKO and lpcopy: a marked-up letter printed through the resident filter"
+# A machine of its own for the demo; removing its directory ends the resident copy.
+runtime=$(mktemp -d "${TMPDIR:-/tmp}/laserkit-demo.XXXXXX")
+trap 'rm -rf "$runtime"' EXIT
+export ZENKO_RUNTIME_DIR=$runtime
+rm -f out/marked-up-letter.pcl
+build/printfilter/ZENKO
+LPT1=out/marked-up-letter.pcl build/printfilter/lpcopy samples/zenko/marked-up-letter.txt
+build/printfilter/ZENKO
+echo "printer output: out/marked-up-letter.pcl ($(wc -c < out/marked-up-letter.pcl) bytes from" \
+  "$(wc -c < samples/zenko/marked-up-letter.txt) bytes of marked-up text)"
+
+echo "== VANDRELO is interactive; try it in a terminal of at least 80 x 25 with"
+echo "   LPT1=out/kiss-setup.txt build/setup/VANDRELO"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the package twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both, and gives each fuzz target a short run.
+# UndefinedBehaviorSanitizer), runs every test in both, gives each fuzz target a short run, and
+# checks the Debian package as installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,5 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-20}"
+
+scripts/package-check.sh

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it (with apt-get as root, else unpacked into a scratch
+# root) and runs each installed command once, from where the package put it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+top=$(pwd)
+
+build=build-package
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLASERKIT_BENCH=OFF -DBUILD_TESTING=OFF > /dev/null
+cmake --build "$build" -j"$(nproc)" > /dev/null
+rm -f "$build"/laserkit_*.deb
+(cd "$build" && cpack -G DEB > /dev/null)
+deb=$(ls "$top/$build"/laserkit_*.deb)
+echo "package: ${deb#"$top"/}"
+
+fail() { echo "package-check: $*" >&2; exit 1; }
+
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "depends: $depends"
+[[ $depends == *libc6* ]] || fail "no dependency on libc6"
+[[ $depends == *libncurses* || $depends == *libtinfo* ]] || fail "no dependency on ncurses"
+
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/laserkit-package.XXXXXX")
+installed_by_apt=no
+cleanup() {
+  cd "$top"
+  rm -rf "$scratch"
+  if [[ $installed_by_apt == yes ]]; then
+    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q laserkit > /dev/null
+  fi
+}
+trap cleanup EXIT
+
+if [[ $(id -u) -eq 0 ]] && ! dpkg-query -W -f='${Status}' laserkit 2>/dev/null | grep -q "ok installed"; then
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -q "$deb" > /dev/null
+  installed_by_apt=yes
+  prefix=/usr
+  echo "installed with apt-get"
+else
+  dpkg-deb -x "$deb" "$scratch/root"
+  prefix=$scratch/root/usr
+  echo "unpacked into a scratch root"
+fi
+
+for command in twoup ZENKO lpcopy VANDRELO zov TALMOR; do
+  [[ -x $prefix/bin/$command ]] || fail "$command is not installed"
+  page=$prefix/share/man/man1/$command.1.gz
+  [[ -f $page ]] || fail "no manual page for $command"
+  warnings=$(zcat -f "$page" | groff -man -ww -z -Tutf8 2>&1)
+  [[ -z $warnings ]] || fail "$page: $warnings"
+done
+for page in laserkit-markers laserkit-printers; do
+  [[ -f $prefix/share/man/man7/$page.7.gz ]] || fail "no manual page $page(7)"
+done
+
+cd "$scratch"
+echo 123456789 | tr -d '\n' > check.txt
+report=$("$prefix/bin/TALMOR" check.txt)
+[[ $report == *FEE8* ]] || fail "TALMOR: unexpected report: $report"
+echo "TALMOR: ok"
+
+printf 'one\ntwo\n' > listing.txt
+LPT1=$scratch/listing.pcl "$prefix/bin/twoup" listing.txt > /dev/null
+[[ $(head -c 2 listing.pcl | od -An -c | tr -d ' ') == '033E' ]] || fail "twoup: no PCL job"
+grep -q "two" listing.pcl || fail "twoup: text missing"
+echo "twoup: ok"
+
+"$prefix/bin/zov" "$top/samples/zov/sunrise.mac" picture.pcl > /dev/null
+[[ $(tail -c 2 picture.pcl | od -An -c | tr -d ' ') == '033E' ]] || fail "zov: job does not end in a reset"
+echo "zov: ok"
+
+export ZENKO_RUNTIME_DIR=$scratch/runtime
+mkdir -m 0700 "$ZENKO_RUNTIME_DIR"
+before=$(pgrep -x ZENKO || true)
+"$prefix/bin/ZENKO" | grep -q "Driver Installed and Active" || fail "ZENKO: not installed"
+resident=$(comm -13 <(echo "$before" | sort) <(pgrep -x ZENKO | sort))
+printf '|B|x|B|' | LPT1=$scratch/filtered.pcl "$prefix/bin/lpcopy"
+grep -q "&a-8H" filtered.pcl || fail "lpcopy: not filtered"
+"$prefix/bin/ZENKO" | grep -q "de-activated" || fail "ZENKO: not switched off"
+rm -r "$ZENKO_RUNTIME_DIR"
+for _ in $(seq 50); do
+  alive=no
+  for pid in $resident; do kill -0 "$pid" 2> /dev/null && alive=yes; done
+  [[ $alive == no ]] && break
+  sleep 0.1
+done
+[[ $alive == no ]] || fail "ZENKO: the resident copy did not end"
+echo "ZENKO and lpcopy: ok"
+
+message=$(timeout 10 "$prefix/bin/VANDRELO" < /dev/null 2>&1 || true)
+[[ -n $message ]] || fail "VANDRELO: no message without a terminal"
+echo "VANDRELO: ok ($message)"
+
+echo "package check passed"

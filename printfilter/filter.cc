@@ -8,17 +8,38 @@
 namespace printfilter {
 namespace {
 
-constexpr std::uint8_t kBackspace = 0x08;
 constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr int kPrefixLength = 3;  // ESC, group character, group letter
 
-void send(PrinterOutput& out, std::string_view text) {
-  out.send_to_printer(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+// Bytes that go out as they are, copied in blocks of 16 (the last one overlapping) or, when
+// fewer, in two overlapping words: runs between markers are short, too short for a call.
+inline void send_run(PrinterOutput& out, const std::uint8_t* from, std::size_t count) {
+  std::uint8_t* to = out.extend(count);
+  if (count >= 16) {
+    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
+    std::memcpy(to + count - 16, from + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + count - 8, from + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + count - 4, from + count - 4, 4);
+  } else {
+    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
+  }
 }
 
-void send(PrinterOutput& out, std::span<const std::uint8_t> bytes) { out.send_to_printer(bytes); }
+// A fixed text: a copy of known size, which the compiler does in a move or two.
+template <std::size_t N>
+void send(PrinterOutput& out, const char (&text)[N]) {
+  std::memcpy(out.extend(N - 1), text, N - 1);
+}
+
+void send(PrinterOutput& out, std::span<const std::uint8_t> bytes) {
+  send_run(out, bytes.data(), bytes.size());
+}
 
 bool is_group_char(std::uint8_t c) { return c == '&' || c == '(' || c == ')' || c == '*'; }
 
@@ -153,9 +174,12 @@ void run_command(FilterState& s, std::uint8_t code, PrinterOutput& out) {
       return;
     case kItalicToggle:
       s.italic = !s.italic;
-      out.send_to_printer(kEsc);
-      out.send_to_printer(s.secondary_font ? ')' : '(');
-      send(out, s.italic ? "s1S" : "s0S");
+      // While the secondary font is in use, the style goes to it.
+      if (s.secondary_font) {
+        send(out, s.italic ? "\x1b)s1S" : "\x1b)s0S");
+      } else {
+        send(out, s.italic ? "\x1b(s1S" : "\x1b(s0S");
+      }
       return;
     case kHalfLineUp:
       send(out, "\x1b&a-45V");
@@ -423,6 +447,72 @@ constexpr std::array<bool, 256> kPassesWhenQuiet = [] {
 
 bool passes_when_quiet(std::uint8_t c) { return kPassesWhenQuiet[c]; }
 
+// With nothing in progress and bold off, every byte goes out as it is except these: the marker
+// bar, ESC and the command bytes. All of them are below 20h or the bar itself.
+constexpr std::array<bool, 256> kEndsQuietRun = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    auto byte = static_cast<std::uint8_t>(c);
+    table[byte] = byte == kMarkerBar || (is_control(byte) && !kPassesWhenQuiet[byte]);
+  }
+  return table;
+}();
+
+using Block = std::uint8_t __attribute__((vector_size(16)));
+
+Block load_block(const std::uint8_t* at) {
+  Block block;
+  std::memcpy(&block, at, sizeof block);
+  return block;
+}
+
+// The marked bytes of a block of compare results, as the high bits of two words.
+struct Marks {
+  std::uint64_t low;
+  std::uint64_t high;
+  bool any() const { return (low | high) != 0; }
+  std::size_t first() const {
+    return low != 0 ? std::countr_zero(low) / 8 : 8 + std::countr_zero(high) / 8;
+  }
+};
+
+template <typename Compare>
+Marks marks_of(Compare compared) {
+  auto bytes = reinterpret_cast<Block>(compared);
+  std::uint64_t words[2];
+  std::memcpy(words, &bytes, sizeof words);
+  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
+  return {words[0] & kHighs, words[1] & kHighs};
+}
+
+// The bytes of the block that end a quiet run, as kEndsQuietRun has them.
+Marks quiet_run_ends(Block block) {
+  auto within = [&block](std::uint8_t first, std::uint8_t last) {
+    return static_cast<Block>(block - first) <= static_cast<std::uint8_t>(last - first);
+  };
+  // STX; SO, SI, DLE; DC4, NAK; ESC, FS; RS, US; the bar.
+  return marks_of((block == kBoldToggle) | within(kShiftOut, kPortrait) |
+                  within(kItalicToggle, kUnderlineToggle) | within(kEsc, kLandscape) |
+                  within(kHalfLineUp, kHalfLineDown) | (block == kMarkerBar));
+}
+
+// The end of the run that starts at `at` and goes out unchanged while nothing is in progress and
+// bold is off: text, and the control bytes that are no command.
+const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* end) {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (end - at >= 16) {
+      Block block = load_block(at);
+      // Most blocks hold no byte below 20h and no bar; only those that do need the exact test.
+      if (marks_of((block < 0x20) | (block == kMarkerBar)).any()) {
+        if (Marks ends = quiet_run_ends(block); ends.any()) return at + ends.first();
+      }
+      at += 16;
+    }
+  }
+  while (at < end && !kEndsQuietRun[*at]) ++at;
+  return at;
+}
+
 // The end of the run of plain-text bytes that starts at `at`.
 const std::uint8_t* plain_run_end(const std::uint8_t* at, const std::uint8_t* end) {
   if constexpr (std::endian::native == std::endian::little) {
@@ -455,21 +545,27 @@ void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, Print
       continue;
     }
     if (!state.marker_open && !state.escape_open) {
-      const std::uint8_t* run_end = plain_run_end(at, end);
-      if (run_end != at) {
-        state.just_ended = false;
-        if (state.bold) {
-          for (; at < run_end; ++at) overstrike(state, *at, out);
-        } else {
-          out.send_to_printer(std::span(at, static_cast<std::size_t>(run_end - at)));
+      if (!state.bold) {
+        const std::uint8_t* run_end = quiet_run_end(at, end);
+        if (run_end != at) {
+          state.just_ended = false;
+          send_run(out, at, static_cast<std::size_t>(run_end - at));
+          at = run_end;
+          if (at == end) break;
         }
-        at = run_end;
-        continue;
-      }
-      if (passes_when_quiet(*at)) {
-        state.just_ended = false;
-        out.send_to_printer(*at++);
-        continue;
+        // At a bar, an ESC or a command byte.
+      } else {
+        const std::uint8_t* run_end = plain_run_end(at, end);
+        if (run_end != at) {
+          state.just_ended = false;
+          for (; at < run_end; ++at) overstrike(state, *at, out);
+          continue;
+        }
+        if (passes_when_quiet(*at)) {
+          state.just_ended = false;
+          out.send_to_printer(*at++);
+          continue;
+        }
       }
       std::uint8_t code = 0;
       if (*at == kMarkerBar && end - at >= 3 && at[2] == kMarkerBar &&

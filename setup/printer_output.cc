@@ -14,7 +14,8 @@ void write_to_lpt1(console::Console& console, std::string_view text) {
   auto output = platform::open_output("LPT1", platform::StreamMode::text);
   if (!output) {
     console.console_write("unable to open LPT1\n");
-    throw ProgramEnd{kExitSuccess, "VANDRELO: unable to open LPT1: " + output.error().message()};
+    // The screen that showed the message is gone once the terminal is given back.
+    throw ProgramEnd{kExitSuccess, "unable to open LPT1\nVANDRELO: " + output.error().message()};
   }
   (*output)->write(text);
   platform::Result<void> closed = (*output)->close();

@@ -8,7 +8,10 @@
 #include <chrono>
 #include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "setup/console/cp437.h"
 #include "setup/console/terminal_keys.h"
@@ -36,6 +39,35 @@ constexpr short kPcColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR
                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 enum class ColourSupport { none, eight, sixteen };
+
+bool has_capability(const char* name) {
+  char* text = tigetstr(name);
+  return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
+}
+
+// The words of `text` in lines of at most `width` columns; a longer word is cut.
+std::vector<std::string> wrap(const std::string& text, int width) {
+  std::vector<std::string> lines;
+  std::string line;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find(' ', at);
+    if (end == std::string::npos) end = text.size();
+    std::string word = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && static_cast<int>(line.size() + 1 + word.size()) > width) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    while (static_cast<int>(line.size()) > width && width > 0) {
+      lines.push_back(line.substr(0, width));
+      line.erase(0, width);
+    }
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
 
 }  // namespace
 
@@ -70,13 +102,21 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   }
   impl.active = true;
 
+  const char* term = std::getenv("TERM");
+  std::string cannot_use =
+      std::string("VANDRELO cannot use this terminal (TERM=") + (term ? term : "") + ")";
   impl.screen = newterm(nullptr, stdout, stdin);
   if (impl.screen == nullptr) {
     backend->restore();
-    const char* term = std::getenv("TERM");
-    return std::string("VANDRELO cannot use this terminal (TERM=") + (term ? term : "") + ")";
+    return cannot_use;
   }
   set_term(impl.screen);
+  // A terminal that cannot place the cursor (TERM=dumb and the like) would show the screens as
+  // one run-on line.
+  if (!has_capability("cup")) {
+    backend->restore();
+    return cannot_use + ": it cannot move the cursor";
+  }
   raw();
   noecho();
   nonl();
@@ -137,13 +177,25 @@ bool TerminalBackend::large_enough() const {
   return getmaxx(stdscr) >= kColumns && getmaxy(stdscr) >= kRows;
 }
 
-void TerminalBackend::show(const Display& display) {
-  if (!large_enough()) {
-    erase();
-    mvaddnstr(0, 0, kTooSmallMessage, getmaxx(stdscr));
-    refresh();
-    return;
+void TerminalBackend::show_too_small() {
+  int columns = getmaxx(stdscr);
+  int rows = getmaxy(stdscr);
+  std::string text = std::string(kTooSmallMessage) + "; this one has " + std::to_string(columns) +
+                     " columns and " + std::to_string(rows) + " rows. Keys are ignored until it " +
+                     "is made larger.";
+  erase();
+  int row = 0;
+  for (const std::string& line : wrap(text, columns)) {
+    if (row >= rows) break;
+    mvaddnstr(row++, 0, line.c_str(), columns);
   }
+  move(0, 0);
+  refresh();
+}
+
+void TerminalBackend::show(const Display& display) {
+  // A terminal larger than the display keeps nothing of an earlier screen beside it.
+  erase();
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
       std::uint8_t attribute = display.memory.attribute(row, column);
@@ -195,23 +247,31 @@ std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display&
   impl_->needs_redraw = true;
   for (;;) {
     if (g_pending_signal != 0) return InputEnd{InputEnd::Reason::signal, g_pending_signal};
+    bool too_small = !large_enough();
     if (impl_->needs_redraw) {
-      show(display);
+      if (too_small) {
+        show_too_small();
+      } else {
+        show(display);
+      }
       impl_->needs_redraw = false;
     }
     auto started = std::chrono::steady_clock::now();
     wint_t c = 0;
     int got = wget_wch(stdscr, &c);
-    if (got == OK) {
+    if (got == KEY_CODE_YES && c == KEY_RESIZE) {
       impl_->quick_failures = 0;
-      return keystroke_for_character(static_cast<char32_t>(c));
+      impl_->needs_redraw = true;
+      continue;
     }
-    if (got == KEY_CODE_YES) {
+    if (got == OK || got == KEY_CODE_YES) {
       impl_->quick_failures = 0;
-      if (c == KEY_RESIZE) {
-        impl_->needs_redraw = true;
+      // The user cannot see what a key would do.
+      if (too_small) {
+        ::beep();
         continue;
       }
+      if (got == OK) return keystroke_for_character(static_cast<char32_t>(c));
       return keystroke_for_curses_key(static_cast<int>(c));
     }
     if (g_pending_signal != 0) continue;

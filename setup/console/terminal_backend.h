@@ -10,7 +10,8 @@ namespace setup::console {
 
 // The console on a terminal through curses. Keeps the terminal in raw mode, so that Ctrl+C,
 // Ctrl+S and the other control keys arrive as keys, and gives the terminal back as it was when
-// destroyed, also after SIGTERM, SIGHUP or SIGINT, which end the key wait.
+// destroyed, also after SIGTERM, SIGHUP or SIGINT, which end the key wait. While the terminal is
+// smaller than the display it says so instead, and ignores keys.
 class TerminalBackend : public Backend {
  public:
   // Takes over the terminal on standard input and output, or says why it cannot.
@@ -29,6 +30,8 @@ class TerminalBackend : public Backend {
  private:
   TerminalBackend() = default;
   void show(const Display& display);
+  // What a terminal below 80 by 25 shows instead of the display.
+  void show_too_small();
   bool large_enough() const;
 
   struct Impl;

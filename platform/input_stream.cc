@@ -37,7 +37,7 @@ std::unique_ptr<InputStream> InputStream::from_bytes(std::string_view bytes, Str
 
 // Drops CR bytes and cuts the buffer at a 1Ah byte, after which nothing more is read.
 void InputStream::translate_text() {
-  if (mode_ != StreamMode::text) return;
+  if (mode_ != StreamMode::text || buffer_.empty()) return;
   unsigned char* begin = buffer_.data();
   unsigned char* end = begin + buffer_.size();
   if (auto* text_end = static_cast<unsigned char*>(std::memchr(begin, kTextEnd, buffer_.size()))) {

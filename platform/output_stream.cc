@@ -4,8 +4,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "platform/device_name.h"
 #include "platform/file_descriptor_io.h"
@@ -19,7 +23,7 @@ namespace {
 class PrinterOutput : public OutputStream {
  public:
   PrinterOutput(StreamMode mode, std::unique_ptr<PrinterPort> port)
-      : OutputStream(mode), port_(std::move(port)) {}
+      : OutputStream(mode, Sending::in_background), port_(std::move(port)) {}
   ~PrinterOutput() override { static_cast<void>(close()); }
 
  protected:
@@ -57,14 +61,92 @@ class FileOutput : public OutputStream {
   std::string name_;
 };
 
+std::unique_ptr<unsigned char[]> new_buffer(std::size_t size) {
+  return std::make_unique_for_overwrite<unsigned char[]>(size);
+}
+
 }  // namespace
 
-OutputStream::OutputStream(StreamMode mode)
-    : mode_(mode), buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBufferSize)) {}
+// Sends the stream's full buffers to its sink from a thread of its own, one at a time, in
+// order. It keeps the buffer being sent and trades it for the next full one.
+class OutputStream::Sender {
+ public:
+  explicit Sender(OutputStream& stream)
+      : stream_(stream), sending_(new_buffer(kBufferSize)), thread_([this] { run(); }) {}
+  ~Sender() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    changed_.notify_one();
+    thread_.join();
+  }
+
+  // Waits until the last buffer is sent, then takes the `size` bytes in `buffer` and gives back
+  // that one. Reports the first failure so far.
+  Result<void> send(std::unique_ptr<unsigned char[]>& buffer, std::size_t size) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return size_ == 0; });
+    buffer.swap(sending_);
+    size_ = size;
+    Result<void> so_far = result();
+    lock.unlock();
+    changed_.notify_one();
+    return so_far;
+  }
+  // Waits until everything handed over is sent; reports the first failure.
+  Result<void> wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return size_ == 0; });
+    return result();
+  }
+
+ private:
+  Result<void> result() const { return error_ ? Result<void>(*error_) : Result<void>(); }
+
+  void run() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      changed_.wait(lock, [this] { return size_ != 0 || stopping_; });
+      if (size_ == 0) return;
+      std::span<const unsigned char> bytes(sending_.get(), size_);
+      bool failed = error_.has_value();  // then the bytes are dropped, as the stream's are
+      lock.unlock();
+      Result<void> sent = failed ? Result<void>() : stream_.sink(bytes);
+      lock.lock();
+      if (!sent) error_ = sent.error();
+      size_ = 0;
+      changed_.notify_one();
+    }
+  }
+
+  OutputStream& stream_;
+  std::mutex mutex_;
+  // A buffer handed over or sent, or the end. Only one of the two threads waits at a time.
+  std::condition_variable changed_;
+  std::unique_ptr<unsigned char[]> sending_;
+  std::size_t size_ = 0;  // bytes in `sending_` not yet sent; 0 when idle
+  bool stopping_ = false;
+  std::optional<Error> error_;
+  std::thread thread_;
+};
+
+OutputStream::OutputStream(StreamMode mode, Sending sending)
+    : mode_(mode), buffer_(new_buffer(kBufferSize)) {
+  if (sending == Sending::in_background) {
+    try {
+      sender_ = std::make_unique<Sender>(*this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the writer sends its buffers itself.
+    }
+  }
+}
+
+OutputStream::~OutputStream() = default;
 
 void OutputStream::write_long(std::span<const unsigned char> bytes) {
   if (mode_ == StreamMode::binary && bytes.size() >= kBufferSize) {
-    flush();
+    flush();  // which leaves the sender idle
     if (!failed()) record(sink(bytes));
     return;
   }
@@ -77,7 +159,7 @@ void OutputStream::write_long(std::span<const unsigned char> bytes) {
     }
     std::memcpy(buffer_.get() + used_, bytes.data(), run);
     used_ += run;
-    if (used_ == kBufferSize) flush();
+    if (used_ == kBufferSize) send_buffer();
     bytes = bytes.subspan(run);
     if (!bytes.empty() && bytes.front() == '\n') {
       put('\n');
@@ -86,10 +168,17 @@ void OutputStream::write_long(std::span<const unsigned char> bytes) {
   }
 }
 
-void OutputStream::flush() {
+void OutputStream::send_buffer() {
   if (used_ == 0) return;
-  if (!failed() && !closed_) record(sink(std::span(buffer_.get(), used_)));
+  if (!failed() && !closed_) {
+    record(sender_ ? sender_->send(buffer_, used_) : sink(std::span(buffer_.get(), used_)));
+  }
   used_ = 0;
+}
+
+void OutputStream::flush() {
+  send_buffer();
+  if (sender_) record(sender_->wait());
 }
 
 void OutputStream::record(Result<void> result) {
@@ -99,6 +188,7 @@ void OutputStream::record(Result<void> result) {
 Result<void> OutputStream::close() {
   if (closed_) return error_ ? Result<void>(*error_) : Result<void>();
   flush();
+  sender_.reset();
   closed_ = true;
   record(close_sink());
   return error_ ? Result<void>(*error_) : Result<void>();

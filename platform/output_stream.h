@@ -19,8 +19,13 @@ enum class StreamMode { text, binary };
 // A stream that is destroyed unclosed is flushed and closed first.
 class OutputStream {
  public:
-  explicit OutputStream(StreamMode mode);
-  virtual ~OutputStream() = default;
+  // Where full buffers are sent from: the writing thread, or a thread of the stream's own, so
+  // that a slow sink (a printer) takes one buffer while the writer fills the next. A stream
+  // that sends in the background must close() in its destructor, while its sink is still there.
+  enum class Sending { in_caller, in_background };
+
+  explicit OutputStream(StreamMode mode, Sending sending = Sending::in_caller);
+  virtual ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
 
@@ -35,19 +40,28 @@ class OutputStream {
     if (bytes.size() > kShortWrite) return write_long(bytes);
     for (unsigned char c : bytes) put(c);
   }
-  // Direct access for writers of bytes that hold no LF (which need no translation): room for
-  // `count` bytes (at most 64 KiB) in the buffer, then commit() of how many were put there.
+  // Direct access for writers of runs of bytes: room for `count` bytes (at most 64 KiB) in the
+  // buffer, then commit() of how many were put there. They go out untranslated: a line end
+  // there is put with put_line_end().
   unsigned char* reserve(std::size_t count) {
-    if (kBufferSize - used_ < count) flush();
+    if (kBufferSize - used_ < count) send_buffer();
     return buffer_.get() + used_;
   }
   void commit(std::size_t count) {
     used_ += count;
-    if (used_ == kBufferSize) flush();
+    if (used_ == kBufferSize) send_buffer();
   }
-  // Hands the buffered bytes on now.
+  // Puts what an LF becomes (CR LF in text mode: at most 2 bytes) at `at`, in reserved room;
+  // returns the position past it.
+  unsigned char* put_line_end(unsigned char* at) const {
+    if (mode_ == StreamMode::text) *at++ = '\r';
+    *at++ = '\n';
+    return at;
+  }
+  // Hands the buffered bytes on now, and waits until they are sent.
   void flush();
 
+  // A write that failed in the background shows from the next full buffer or flush() on.
   bool failed() const { return error_.has_value(); }
   // Flushes and closes; fails when any write failed or the close itself does.
   Result<void> close();
@@ -64,14 +78,19 @@ class OutputStream {
   static constexpr std::size_t kBufferSize = 64 * 1024;
   static constexpr std::size_t kShortWrite = 16;
 
+  class Sender;
+
   void write_long(std::span<const unsigned char> bytes);
   void put_raw(unsigned char c) {
     buffer_[used_++] = c;
-    if (used_ == kBufferSize) flush();
+    if (used_ == kBufferSize) send_buffer();
   }
+  // Hands the buffered bytes on, to be sent in the background where the stream does that.
+  void send_buffer();
   void record(Result<void> result);
 
   StreamMode mode_;
+  std::unique_ptr<Sender> sender_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t used_ = 0;
   std::optional<Error> error_;

@@ -19,6 +19,7 @@ class DiscardOutput : public platform::OutputStream {
   platform::Result<void> close_sink() override { return {}; }
 };
 
+// Lines of up to 120 random letters, a quarter of them indented by a tab: many are broken.
 std::string make_text(std::size_t size) {
   std::mt19937 random(7);
   std::string text;
@@ -31,8 +32,27 @@ std::string make_text(std::size_t size) {
   return text;
 }
 
-void BM_ListFile(benchmark::State& state) {
-  const std::string text = make_text(8 << 20);
+// Program source: short lines of words, indented by up to two tabs, none of them broken.
+std::string make_source(std::size_t size) {
+  static constexpr const char* kWords[] = {"int", "return", "printer", "page", "column", "the",
+                                           "of", "a", "listing", "x = y + 1;", "{", "}", "if"};
+  static constexpr int kLineWords[] = {0, 1, 3, 6, 9, 12, 18};
+  static constexpr int kIndents[] = {0, 0, 1, 2};
+  std::mt19937 random(7);
+  std::string text;
+  while (text.size() < size) {
+    text.append(kIndents[random() % std::size(kIndents)], '\t');
+    int words = kLineWords[random() % std::size(kLineWords)];
+    for (int i = 0; i < words; ++i) {
+      if (i > 0) text += ' ';
+      text += kWords[random() % std::size(kWords)];
+    }
+    text += random() % 500 == 0 ? "\f\n" : "\n";
+  }
+  return text;
+}
+
+void list(benchmark::State& state, const std::string& text) {
   const platform::FixedClock clock({1987, 6, 15, 9, 5, 0, 0});
   for (auto _ : state) {
     DiscardOutput printer;
@@ -42,7 +62,12 @@ void BM_ListFile(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
+
+void BM_ListFile(benchmark::State& state) { list(state, make_text(8 << 20)); }
 BENCHMARK(BM_ListFile)->Unit(benchmark::kMillisecond);
+
+void BM_ListSource(benchmark::State& state) { list(state, make_source(8 << 20)); }
+BENCHMARK(BM_ListSource)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
+#include <charconv>
+#include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace twoup {
 namespace {
@@ -19,10 +19,18 @@ constexpr int kTabInterval = 5;
 constexpr std::string_view kWrapMarker = "---->";
 constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
+constexpr std::size_t kNameColumns = 40;
 
 constexpr std::string_view kLeftPage = "\x1b&a0r85m5L\r";
 constexpr std::string_view kSeparator = "\x1b&a0r90m88L\r|";
 constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
+
+// Room for one page of text: every column is one byte, each line end at most two. Plain runs
+// are looked at and copied 64 bytes at a time, tabs and line ends 8, so either may write that
+// much past its end.
+constexpr std::size_t kRunWindow = 64;
+constexpr std::size_t kPageBytes = kLinesPerPage * (kColumnsPerLine + 2) + kRunWindow;
+constexpr std::size_t kSeparatorBytes = kSeparator.size() + (kSeparatorRows - 1) * 3;
 
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
@@ -31,14 +39,8 @@ constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kTextEnd = 0x1A;
 constexpr unsigned char kEndByte = 0xFF;
 
-// Bytes that need more than being printed in the next column.
-constexpr std::array<bool, 256> kSpecial = [] {
-  std::array<bool, 256> special{};
-  for (unsigned char c : {kTab, kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte}) {
-    special[c] = true;
-  }
-  return special;
-}();
+// Bytes that may need more than being printed in the next column: control bytes and FFh.
+constexpr bool is_candidate(unsigned char c) { return c < 0x20 || c == kEndByte; }
 
 // Bytes that arrive on a full line without starting a continuation line.
 constexpr std::array<bool, 256> kEndsLine = [] {
@@ -47,38 +49,64 @@ constexpr std::array<bool, 256> kEndsLine = [] {
   return ends;
 }();
 
-// Copies the bytes from the start of `in` that need nothing but printing, at most `limit`,
-// to `out`, which has room for limit + 16 bytes; returns how many. Candidates (control bytes
-// and FFh) are found 16 bytes at a time; most text has none.
-std::size_t copy_plain_run(std::span<const unsigned char> in, std::size_t limit,
+unsigned char* append(unsigned char* out, std::string_view bytes) {
+  std::memcpy(out, bytes.data(), bytes.size());
+  return out + bytes.size();
+}
+
+// Text that is written with one store of 8 bytes, of which the first `size` count.
+struct Pattern {
+  std::uint64_t bytes;
+  std::ptrdiff_t size;
+};
+
+constexpr std::uint64_t kBlanks = 0x2020202020202020;
+
+Pattern line_end_of(const platform::OutputStream& printer) {
+  unsigned char bytes[sizeof(std::uint64_t)] = {};
+  Pattern line_end{0, printer.put_line_end(bytes) - bytes};
+  std::memcpy(&line_end.bytes, bytes, sizeof bytes);
+  return line_end;
+}
+
+// Copies bytes from [in, end) to `out` up to the first candidate, at most `limit` of them;
+// returns how many. Most runs take one window of 64 bytes, which may be written whole.
+std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, std::size_t limit,
                            unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
-  const __m128i control_limit = _mm_set1_epi8(0x1F);
-  const __m128i end_byte = _mm_set1_epi8(static_cast<char>(kEndByte));
-  while (run < limit && run + 16 <= in.size()) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in.data() + run));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run), block);
-    __m128i control = _mm_cmpeq_epi8(_mm_min_epu8(block, control_limit), block);
-    __m128i candidates = _mm_or_si128(control, _mm_cmpeq_epi8(block, end_byte));
-    if (int mask = _mm_movemask_epi8(candidates)) {
-      std::size_t at = run + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-      if (at >= limit) return limit;
-      if (kSpecial[in[at]]) return at;
-      run = at + 1;  // a control byte that is printed like any other
-      continue;
+  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h.
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i highest = _mm_set1_epi8(0x20);
+  while (static_cast<std::size_t>(end - in) - run >= kRunWindow) {
+    std::uint64_t stops = 0;
+    for (std::size_t at = 0; at < kRunWindow; at += 16) {
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run + at));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run + at), block);
+      __m128i shifted = _mm_add_epi8(block, one);
+      __m128i candidates = _mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted);
+      stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(candidates)))
+               << at;
     }
-    run += 16;
+    if (limit - run < kRunWindow) stops |= std::uint64_t{1} << (limit - run);
+    if (stops) return run + static_cast<std::size_t>(__builtin_ctzll(stops));
+    run += kRunWindow;
   }
-  if (run > limit) return limit;
 #endif
-  while (run < limit && !kSpecial[in[run]]) {
+  while (run < limit && in + run < end && !is_candidate(in[run])) {
     out[run] = in[run];
     ++run;
   }
   return run;
 }
 
+// `value` (at least 0) in decimal with at least `digits` digits, as printf's "%0*d" writes it.
+char* put_number(char* out, int value, int digits) {
+  char text[16];
+  char* end = std::to_chars(text, text + sizeof text, value).ptr;
+  for (auto length = end - text; length < digits; ++length) *out++ = '0';
+  return std::copy(text, end, out);
+}
 
 }  // namespace
 
@@ -100,97 +128,115 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
 }
 
 int PageFormatter::fill_page(platform::InputStream& input) {
+  // The page's text goes straight into the printer stream's buffer.
+  unsigned char* const page = printer_.reserve(kPageBytes);
+  unsigned char* out = page;
   int column = 0;
   int line = 0;
   if (continuation_pending_) {
-    write_marker();
+    out = append(out, kWrapMarker);
     column = kMarkerColumns;
     continuation_pending_ = false;
   }
-  // Works through the input a buffer at a time; `next` is the first byte not yet handled.
+  const Pattern line_end = line_end_of(printer_);
+  const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
+  std::span<const unsigned char> ready;
+  const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
+  auto finish = [&](int result) {
+    input.consume(static_cast<std::size_t>(next - ready.data()));
+    printer_.commit(static_cast<std::size_t>(out - page));
+    return result;
+  };
+
   while (line < kLinesPerPage) {
-    std::span<const unsigned char> ready = input.available();
-    if (ready.empty()) return -1;  // the end of the file, or a read error
-    const unsigned char* next = ready.data();
-    const unsigned char* const end = next + ready.size();
-    auto handled = [&] { return static_cast<std::size_t>(next - ready.data()); };
-
-    while (next < end && line < kLinesPerPage) {
-      if (column < kColumnsPerLine) {
-        std::size_t limit = std::min<std::size_t>(end - next, kColumnsPerLine - column);
-        std::size_t run = copy_plain_run({next, end}, limit, printer_.reserve(limit + 16));
-        printer_.commit(run);
-        next += run;
-        column += static_cast<int>(run);
-        if (next == end) break;
-      }
-      unsigned char c = *next;
-      if (column >= kColumnsPerLine && !kEndsLine[c]) {
-        // The line is full: the byte goes on a continuation line, or on the next page.
-        if (++line == kLinesPerPage) {
-          continuation_pending_ = true;
-          input.consume(handled());
-          return 0;
-        }
-        printer_.put(kLineFeed);
-        write_marker();
-        column = kMarkerColumns;
-      }
-      ++next;
-      switch (c) {
-        case kTextEnd:
-        case kEndByte:
-          input.consume(handled());
-          return -1;
-        case kTab: {
-          // 1 to 5 blanks, to the next multiple of 5.
-          int blanks = kTabInterval - column % kTabInterval;
-          std::memset(printer_.reserve(kTabInterval), ' ', kTabInterval);
-          printer_.commit(static_cast<std::size_t>(blanks));
-          column += blanks;
-          break;
-        }
-        case kLineFeed:
-          column = 0;
-          if (++line < kLinesPerPage) printer_.put(kLineFeed);
-          break;
-        case kFormFeed:
-          line = kLinesPerPage;
-          break;
-        case kCarriageReturn:
-          break;
-        default:
-          printer_.put(c);
-          ++column;
-          break;
-      }
+    if (next == ready.data() + ready.size()) {
+      input.consume(ready.size());
+      ready = input.available();
+      next = ready.data();
+      if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
-    input.consume(handled());
-  }
-  return 0;
-}
+    const unsigned char* const end = ready.data() + ready.size();
+    std::size_t run = copy_plain_run(next, end, kColumnsPerLine - column, out);
+    next += run;
+    out += run;
+    column += static_cast<int>(run);
+    if (next == end) continue;
 
-void PageFormatter::write_marker() { printer_.write(kWrapMarker); }
+    unsigned char c = *next;
+    if (column == kColumnsPerLine && !kEndsLine[c]) {
+      // The line is full: the byte goes on a continuation line, or on the next page.
+      if (++line == kLinesPerPage) {
+        continuation_pending_ = true;
+        return finish(0);
+      }
+      out = append(printer_.put_line_end(out), kWrapMarker);
+      column = kMarkerColumns;
+    }
+    ++next;
+    if (c == kTab || c == kLineFeed) {
+      // Text mixes these two unpredictably, so they share one path without branches; `tab` is
+      // 1 for a tab, 0 for a line end. A tab writes 1 to 5 blanks, to the next multiple of 5;
+      // a line end is written unless it completes the page's last line.
+      const int tab = c == kTab;
+      const int blanks = kTabInterval - column % kTabInterval;
+      std::memcpy(out, &patterns[tab], sizeof patterns[tab]);
+      line += 1 - tab;
+      const std::ptrdiff_t written[2] = {line < kLinesPerPage ? line_end.size : 0, blanks};
+      out += written[tab];
+      column = tab * (column + blanks);
+      continue;
+    }
+    switch (c) {
+      case kFormFeed:
+        line = kLinesPerPage;
+        break;
+      case kCarriageReturn:
+        break;
+      case kTextEnd:
+      case kEndByte:
+        return finish(-1);
+      default:
+        *out++ = c;
+        ++column;
+        break;
+    }
+  }
+  return finish(0);
+}
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  char time_text[16];
-  std::snprintf(time_text, sizeof time_text, "%02d:%02d", now.hour, now.minute);
-  char date_text[32];
-  std::snprintf(date_text, sizeof date_text, "%02d/%02d/%02d", now.month, now.day, now.year);
-  std::string padded_name(name);
-  if (padded_name.size() < 40) padded_name.resize(40, ' ');
-  char rest[96];
-  std::snprintf(rest, sizeof rest, "%s   %s  --  Page: %03d\n\n", date_text, time_text,
-                page_number);
   printer_.write("File: ");
-  printer_.write(padded_name);
-  printer_.write(rest);
+  printer_.write(name);
+  if (name.size() < kNameColumns) {
+    std::memset(printer_.reserve(kNameColumns), ' ', kNameColumns - name.size());
+    printer_.commit(kNameColumns - name.size());
+  }
+  // "%02d/%02d/%02d   %02d:%02d  --  Page: %03d\n\n" with the date, the time and the number.
+  char rest[128];
+  char* out = put_number(rest, now.month, 2);
+  *out++ = '/';
+  out = put_number(out, now.day, 2);
+  *out++ = '/';
+  out = put_number(out, now.year, 2);
+  out = std::copy_n("   ", 3, out);
+  out = put_number(out, now.hour, 2);
+  *out++ = ':';
+  out = put_number(out, now.minute, 2);
+  out = std::copy_n("  --  Page: ", 12, out);
+  out = put_number(out, page_number, 3);
+  out = std::copy_n("\n\n", 2, out);
+  printer_.write(std::string_view(rest, static_cast<std::size_t>(out - rest)));
 }
 
 void PageFormatter::print_separator() {
-  printer_.write(kSeparator);
-  for (int row = 1; row < kSeparatorRows; ++row) printer_.write("\n|");
+  unsigned char* const start = printer_.reserve(kSeparatorBytes);
+  unsigned char* out = append(start, kSeparator);
+  for (int row = 1; row < kSeparatorRows; ++row) {
+    out = printer_.put_line_end(out);
+    *out++ = '|';
+  }
+  printer_.commit(static_cast<std::size_t>(out - start));
 }
 
 }  // namespace twoup

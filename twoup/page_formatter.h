@@ -31,8 +31,6 @@ class PageFormatter {
   void print_separator();
 
  private:
-  void write_marker();
-
   platform::OutputStream& printer_;
   const platform::Clock& clock_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.

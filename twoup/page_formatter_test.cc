@@ -2,20 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+
+#include "platform/test_support.h"
 
 namespace twoup {
 namespace {
 
 const platform::FixedClock kClock({1987, 6, 15, 9, 5, 0, 0});
 
-// What the printer receives, CR LF for every line end included.
-std::string listing(const std::string& file, std::string_view name = "A:\\F") {
-  platform::MemoryOutput printer(platform::StreamMode::text);
-  auto input = platform::InputStream::from_bytes(file, platform::StreamMode::text);
-  PageFormatter(printer, kClock).list_file(*input, name);
+std::string list(platform::InputStream& input, platform::StreamMode printer_mode,
+                 std::string_view name = "A:\\F") {
+  platform::MemoryOutput printer(printer_mode);
+  PageFormatter(printer, kClock).list_file(input, name);
   printer.flush();
   return std::string(printer.text());
+}
+
+// What the printer receives, CR LF for every line end included.
+std::string listing(const std::string& file, std::string_view name = "A:\\F") {
+  auto input = platform::InputStream::from_bytes(file, platform::StreamMode::text);
+  return list(*input, platform::StreamMode::text, name);
 }
 
 std::string header(int page, std::string_view name = "A:\\F") {
@@ -110,6 +118,40 @@ TEST(PageFormatter, SheetsAlternateLeftAndRightWithRunningPageNumbers) {
                          header(2) + printed_lines(66, 67, true) + "\f" + kLeft + header(3) +
                          printed_lines(66, 133, true) + separator() + kRight + header(4) + "\f";
   EXPECT_EQ(printed, expected);
+}
+
+// Tabs, line ends, long lines broken over page edges, form feeds.
+std::string mixed_text(std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i) {
+    text.append(static_cast<std::size_t>(i % 3), '\t');
+    text.append(static_cast<std::size_t>(i * 37 % 170), static_cast<char>('a' + i % 26));
+    text += i % 11 == 0 ? "\tz\r\n" : i % 97 == 0 ? "\f" : "\n";
+  }
+  return text;
+}
+
+TEST(PageFormatter, AFileReadABufferAtATimeListsAsInMemory) {
+  const std::string file = mixed_text(300000);
+  platform::testing::TempDir dir;
+  platform::testing::write_file(dir.file("f"), file);
+  auto input = platform::InputStream::open(dir.file("f"), platform::StreamMode::text);
+  ASSERT_TRUE(input);
+  const std::string read = list(**input, platform::StreamMode::text);
+  const std::string in_memory = listing(file);
+  auto [at, _] = std::mismatch(read.begin(), read.end(), in_memory.begin(), in_memory.end());
+  EXPECT_EQ(at, read.end()) << "first difference at byte " << at - read.begin();
+  EXPECT_EQ(read.size(), in_memory.size());
+}
+
+TEST(PageFormatter, LineEndsAreThoseOfThePrinterStream) {
+  const std::string file = mixed_text(20000);
+  auto input = platform::InputStream::from_bytes(file, platform::StreamMode::text);
+  std::string expected = listing(file);
+  for (std::size_t at = 0; (at = expected.find("\r\n", at)) != std::string::npos;) {
+    expected.erase(at, 1);
+  }
+  EXPECT_EQ(list(*input, platform::StreamMode::binary), expected);
 }
 
 TEST(PageFormatter, LongNamesAndLargePageNumbersAreWrittenWhole) {

@@ -13,11 +13,15 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr int kPrefixLength = 3;  // ESC, group character, group letter
 
-// Bytes that go out as they are, copied in blocks of 16 (the last one overlapping) or, when
-// fewer, in two overlapping words: runs between markers are short, too short for a call.
+// Bytes that go out as they are. Runs between markers are short, too short for a call: they are
+// copied in blocks of 16 (the last one overlapping) or, when fewer, in two overlapping words.
+constexpr std::size_t kLongRun = 256;
+
 inline void send_run(PrinterOutput& out, const std::uint8_t* from, std::size_t count) {
   std::uint8_t* to = out.extend(count);
-  if (count >= 16) {
+  if (count > kLongRun) {
+    std::memcpy(to, from, count);
+  } else if (count >= 16) {
     for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
     std::memcpy(to + count - 16, from + count - 16, 16);
   } else if (count >= 8) {
@@ -59,7 +63,7 @@ bool accepts_continuation(std::uint8_t group, std::uint8_t c) {
 }
 
 // The marker letters and the command codes they stand for.
-bool marker_command(std::uint8_t c, std::uint8_t& code) {
+constexpr bool marker_command(std::uint8_t c, std::uint8_t& code) {
   switch (c) {
     case 'B':
       code = kBoldToggle;
@@ -496,20 +500,52 @@ Marks quiet_run_ends(Block block) {
                   within(kHalfLineUp, kHalfLineDown) | (block == kMarkerBar));
 }
 
+// The bytes that, right after a bar, make a marker go on: digits (by class) and the marker
+// letters. After any other byte the marker is abandoned, and both bytes go out as they came;
+// "||" goes out as it came too.
+constexpr std::array<bool, 256> kContinuesMarker = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    auto byte = static_cast<std::uint8_t>(c);
+    std::uint8_t code = 0;
+    table[byte] = is_digit(byte) || marker_command(byte, code);
+  }
+  return table;
+}();
+
 // The end of the run that starts at `at` and goes out unchanged while nothing is in progress and
-// bold is off: text, and the control bytes that are no command.
+// bold is off: text, the control bytes that are no command, and bars that the next byte ends at
+// once (that byte with them, whatever it is).
 const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* end) {
+  // Where the run ends at `stop`, or nullptr when it goes on at stop + 2.
+  auto ends_at = [end](const std::uint8_t* stop) {
+    bool passing_bar = *stop == kMarkerBar && end - stop >= 2 && !kContinuesMarker[stop[1]];
+    return passing_bar ? nullptr : stop;
+  };
   if constexpr (std::endian::native == std::endian::little) {
     while (end - at >= 16) {
       Block block = load_block(at);
       // Most blocks hold no byte below 20h and no bar; only those that do need the exact test.
       if (marks_of((block < 0x20) | (block == kMarkerBar)).any()) {
-        if (Marks ends = quiet_run_ends(block); ends.any()) return at + ends.first();
+        if (Marks stops = quiet_run_ends(block); stops.any()) {
+          const std::uint8_t* stop = at + stops.first();
+          if (ends_at(stop)) return stop;
+          at = stop + 2;
+          continue;
+        }
       }
       at += 16;
     }
   }
-  while (at < end && !kEndsQuietRun[*at]) ++at;
+  while (at < end) {
+    if (!kEndsQuietRun[*at]) {
+      ++at;
+    } else if (ends_at(at)) {
+      return at;
+    } else {
+      at += 2;
+    }
+  }
   return at;
 }
 

@@ -59,21 +59,22 @@ void InputStream::translate_text() {
 }
 
 bool InputStream::refill() {
-  buffer_.clear();
   position_ = 0;
-  if (fd_ < 0 || failed() || text_end_in_buffer_) return false;
-  // Text mode can drop every byte of a read (all CR); read on until something is left.
-  while (buffer_.empty()) {
-    buffer_.resize(kBufferSize);
+  for (;;) {
+    if (fd_ < 0 || failed() || text_end_in_buffer_) {
+      buffer_.clear();
+      return false;
+    }
+    buffer_.resize(kBufferSize);  // which clears only what the last read left short
     ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error_ = last_error("read", name_);
     buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
     if (got <= 0) return false;
     translate_text();
-    if (text_end_in_buffer_) break;
+    // Text mode can drop every byte of a read (all CR): then read on.
+    if (!buffer_.empty()) return true;
   }
-  return !buffer_.empty();
 }
 
 int InputStream::get_slow() {

@@ -47,6 +47,15 @@ TEST(InputStream, EndIsKnownOnlyAfterAReadFindsNothing) {
   EXPECT_FALSE((*in)->failed());
 }
 
+TEST(InputStream, TextReadsOnPastBuffersOfNothingButCr) {
+  testing::TempDir dir;
+  testing::write_file(dir.file("f"), std::string(200000, '\r') + "x" + std::string(70000, '\r'));
+  auto in = InputStream::open(dir.file("f"), StreamMode::text);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(read_all(**in), "x");
+  EXPECT_FALSE((*in)->failed());
+}
+
 TEST(InputStream, KeepsOneBytePushedBack) {
   auto in = InputStream::from_bytes("ab", StreamMode::text);
   EXPECT_EQ(in->get(), 'a');

@@ -3,9 +3,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +17,12 @@ namespace {
 
 constexpr std::size_t kHeaderSize = 6;  // type, flags, 4-byte length
 constexpr int kBacklog = 64;
+// Room for reading ahead: small at first, for requests and answers; two whole frames once a
+// large one comes.
+constexpr std::size_t kReadAhead = 4 * 1024;
+constexpr std::size_t kReadAheadLarge = 2 * (kHeaderSize + kMaxPayload);
+// iovec pieces in one sendmsg: well below any system's limit.
+constexpr std::size_t kMaxPieces = 64;
 
 Result<sockaddr_un> socket_address(const std::string& path) {
   sockaddr_un address{};
@@ -33,34 +42,6 @@ Result<void> check_peer(int fd, const std::string& name) {
   return {};
 }
 
-Result<void> read_exact(int fd, std::uint8_t* to, std::size_t size, const std::string& name) {
-  while (size > 0) {
-    ssize_t got = ::recv(fd, to, size, 0);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      return last_error("recv", name);
-    }
-    if (got == 0) return Error{"recv", name, 0, "connection closed"};
-    to += got;
-    size -= static_cast<std::size_t>(got);
-  }
-  return {};
-}
-
-Result<void> write_exact(int fd, const std::uint8_t* from, std::size_t size,
-                         const std::string& name) {
-  while (size > 0) {
-    ssize_t sent = ::send(fd, from, size, MSG_NOSIGNAL);
-    if (sent < 0) {
-      if (errno == EINTR) continue;
-      return last_error("send", name);
-    }
-    from += sent;
-    size -= static_cast<std::size_t>(sent);
-  }
-  return {};
-}
-
 }  // namespace
 
 void put_u32(std::vector<std::uint8_t>& to, std::uint32_t value) {
@@ -73,13 +54,106 @@ std::uint32_t get_u32(std::span<const std::uint8_t> from) {
   return value;
 }
 
+namespace {
+
+constexpr std::size_t kNumberBytesMax = 10;  // a 64-bit number, 7 bits a byte
+
+bool take_number(std::span<const std::uint8_t>& from, std::size_t& value) {
+  value = 0;
+  for (std::size_t i = 0; i < from.size() && i < kNumberBytesMax; ++i) {
+    value |= static_cast<std::size_t>(from[i] & 0x7F) << (7 * i);
+    if ((from[i] & 0x80) == 0) {
+      from = from.subspan(i + 1);
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+void OutputPieces::put_number(std::size_t value) {
+  while (value >= 0x80) {
+    encoded_.push_back(static_cast<std::uint8_t>(value | 0x80));
+    value >>= 7;
+  }
+  encoded_.push_back(static_cast<std::uint8_t>(value));
+}
+
+void OutputPieces::make_room(std::size_t count) {
+  if (encoded_.size() - payload_starts_.back() + count > kMaxPayload) {
+    payload_starts_.push_back(encoded_.size());
+  }
+}
+
+void OutputPieces::add_bytes(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    // A piece goes whole into a payload: a long one is cut in pieces that each fill one.
+    std::size_t used = encoded_.size() - payload_starts_.back();
+    if (kMaxPayload - used <= kNumberBytesMax) {
+      payload_starts_.push_back(encoded_.size());
+      used = 0;
+    }
+    std::size_t count = std::min(bytes.size(), kMaxPayload - used - kNumberBytesMax);
+    put_number(2 * count);
+    encoded_.insert(encoded_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    bytes = bytes.subspan(count);
+  }
+}
+
+void OutputPieces::add_run(std::size_t skipped, std::size_t count) {
+  make_room(2 * kNumberBytesMax);
+  put_number(2 * count + 1);
+  put_number(skipped);
+}
+
+std::vector<std::span<const std::uint8_t>> OutputPieces::payloads() const {
+  std::vector<std::span<const std::uint8_t>> payloads;
+  for (std::size_t i = 0; i < payload_starts_.size(); ++i) {
+    std::size_t end = i + 1 < payload_starts_.size() ? payload_starts_[i + 1] : encoded_.size();
+    if (end > payload_starts_[i]) {
+      payloads.push_back(std::span(encoded_).subspan(payload_starts_[i], end - payload_starts_[i]));
+    }
+  }
+  return payloads;
+}
+
+void OutputPieces::clear() {
+  encoded_.clear();
+  payload_starts_.assign(1, 0);
+}
+
+bool take_output_piece(std::span<const std::uint8_t>& payload, std::span<const std::uint8_t> chunk,
+                       std::size_t& chunk_at, std::span<const std::uint8_t>& bytes) {
+  std::size_t number = 0;
+  if (!take_number(payload, number)) return false;
+  std::size_t count = number / 2;
+  if (number % 2 == 0) {
+    if (count > payload.size()) return false;
+    bytes = payload.first(count);
+    payload = payload.subspan(count);
+    return true;
+  }
+  std::size_t skipped = 0;
+  if (!take_number(payload, skipped)) return false;
+  if (skipped > chunk.size() - chunk_at || count > chunk.size() - chunk_at - skipped) return false;
+  bytes = chunk.subspan(chunk_at + skipped, count);
+  chunk_at += skipped + count;
+  return true;
+}
+
 ResidentLink::~ResidentLink() {
   if (fd_ >= 0) ::close(fd_);
 }
 
 ResidentLink::ResidentLink(ResidentLink&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)) {
+    : fd_(other.fd_),
+      name_(std::move(other.name_)),
+      in_(std::move(other.in_)),
+      in_begin_(other.in_begin_),
+      in_end_(other.in_end_) {
   other.fd_ = -1;
+  other.in_begin_ = other.in_end_ = 0;
 }
 
 ResidentLink& ResidentLink::operator=(ResidentLink&& other) noexcept {
@@ -87,28 +161,103 @@ ResidentLink& ResidentLink::operator=(ResidentLink&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
     name_ = std::move(other.name_);
+    in_ = std::move(other.in_);
+    in_begin_ = other.in_begin_;
+    in_end_ = other.in_end_;
     other.fd_ = -1;
+    other.in_begin_ = other.in_end_ = 0;
   }
   return *this;
 }
 
 Result<void> ResidentLink::send(FrameType type, std::uint8_t flags,
                                 std::span<const std::uint8_t> payload) {
-  if (payload.size() > kMaxPayload) return Error{"send", name_, EMSGSIZE, {}};
-  std::vector<std::uint8_t> header{static_cast<std::uint8_t>(type), flags};
-  put_u32(header, static_cast<std::uint32_t>(payload.size()));
-  if (Result<void> sent = write_exact(fd_, header.data(), header.size(), name_); !sent) return sent;
-  return write_exact(fd_, payload.data(), payload.size(), name_);
+  const OutgoingFrame frame{type, flags, payload};
+  return send(std::span(&frame, 1));
+}
+
+Result<void> ResidentLink::send(std::span<const OutgoingFrame> frames) {
+  std::vector<std::array<std::uint8_t, kHeaderSize>> headers(frames.size());
+  std::vector<iovec> pieces;
+  pieces.reserve(2 * frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) {
+    const OutgoingFrame& frame = frames[i];
+    if (frame.payload.size() > kMaxPayload) return Error{"send", name_, EMSGSIZE, {}};
+    auto size = static_cast<std::uint32_t>(frame.payload.size());
+    headers[i] = {static_cast<std::uint8_t>(frame.type), frame.flags,
+                  static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
+                  static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+    pieces.push_back({headers[i].data(), kHeaderSize});
+    // sendmsg only reads the payload; iovec has no const form.
+    if (size > 0) pieces.push_back({const_cast<std::uint8_t*>(frame.payload.data()), size});
+  }
+  // As many pieces a call as the system takes; a short send goes on where it stopped.
+  std::size_t next = 0;
+  while (next < pieces.size()) {
+    msghdr message{};
+    message.msg_iov = pieces.data() + next;
+    message.msg_iovlen = std::min<std::size_t>(pieces.size() - next, kMaxPieces);
+    ssize_t sent = ::sendmsg(fd_, &message, MSG_NOSIGNAL);
+    if (sent < 0) {
+      if (errno == EINTR) continue;
+      return last_error("send", name_);
+    }
+    auto left = static_cast<std::size_t>(sent);
+    while (next < pieces.size() && left >= pieces[next].iov_len) left -= pieces[next++].iov_len;
+    if (left > 0) {
+      pieces[next].iov_base = static_cast<std::uint8_t*>(pieces[next].iov_base) + left;
+      pieces[next].iov_len -= left;
+    }
+  }
+  return {};
+}
+
+Result<void> ResidentLink::fill(std::size_t count) {
+  if (in_end_ - in_begin_ >= count) return {};
+  if (in_.size() < kReadAhead) in_.resize(kReadAhead);
+  if (in_.size() < count) in_.resize(kReadAheadLarge);
+  if (in_.size() - in_begin_ < count) {
+    // What is left moves to the front, to make room behind it.
+    std::memmove(in_.data(), in_.data() + in_begin_, in_end_ - in_begin_);
+    in_end_ -= in_begin_;
+    in_begin_ = 0;
+  }
+  while (in_end_ - in_begin_ < count) {
+    ssize_t got = ::recv(fd_, in_.data() + in_end_, in_.size() - in_end_, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return last_error("recv", name_);
+    }
+    if (got == 0) return Error{"recv", name_, 0, "connection closed"};
+    in_end_ += static_cast<std::size_t>(got);
+  }
+  return {};
+}
+
+Result<FrameHeader> ResidentLink::receive_header() {
+  if (Result<void> got = fill(kHeaderSize); !got) return got.error();
+  const std::uint8_t* header = in_.data() + in_begin_;
+  in_begin_ += kHeaderSize;
+  FrameHeader frame{static_cast<FrameType>(header[0]), header[1],
+                    get_u32(std::span(header + 2, 4))};
+  if (frame.size > kMaxPayload) return Error{"recv", name_, EMSGSIZE, {}};
+  return frame;
+}
+
+Result<std::span<const std::uint8_t>> ResidentLink::receive_payload(std::size_t size) {
+  if (size == 0) return std::span<const std::uint8_t>();
+  if (Result<void> got = fill(size); !got) return got.error();
+  std::span<const std::uint8_t> payload(in_.data() + in_begin_, size);
+  in_begin_ += size;
+  return payload;
 }
 
 Result<Frame> ResidentLink::receive() {
-  std::uint8_t header[kHeaderSize];
-  if (Result<void> got = read_exact(fd_, header, sizeof header, name_); !got) return got.error();
-  std::uint32_t size = get_u32(std::span(header + 2, 4));
-  if (size > kMaxPayload) return Error{"recv", name_, EMSGSIZE, {}};
-  Frame frame{static_cast<FrameType>(header[0]), header[1], std::vector<std::uint8_t>(size)};
-  if (Result<void> got = read_exact(fd_, frame.payload.data(), size, name_); !got) return got.error();
-  return frame;
+  Result<FrameHeader> header = receive_header();
+  if (!header) return header.error();
+  Result<std::span<const std::uint8_t>> payload = receive_payload(header->size);
+  if (!payload) return payload.error();
+  return Frame{header->type, header->flags, {payload->begin(), payload->end()}};
 }
 
 Result<Frame> ResidentLink::ask(FrameType type, std::span<const std::uint8_t> payload) {

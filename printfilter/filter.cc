@@ -475,8 +475,10 @@ struct Marks {
   std::uint64_t low;
   std::uint64_t high;
   bool any() const { return (low | high) != 0; }
-  std::size_t first() const {
-    return low != 0 ? std::countr_zero(low) / 8 : 8 + std::countr_zero(high) / 8;
+  // One bit a byte, the first byte lowest.
+  std::uint32_t bits() const {
+    constexpr std::uint64_t kGather = 0x0002040810204081ULL;  // each high bit to a bit of the top byte
+    return static_cast<std::uint32_t>((low * kGather) >> 56 | (high * kGather) >> 56 << 8);
   }
 };
 
@@ -525,16 +527,17 @@ const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* en
   if constexpr (std::endian::native == std::endian::little) {
     while (end - at >= 16) {
       Block block = load_block(at);
+      std::size_t taken = 0;  // bytes of the block that belong to the run for certain
       // Most blocks hold no byte below 20h and no bar; only those that do need the exact test.
       if (marks_of((block < 0x20) | (block == kMarkerBar)).any()) {
-        if (Marks stops = quiet_run_ends(block); stops.any()) {
-          const std::uint8_t* stop = at + stops.first();
-          if (ends_at(stop)) return stop;
-          at = stop + 2;
-          continue;
+        for (std::uint32_t stops = quiet_run_ends(block).bits(); stops != 0; stops &= stops - 1) {
+          auto stop = static_cast<std::size_t>(std::countr_zero(stops));
+          if (stop < taken) continue;  // the byte after a bar that passes, taken with it
+          if (ends_at(at + stop)) return at + stop;
+          taken = stop + 2;  // which may reach into the next block
         }
       }
-      at += 16;
+      at += std::max<std::size_t>(16, taken);
     }
   }
   while (at < end) {
@@ -563,11 +566,19 @@ const std::uint8_t* plain_run_end(const std::uint8_t* at, const std::uint8_t* en
   return at;
 }
 
-}  // namespace
-
-void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out) {
+// Both forms of filter_bytes; runs are named in `runs` when there is one.
+void filter_run_by_run(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out,
+                       std::vector<PassedRun>* runs) {
   const std::uint8_t* at = bytes.data();
   const std::uint8_t* end = at + bytes.size();
+  auto pass = [&](std::size_t count) {
+    if (runs && count >= kNamedRunMinimum) {
+      runs->push_back({out.size(), static_cast<std::size_t>(at - bytes.data()), count});
+    } else {
+      send_run(out, at, count);
+    }
+    at += count;
+  };
   while (at < end) {
     // Shortcuts for what filter_char would do byte by byte, with the same result: data bytes
     // and quiet text in one copy, a bold passage strike by strike, a one-letter marker at once.
@@ -576,8 +587,7 @@ void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, Print
                                               static_cast<std::size_t>(end - at));
       state.raw_count = static_cast<std::int16_t>(state.raw_count - static_cast<int>(run));
       state.just_ended = false;
-      out.send_to_printer(std::span(at, run));
-      at += run;
+      pass(run);
       continue;
     }
     if (!state.marker_open && !state.escape_open) {
@@ -585,8 +595,7 @@ void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, Print
         const std::uint8_t* run_end = quiet_run_end(at, end);
         if (run_end != at) {
           state.just_ended = false;
-          send_run(out, at, static_cast<std::size_t>(run_end - at));
-          at = run_end;
+          pass(static_cast<std::size_t>(run_end - at));
           if (at == end) break;
         }
         // At a bar, an ESC or a command byte.
@@ -614,6 +623,17 @@ void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, Print
     }
     filter_char_tracked(state, *at++, out);
   }
+}
+
+}  // namespace
+
+void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out) {
+  filter_run_by_run(state, bytes, out, nullptr);
+}
+
+void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out,
+                  std::vector<PassedRun>& runs) {
+  filter_run_by_run(state, bytes, out, &runs);
 }
 
 }  // namespace printfilter

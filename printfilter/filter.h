@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "printfilter/byte_class.h"
 #include "printfilter/printer_output.h"
@@ -119,5 +120,23 @@ inline void filter_char(FilterState& state, std::uint8_t c, PrinterOutput& out) 
 // filter_char for each byte in turn, with the same output and the same state at the end, but
 // runs of text and data bytes handled in bulk.
 void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out);
+
+// A run of filter_bytes' input that goes out unchanged: `count` bytes from `input_at`, which
+// belong in the output where `out` stood at `output_at` bytes.
+struct PassedRun {
+  std::size_t output_at;
+  std::size_t input_at;
+  std::size_t count;
+  bool operator==(const PassedRun&) const = default;
+};
+
+// The shortest run that filter_bytes names rather than copies.
+inline constexpr std::size_t kNamedRunMinimum = 16;
+
+// filter_bytes for an owner that has the input at hand anyway: runs of text and data of at least
+// kNamedRunMinimum bytes that go out unchanged are added to `runs` instead of to `out`. The
+// output is out's bytes with every run put back in its place.
+void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out,
+                  std::vector<PassedRun>& runs);
 
 }  // namespace printfilter

@@ -28,6 +28,12 @@ class ResidentFilter {
   void print(std::span<const std::uint8_t> bytes, PrinterOutput& out) {
     filter_bytes(state_, bytes, out);
   }
+  // The same, for a caller that has the bytes at hand: runs of them that pass unchanged are
+  // named in `runs` rather than copied into `out`.
+  void print(std::span<const std::uint8_t> bytes, PrinterOutput& out,
+             std::vector<PassedRun>& runs) {
+    filter_bytes(state_, bytes, out, runs);
+  }
 
   const FilterState& state() const { return state_; }
 

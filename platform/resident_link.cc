@@ -72,45 +72,49 @@ bool take_number(std::span<const std::uint8_t>& from, std::size_t& value) {
 
 }  // namespace
 
-void OutputPieces::put_number(std::size_t value) {
-  while (value >= 0x80) {
-    encoded_.push_back(static_cast<std::uint8_t>(value | 0x80));
-    value >>= 7;
-  }
-  encoded_.push_back(static_cast<std::uint8_t>(value));
+std::uint8_t* OutputPieces::room(std::size_t count) {
+  if (encoded_.size() - size_ < count) encoded_.resize(std::max(2 * encoded_.size(), size_ + count));
+  return encoded_.data() + size_;
 }
 
-void OutputPieces::make_room(std::size_t count) {
-  if (encoded_.size() - payload_starts_.back() + count > kMaxPayload) {
-    payload_starts_.push_back(encoded_.size());
+std::uint8_t* OutputPieces::put_number(std::uint8_t* at, std::size_t value) {
+  while (value >= 0x80) {
+    *at++ = static_cast<std::uint8_t>(value | 0x80);
+    value >>= 7;
   }
+  *at++ = static_cast<std::uint8_t>(value);
+  return at;
 }
 
 void OutputPieces::add_bytes(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     // A piece goes whole into a payload: a long one is cut in pieces that each fill one.
-    std::size_t used = encoded_.size() - payload_starts_.back();
+    std::size_t used = size_ - payload_starts_.back();
     if (kMaxPayload - used <= kNumberBytesMax) {
-      payload_starts_.push_back(encoded_.size());
+      payload_starts_.push_back(size_);
       used = 0;
     }
     std::size_t count = std::min(bytes.size(), kMaxPayload - used - kNumberBytesMax);
-    put_number(2 * count);
-    encoded_.insert(encoded_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(count));
+    std::uint8_t* at = put_number(room(kNumberBytesMax + count), 2 * count);
+    std::memcpy(at, bytes.data(), count);
+    size_ = static_cast<std::size_t>(at + count - encoded_.data());
     bytes = bytes.subspan(count);
   }
 }
 
 void OutputPieces::add_run(std::size_t skipped, std::size_t count) {
-  make_room(2 * kNumberBytesMax);
-  put_number(2 * count + 1);
-  put_number(skipped);
+  if (size_ - payload_starts_.back() + 2 * kNumberBytesMax > kMaxPayload) {
+    payload_starts_.push_back(size_);
+  }
+  std::uint8_t* at = put_number(room(2 * kNumberBytesMax), 2 * count + 1);
+  at = put_number(at, skipped);
+  size_ = static_cast<std::size_t>(at - encoded_.data());
 }
 
 std::vector<std::span<const std::uint8_t>> OutputPieces::payloads() const {
   std::vector<std::span<const std::uint8_t>> payloads;
   for (std::size_t i = 0; i < payload_starts_.size(); ++i) {
-    std::size_t end = i + 1 < payload_starts_.size() ? payload_starts_[i + 1] : encoded_.size();
+    std::size_t end = i + 1 < payload_starts_.size() ? payload_starts_[i + 1] : size_;
     if (end > payload_starts_[i]) {
       payloads.push_back(std::span(encoded_).subspan(payload_starts_[i], end - payload_starts_[i]));
     }
@@ -119,7 +123,7 @@ std::vector<std::span<const std::uint8_t>> OutputPieces::payloads() const {
 }
 
 void OutputPieces::clear() {
-  encoded_.clear();
+  size_ = 0;
   payload_starts_.assign(1, 0);
 }
 

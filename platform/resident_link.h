@@ -71,11 +71,12 @@ class OutputPieces {
   void clear();
 
  private:
-  // Starts a new payload unless `count` more bytes fit in the current one.
-  void make_room(std::size_t count);
-  void put_number(std::size_t value);
+  // Where `count` more bytes can go.
+  std::uint8_t* room(std::size_t count);
+  static std::uint8_t* put_number(std::uint8_t* at, std::size_t value);
 
-  std::vector<std::uint8_t> encoded_;
+  std::vector<std::uint8_t> encoded_;  // its first size_ bytes
+  std::size_t size_ = 0;
   std::vector<std::size_t> payload_starts_{0};
 };
 

@@ -8,7 +8,7 @@ set -eu
 
 build=${1:-build}
 bench="$build/bench/printfilter_bench"
-for tool in "$bench" python3 hyperfine sed tr; do
+for tool in "$bench" python3 hyperfine sed tr taskset; do
   command -v "$tool" >/dev/null 2>&1 || [ -x "$tool" ] || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -37,9 +37,14 @@ PY
 # The substitutions a user would write by hand for the simple markers.
 sed_script='s/|R|/\x1b\&a-45V/g;s/|V|/\x1b\&a+45V/g;s/|L|/\x1b\&l1O/g;s/|P|/\x1b\&l0O/g;s/|U|/\x1b\&dD/g;s/|I|/\x1b(s1S/g;s/|B|//g'
 
+# Every tool runs on the processor this script started on, so that all are measured alike on a
+# machine whose processors differ in speed.
+cpu=$(awk '{print $39}' /proc/self/stat)
+pinned() { taskset -c "$cpu" "$@"; }
+
 # Mean seconds of a command, from hyperfine.
 seconds() {
-  hyperfine --style none --warmup 1 --runs 5 --export-json "$tmp/run.json" "$1" >/dev/null 2>&1
+  pinned hyperfine --style none --warmup 1 --runs 5 --export-json "$tmp/run.json" "$1" >/dev/null 2>&1
   python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["results"][0]["mean"])' "$tmp/run.json"
 }
 
@@ -48,7 +53,7 @@ printf '%-10s %12s %10s %10s %10s %10s %10s %10s\n' input "filter MB/s" "sed MB/
 for name in plain marked-up; do
   file="$tmp/$name.txt"
   bytes=$(wc -c <"$file")
-  filter=$(PRINTFILTER_BENCH_INPUT="$file" "$bench" --benchmark_filter='BM_InputFile/bulk:1' \
+  filter=$(PRINTFILTER_BENCH_INPUT="$file" pinned "$bench" --benchmark_filter='BM_InputFile/bulk:1' \
     --benchmark_format=json 2>/dev/null |
     python3 -c 'import json,sys; print(json.load(sys.stdin)["benchmarks"][0]["bytes_per_second"])')
   sed_s=$(seconds "LC_ALL=C sed -e '$sed_script' '$file' > '$tmp/out'")

@@ -45,7 +45,8 @@ Result<void> check_peer(int fd, const std::string& name) {
 }  // namespace
 
 void put_u32(std::vector<std::uint8_t>& to, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) to.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    to.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint32_t get_u32(std::span<const std::uint8_t> from) {
@@ -73,7 +74,9 @@ bool take_number(std::span<const std::uint8_t>& from, std::size_t& value) {
 }  // namespace
 
 std::uint8_t* OutputPieces::room(std::size_t count) {
-  if (encoded_.size() - size_ < count) encoded_.resize(std::max(2 * encoded_.size(), size_ + count));
+  if (encoded_.size() - size_ < count) {
+    encoded_.resize(std::max(2 * encoded_.size(), size_ + count));
+  }
   return encoded_.data() + size_;
 }
 
@@ -188,9 +191,9 @@ Result<void> ResidentLink::send(std::span<const OutgoingFrame> frames) {
     const OutgoingFrame& frame = frames[i];
     if (frame.payload.size() > kMaxPayload) return Error{"send", name_, EMSGSIZE, {}};
     auto size = static_cast<std::uint32_t>(frame.payload.size());
-    headers[i] = {static_cast<std::uint8_t>(frame.type), frame.flags,
-                  static_cast<std::uint8_t>(size), static_cast<std::uint8_t>(size >> 8),
-                  static_cast<std::uint8_t>(size >> 16), static_cast<std::uint8_t>(size >> 24)};
+    headers[i][0] = static_cast<std::uint8_t>(frame.type);
+    headers[i][1] = frame.flags;
+    for (int at = 0; at < 4; ++at) headers[i][2 + at] = static_cast<std::uint8_t>(size >> (8 * at));
     pieces.push_back({headers[i].data(), kHeaderSize});
     // sendmsg only reads the payload; iovec has no const form.
     if (size > 0) pieces.push_back({const_cast<std::uint8_t*>(frame.payload.data()), size});

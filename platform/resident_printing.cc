@@ -48,9 +48,8 @@ Result<PrinterPort*> first_printer(PrinterPort& port) {
 ResidentLink* filter_if_on() {
   CachedLink& cache = cached();
   struct stat info {};
-  if (cache.link && cache.owner == ::getpid() &&
-      ::lstat(cache.printer_name.c_str(), &info) == 0 && S_ISSOCK(info.st_mode) &&
-      cache.device == info.st_dev && cache.inode == info.st_ino) {
+  if (cache.link && cache.owner == ::getpid() && ::lstat(cache.printer_name.c_str(), &info) == 0 &&
+      S_ISSOCK(info.st_mode) && cache.device == info.st_dev && cache.inode == info.st_ino) {
     return &*cache.link;
   }
   Result<std::string> dir = open_runtime_dir(CreateDir::no);

@@ -477,7 +477,8 @@ struct Marks {
   bool any() const { return (low | high) != 0; }
   // One bit a byte, the first byte lowest.
   std::uint32_t bits() const {
-    constexpr std::uint64_t kGather = 0x0002040810204081ULL;  // each high bit to a bit of the top byte
+    // Moves the high bit of byte i to bit 56 + i.
+    constexpr std::uint64_t kGather = 0x0002040810204081ULL;
     return static_cast<std::uint32_t>((low * kGather) >> 56 | (high * kGather) >> 56 << 8);
   }
 };

@@ -2,8 +2,9 @@
 # twoup listing a 64 MiB text file to LPT1 (a file), side by side: with ZENKO's filter off (not
 # installed) and through a resident copy that is on. Two files: program text as twoup_compare.sh
 # lists it, and a marked-up letter as printfilter_compare.sh filters it. Prints the median
-# times and the ratio on / off. The resident copy lives in a runtime directory of its own, and
-# ends when that directory is removed at the end; the script waits until it has gone.
+# wall-clock times of seven runs each and the ratio on / off. The resident copy lives in a
+# runtime directory of its own and ends when that directory is removed at the end; the script
+# waits until it has gone.
 #
 # Usage: bench/printfilter_resident_compare.sh [BUILD_DIR]   (default: build)
 set -eu
@@ -11,7 +12,7 @@ set -eu
 build=${1:-build}
 twoup=$(realpath "$build/twoup/twoup")
 zenko=$(realpath "$build/printfilter/ZENKO")
-for tool in python3 hyperfine; do
+for tool in python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
 
@@ -87,19 +88,28 @@ ZENKO_RUNTIME_DIR="$runtime" LPT1="$tmp/install.out" "$zenko" >/dev/null
 resident=$(resident_pid)
 [ -S "$runtime/printer.sock" ] || { echo "the filter did not come on" >&2; exit 1; }
 
-printf '%-8s %10s %10s %8s\n' file "off s" "on s" "on/off"
-for name in listing letter; do
-  file="$tmp/$name.txt"
-  off="env ZENKO_RUNTIME_DIR='$tmp/none' LPT1='$tmp/lpt1' '$twoup' '$file'"
-  on="env ZENKO_RUNTIME_DIR='$runtime' LPT1='$tmp/lpt1' '$twoup' '$file'"
-  hyperfine --style none --warmup 1 --runs 5 --prepare "rm -f '$tmp/lpt1'" \
-    --export-json "$tmp/$name.json" -n off "$off" -n on "$on" >/dev/null 2>&1
-  # The last run's listing went through the filter: the page positioning strings are split.
-  grep -qaF "$(printf '\033&a0R\033&a85M\033&a5L')" "$tmp/lpt1" ||
-    { echo "$name: the listing did not go through the filter" >&2; exit 1; }
-  python3 - "$tmp/$name.json" "$name" <<'PY'
-import json, sys
-off, on = (r["median"] for r in json.load(open(sys.argv[1]))["results"])
-print(f"{sys.argv[2]:<8s} {off:10.3f} {on:10.3f} {on / off:8.2f}")
+# Off and on take turns, so that a machine whose speed changes meanwhile slows both alike.
+python3 - "$tmp" "$twoup" "$runtime" <<'PY'
+import os, statistics, subprocess, sys, time
+tmp, twoup, runtime = sys.argv[1:]
+lpt1 = f"{tmp}/lpt1"
+split_positioning = b"\033&a0R\033&a85M\033&a5L"
+print(f"{'file':<8s} {'off s':>10s} {'on s':>10s} {'on/off':>8s}")
+for name in ("listing", "letter"):
+    times = {"off": [], "on": []}
+    for run in range(8):
+        for mode, directory in (("off", f"{tmp}/none"), ("on", runtime)):
+            if os.path.exists(lpt1):
+                os.remove(lpt1)
+            env = dict(os.environ, ZENKO_RUNTIME_DIR=directory, LPT1=lpt1)
+            start = time.perf_counter()
+            subprocess.run([twoup, f"{tmp}/{name}.txt"], env=env, check=True,
+                           stdout=subprocess.DEVNULL)
+            if run > 0:  # the first round warms the caches
+                times[mode].append(time.perf_counter() - start)
+            # The listing with the filter on went through it: the positioning strings are split.
+            if (split_positioning in open(lpt1, "rb").read()) != (mode == "on"):
+                sys.exit(f"{name}, filter {mode}: the listing did not go as it should")
+    off, on = (statistics.median(times[mode]) for mode in ("off", "on"))
+    print(f"{name:<8s} {off:10.3f} {on:10.3f} {on / off:8.2f}")
 PY
-done

@@ -18,6 +18,8 @@
 
 #include "platform/resident_link.h"
 #include "platform/test_support.h"
+#include "printfilter/filter.h"
+#include "printfilter/printer_output.h"
 #include "printfilter/zenko.h"
 
 namespace printfilter {
@@ -259,6 +261,40 @@ TEST_F(ZenkoProgram, TwoupPositioningStringsThroughTheFilter) {
   EXPECT_EQ(filtered.exit_code, 0);
   EXPECT_EQ(filtered.out, straight.out);
   EXPECT_EQ(printed(), expected);
+}
+
+// A long document whose answers run to megabytes and cross every chunk and frame boundary:
+// through the resident copy, the printer gets exactly what the filter gives byte by byte.
+TEST_F(ZenkoProgram, ALongDocumentLeavesAsTheFilterGivesIt) {
+  std::mt19937 random(1986);
+  const std::vector<std::string> pieces = {
+      "|B|", "|U|", "|I|", "|d|", "|m|", "|l|", "|R|", "|V|", "|12|", "| ", "||", "|5B|",
+      "\002", "\025", "\016", "\017", "\r\n", "\f", "\033&a0r85m5L\r", "\033(s1S", "\033E"};
+  std::string input;
+  while (input.size() < 600000) {
+    auto pick = random() % 10;
+    if (pick < 4) {
+      input.append(random() % 200, static_cast<char>('a' + random() % 26));
+    } else if (pick < 8) {
+      input += pieces[random() % pieces.size()];
+    } else if (pick == 8) {
+      std::string row = "\033*b74W";
+      for (int i = 0; i < 74; ++i) row += static_cast<char>(random() & 0xFF);
+      input += row;
+    } else if (random() % 40 == 0) {
+      input += "|B|" + std::string(70000, 'x') + "|B|";  // one bold passage over 64 KiB
+    }
+  }
+
+  FilterState state;
+  reset_filter(state);
+  PrinterOutput expected;
+  for (unsigned char c : input) filter_char(state, c, expected);
+
+  ASSERT_EQ(zenko().exit_code, 0);
+  ASSERT_EQ(lpcopy(input).exit_code, 0);
+  auto sent = expected.bytes();
+  EXPECT_EQ(printed(), std::string(sent.begin(), sent.end()));
 }
 
 }  // namespace

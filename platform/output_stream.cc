@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include "platform/device_name.h"
 #include "platform/file_descriptor_io.h"
@@ -67,12 +69,11 @@ std::unique_ptr<unsigned char[]> new_buffer(std::size_t size) {
 
 }  // namespace
 
-// Sends the stream's full buffers to its sink from a thread of its own, one at a time, in
-// order. It keeps the buffer being sent and trades it for the next full one.
+// Sends the stream's full buffers to its sink from a thread of its own, in order. A few may
+// be queued, so that the writer goes on filling while the thread is slow to wake.
 class OutputStream::Sender {
  public:
-  explicit Sender(OutputStream& stream)
-      : stream_(stream), sending_(new_buffer(kBufferSize)), thread_([this] { run(); }) {}
+  explicit Sender(OutputStream& stream) : stream_(stream), thread_([this] { run(); }) {}
   ~Sender() {
     {
       std::lock_guard lock(mutex_);
@@ -82,50 +83,64 @@ class OutputStream::Sender {
     thread_.join();
   }
 
-  // Waits until the last buffer is sent, then takes the `size` bytes in `buffer` and gives back
-  // that one. Reports the first failure so far.
+  // Queues the `size` bytes in `buffer`, once there is room, and gives back an empty buffer.
+  // Reports the first failure so far.
   Result<void> send(std::unique_ptr<unsigned char[]>& buffer, std::size_t size) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return size_ == 0; });
-    buffer.swap(sending_);
-    size_ = size;
+    changed_.wait(lock, [this] { return queue_.size() < kQueued; });
+    queue_.push_back({std::move(buffer), size});
+    if (spare_.empty()) {
+      buffer = new_buffer(kBufferSize);
+    } else {
+      buffer = std::move(spare_.back());
+      spare_.pop_back();
+    }
     Result<void> so_far = result();
     lock.unlock();
     changed_.notify_one();
     return so_far;
   }
-  // Waits until everything handed over is sent; reports the first failure.
+  // Waits until everything queued is sent; reports the first failure.
   Result<void> wait() {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return size_ == 0; });
+    changed_.wait(lock, [this] { return queue_.empty(); });
     return result();
   }
 
  private:
+  static constexpr std::size_t kQueued = 3;  // buffers handed over, the one being sent included
+
+  struct Full {
+    std::unique_ptr<unsigned char[]> bytes;
+    std::size_t size;
+  };
+
   Result<void> result() const { return error_ ? Result<void>(*error_) : Result<void>(); }
 
   void run() {
     std::unique_lock lock(mutex_);
     for (;;) {
-      changed_.wait(lock, [this] { return size_ != 0 || stopping_; });
-      if (size_ == 0) return;
-      std::span<const unsigned char> bytes(sending_.get(), size_);
+      changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+      if (queue_.empty()) return;
+      // The buffer stays queued, and counted, until it is sent.
+      std::span<const unsigned char> bytes(queue_.front().bytes.get(), queue_.front().size);
       bool failed = error_.has_value();  // then the bytes are dropped, as the stream's are
       lock.unlock();
       Result<void> sent = failed ? Result<void>() : stream_.sink(bytes);
       lock.lock();
       if (!sent) error_ = sent.error();
-      size_ = 0;
+      spare_.push_back(std::move(queue_.front().bytes));
+      queue_.pop_front();
       changed_.notify_one();
     }
   }
 
   OutputStream& stream_;
   std::mutex mutex_;
-  // A buffer handed over or sent, or the end. Only one of the two threads waits at a time.
+  // A buffer queued or sent, or the end. Only one of the two threads waits at a time.
   std::condition_variable changed_;
-  std::unique_ptr<unsigned char[]> sending_;
-  std::size_t size_ = 0;  // bytes in `sending_` not yet sent; 0 when idle
+  std::deque<Full> queue_;
+  std::vector<std::unique_ptr<unsigned char[]>> spare_;  // sent, to be filled again
   bool stopping_ = false;
   std::optional<Error> error_;
   std::thread thread_;

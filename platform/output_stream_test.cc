@@ -91,10 +91,10 @@ TEST(OutputStream, APrinterThatFailsShowsItAfterAFlushAndAtTheClose) {
   testing::ScopedEnv lpt1("LPT1", "/dev/full");
   Result<std::unique_ptr<OutputStream>> out = open_output("LPT1", StreamMode::text);
   ASSERT_TRUE(out);
-  for (int i = 0; i < 5; ++i) (*out)->write(std::string(50000, 'x') + "\n");
+  (*out)->write("one line\n");
   (*out)->flush();
   EXPECT_TRUE((*out)->failed());
-  (*out)->write("more");
+  for (int i = 0; i < 5; ++i) (*out)->write(std::string(50000, 'x') + "\n");
   Result<void> closed = (*out)->close();
   ASSERT_FALSE(closed);
   EXPECT_EQ(closed.error().code, ENOSPC);

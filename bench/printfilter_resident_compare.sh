@@ -56,22 +56,11 @@ finish() {
 trap finish EXIT
 trap 'exit 1' INT TERM
 
+python3 "$(dirname "$0")/listing_corpus.py" "$tmp/listing.txt"
 python3 - "$tmp" <<'PY'
-import random, sys
+import sys
 out = sys.argv[1]
 size = 64 << 20
-random.seed(7)
-words = ["int", "return", "printer", "page", "column", "the", "of", "a", "listing", "x = y + 1;",
-         "for (i = 0; i < n; ++i)", "{", "}", "/* comment */", "if", "else", "while"]
-lines, total = [], 0
-while total < size:
-    n = random.choice([0, 1, 3, 6, 9, 12, 18])
-    line = "\t" * random.choice([0, 0, 1, 2]) + " ".join(random.choice(words) for _ in range(n))
-    if random.random() < 0.002:
-        line += "\f"
-    lines.append(line)
-    total += len(line) + 1
-open(f"{out}/listing.txt", "w").write("\n".join(lines) + "\n")
 letter = (
     "Dear customer,\n\n"
     "Thank you for your order of |B|three|B| laser printers. The invoice below lists the\n"

@@ -7,21 +7,7 @@ twoup=$(realpath "$build/twoup/twoup")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work/corpus.txt" <<'PY'
-import random, sys
-random.seed(7)
-words = ["int", "return", "printer", "page", "column", "the", "of", "a", "listing", "x = y + 1;",
-         "for (i = 0; i < n; ++i)", "{", "}", "/* comment */", "if", "else", "while"]
-out, size = [], 0
-while size < 64 << 20:
-    n = random.choice([0, 1, 3, 6, 9, 12, 18])
-    line = "\t" * random.choice([0, 0, 1, 2]) + " ".join(random.choice(words) for _ in range(n))
-    if random.random() < 0.002:
-        line += "\f"
-    out.append(line)
-    size += len(line) + 1
-open(sys.argv[1], "w").write("\n".join(out) + "\n")
-PY
+python3 "$(dirname "$0")/listing_corpus.py" "$work/corpus.txt"
 size=$(stat -c %s "$work/corpus.txt")
 
 seconds() {  # best of three wall-clock runs of a shell command

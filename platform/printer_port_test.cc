@@ -10,12 +10,12 @@
 #include <string>
 #include <thread>
 
+#include "platform/loopback_printer.h"
 #include "platform/output_stream.h"
 #include "platform/test_support.h"
 
 namespace platform {
 namespace {
-
 
 Result<void> print_once(std::string_view device, std::string_view text) {
   Result<std::unique_ptr<OutputStream>> out = open_output(device, StreamMode::binary);
@@ -88,58 +88,15 @@ TEST(PrinterPort, ACommandThatEndsEarlyIsAnErrorNotASignal) {
   EXPECT_FALSE((*out)->close());
 }
 
-// A raw-port printer on loopback that keeps what it receives, or hangs up at once.
-class LoopbackPrinter {
- public:
-  explicit LoopbackPrinter(bool hang_up) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
-    server_ = std::thread([this, hang_up] {
-      int peer = ::accept(listener_, nullptr, nullptr);
-      if (hang_up) {
-        linger abort{1, 0};
-        ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-      } else {
-        char chunk[4096];
-        ssize_t got;
-        while ((got = ::read(peer, chunk, sizeof chunk)) > 0) received_.append(chunk, got);
-      }
-      ::close(peer);
-    });
-  }
-  ~LoopbackPrinter() {
-    if (server_.joinable()) server_.join();
-    ::close(listener_);
-  }
-  std::string uri() const { return "socket://127.0.0.1:" + std::to_string(port_); }
-  std::string received() {
-    server_.join();
-    return received_;
-  }
-
- private:
-  int listener_;
-  int port_ = 0;
-  std::thread server_;
-  std::string received_;
-};
-
 TEST(PrinterPort, ANetworkPrinterReceivesTheJob) {
-  LoopbackPrinter printer(false);
+  testing::LoopbackPrinter printer(false);
   testing::ScopedEnv lpt1("LPT1", printer.uri());
   ASSERT_TRUE(print_once("LPT1", "\x1b" "Ehello"));
   EXPECT_EQ(printer.received(), "\x1b" "Ehello");
 }
 
 TEST(PrinterPort, ANetworkPrinterThatHangsUpFailsTheStream) {
-  LoopbackPrinter printer(true);
+  testing::LoopbackPrinter printer(true);
   testing::ScopedEnv lpt1("LPT1", printer.uri());
   Result<std::unique_ptr<OutputStream>> out = open_output("LPT1", StreamMode::binary);
   ASSERT_TRUE(out);

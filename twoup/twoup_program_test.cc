@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/loopback_printer.h"
 #include "platform/test_support.h"
 #include "twoup/page_formatter.h"
 
@@ -121,6 +122,22 @@ TEST_F(TwoupProgram, AFailedWriteListsOnAndEndsWith255) {
   EXPECT_EQ(result.exit_code, 255);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/a.txt\nNow printing " + docs() + "/b.txt\n");
   EXPECT_NE(result.err.find("No space left on device"), std::string::npos);
+}
+
+TEST_F(TwoupProgram, ANetworkPrinterThatHangsUpEndsTheRunWith255) {
+  write_file(docs() + "/a.txt", std::string(32 << 20, 'x'));  // more than socket buffers hold
+  platform::testing::LoopbackPrinter printer(true);
+  auto result = run({"a.txt"}, printer.uri());
+  EXPECT_EQ(result.exit_code, 255);
+  EXPECT_EQ(result.out, "Now printing " + docs() + "/a.txt\n");
+  EXPECT_NE(result.err.find("LPT1 (socket://127.0.0.1:"), std::string::npos) << result.err;
+}
+
+TEST_F(TwoupProgram, ANetworkPrinterReceivesTheWholeJob) {
+  write_file(docs() + "/a.txt", "x\n");
+  platform::testing::LoopbackPrinter printer(false);
+  EXPECT_EQ(run({"a.txt"}, printer.uri()).exit_code, 0);
+  EXPECT_EQ(printer.received(), job(sheet(docs() + "/a.txt", "x\r\n")));
 }
 
 }  // namespace

@@ -27,9 +27,18 @@ class SystemClock : public Clock {
     }
     timespec moment{};
     clock_gettime(CLOCK_REALTIME, &moment);
-    localtime_r(&moment.tv_sec, &t);
-    return from_tm(t, static_cast<int>(moment.tv_nsec / 10'000'000));
+    // A listing asks for the time at every page; the local time changes once a second.
+    if (moment.tv_sec != cached_second_) {
+      localtime_r(&moment.tv_sec, &cached_local_);
+      cached_second_ = moment.tv_sec;
+    }
+    return from_tm(cached_local_, static_cast<int>(moment.tv_nsec / 10'000'000));
   }
+
+ private:
+  // Asked from one thread only.
+  mutable std::time_t cached_second_ = -1;
+  mutable std::tm cached_local_{};
 };
 
 }  // namespace

@@ -6,9 +6,9 @@ namespace platform {
 
 Result<void> print_characters(PrinterPort& port, std::span<const unsigned char> bytes) {
   // While the resident print filter is on, the bytes go through it instead.
-  Result<std::size_t> filtered = print_through_resident(port, bytes);
+  Result<bool> filtered = print_through_resident(port, bytes);
   if (!filtered) return filtered.error();
-  if (*filtered == bytes.size() && !bytes.empty()) return {};
+  if (*filtered) return {};
   return port.send(bytes);
 }
 

@@ -52,18 +52,16 @@ ResidentLink* filter_if_on() {
       S_ISSOCK(info.st_mode) && cache.device == info.st_dev && cache.inode == info.st_ino) {
     return &*cache.link;
   }
-  Result<std::string> dir = open_runtime_dir(CreateDir::no);
-  if (!dir || ::lstat((*dir + "/" + kPrinterSocket).c_str(), &info) != 0 ||
-      !S_ISSOCK(info.st_mode)) {
-    cache.link.reset();
-    return nullptr;
-  }
   cache.link.reset();
+  Result<std::string> dir = open_runtime_dir(CreateDir::no);
+  if (!dir) return nullptr;
+  std::string printer_name = *dir + "/" + kPrinterSocket;
+  if (::lstat(printer_name.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode)) return nullptr;
   Result<ResidentLink> link = connect_resident(*dir, kPrinterSocket);
   if (!link) return nullptr;
   link->set_timeout(kAnswerTimeoutSeconds);
   cache = CachedLink{std::move(*link), ::getpid(), info.st_dev, info.st_ino,
-                     *dir + "/" + kPrinterSocket};
+                     std::move(printer_name)};
   return &*cache.link;
 }
 
@@ -120,22 +118,21 @@ bool filter_write(ResidentLink& link, std::span<const unsigned char> bytes, Prod
 
 }  // namespace
 
-Result<std::size_t> print_through_resident(PrinterPort& port,
-                                           std::span<const unsigned char> bytes) {
-  if (bytes.empty()) return std::size_t{0};
+Result<bool> print_through_resident(PrinterPort& port, std::span<const unsigned char> bytes) {
+  if (bytes.empty()) return false;
   ResidentLink* link = filter_if_on();
-  if (!link) return std::size_t{0};
+  if (!link) return false;
   static Produced produced;
   produced.clear();
   if (!filter_write(*link, bytes, produced)) {
     // Gone: nothing it sent for this write has reached the printer, so all of it goes straight.
     cached().link.reset();
-    return std::size_t{0};
+    return false;
   }
   Result<PrinterPort*> printer = first_printer(port);
   if (!printer) return printer.error();
   if (Result<void> sent = (*printer)->send(produced.bytes()); !sent) return sent.error();
-  return bytes.size();
+  return true;
 }
 
 }  // namespace platform

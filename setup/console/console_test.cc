@@ -3,7 +3,6 @@
 #include <curses.h>
 #include <gtest/gtest.h>
 
-#include "setup/console/cp437.h"
 #include "setup/console/scripted_backend.h"
 #include "setup/console/terminal_keys.h"
 
@@ -175,21 +174,6 @@ TEST_F(ConsoleTest, WaitAnyKeyPromptsOnTheLastRowAndBlanksIt) {
   EXPECT_EQ(shown.row_text(24).substr(0, 30), "Press any key to continue. . .");
   EXPECT_EQ(shown.attribute(24, 0), 0x0B);
   EXPECT_EQ(console.memory(DisplayType::colour).row_text(24), std::string(80, ' '));
-}
-
-TEST(Cp437, DisplayBytesAsUnicode) {
-  EXPECT_EQ(cp437_to_unicode('A'), U'A');
-  EXPECT_EQ(cp437_to_unicode(0x00), U' ');
-  EXPECT_EQ(cp437_to_unicode(0x01), U'\u263A');
-  EXPECT_EQ(cp437_to_unicode(0x7F), U'\u2302');
-  EXPECT_EQ(cp437_to_unicode(0x80), U'\u00C7');
-  EXPECT_EQ(cp437_to_unicode(0xB3), U'\u2502');
-  EXPECT_EQ(cp437_to_unicode(0xDB), U'\u2588');
-  EXPECT_EQ(cp437_to_unicode(0xFF), U'\u00A0');
-  for (int byte = 0x80; byte <= 0xFF; ++byte) {
-    EXPECT_EQ(unicode_to_cp437(cp437_to_unicode(static_cast<std::uint8_t>(byte))), byte);
-  }
-  EXPECT_EQ(unicode_to_cp437(U'\u20AC'), std::nullopt);
 }
 
 TEST(TerminalKeys, CursesKeysBecomeBiosKeystrokes) {

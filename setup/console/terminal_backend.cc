@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/console/cp437.h"
+#include "platform/code_page_437.h"
 #include "setup/console/terminal_keys.h"
 
 namespace setup::console {
@@ -231,7 +231,7 @@ void TerminalBackend::show(const Display& display) {
         if (foreground & 0x08) attributes |= A_BOLD;
         blank = foreground == background;
       }
-      char32_t glyph = blank ? U' ' : cp437_to_unicode(display.memory.character(row, column));
+      char32_t glyph = blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
       if (!impl_->utf8 && glyph > 0x7E) glyph = U'?';
       wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
       cchar_t cell;

@@ -2,7 +2,7 @@
 
 #include <curses.h>
 
-#include "setup/console/cp437.h"
+#include "platform/code_page_437.h"
 
 namespace setup::console {
 
@@ -156,7 +156,7 @@ Keystroke keystroke_for_character(char32_t c) {
   // Terminals send DEL for the Backspace key; the PC's Backspace is BS.
   if (c == 0x7F) return {8, kScanBackspace};
   if (c == '\r') return {13, kScanEnter};
-  if (std::optional<std::uint8_t> byte = unicode_to_cp437(c)) return {*byte, 0};
+  if (std::optional<std::uint8_t> byte = platform::unicode_to_cp437(c)) return {*byte, 0};
   return extended(0);
 }
 

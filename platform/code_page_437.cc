@@ -1,6 +1,6 @@
-#include "setup/console/cp437.h"
+#include "platform/code_page_437.h"
 
-namespace setup::console {
+namespace platform {
 
 namespace {
 
@@ -47,4 +47,4 @@ std::optional<std::uint8_t> unicode_to_cp437(char32_t c) {
   return std::nullopt;
 }
 
-}  // namespace setup::console
+}  // namespace platform

@@ -1,0 +1,124 @@
+#include "platform/interrupt.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace platform {
+namespace {
+
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+std::atomic<int> g_signal{0};
+int g_wake[2] = {-1, -1};
+
+void on_signal(int number) {
+  int expected = 0;
+  g_signal.compare_exchange_strong(expected, number);
+  int saved = errno;
+  unsigned char byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] ssize_t ignored = ::write(g_wake[1], &byte, 1);
+  errno = saved;
+}
+
+class Registry {
+ public:
+  int add(std::function<void()> action) {
+    std::lock_guard lock(mutex_);
+    start();
+    int id = next_id_++;
+    actions_.emplace(id, std::move(action));
+    if (actions_.size() == 1) catch_signals();
+    return id;
+  }
+
+  void remove(int id) {
+    std::lock_guard lock(mutex_);
+    actions_.erase(id);
+    if (actions_.empty() && g_signal.load() == 0) restore_signals();
+  }
+
+ private:
+  void start() {
+    if (started_) return;
+    started_ = true;
+    if (::pipe2(g_wake, O_CLOEXEC) != 0) return;
+    std::thread([this] { watch(); }).detach();
+  }
+
+  void catch_signals() {
+    struct sigaction caught {};
+    caught.sa_handler = on_signal;
+    sigemptyset(&caught.sa_mask);
+    caught.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      ::sigaction(kSignals[i], &caught, &previous_[i]);
+    }
+  }
+
+  void restore_signals() {
+    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
+      ::sigaction(kSignals[i], &previous_[i], nullptr);
+    }
+  }
+
+  // Waits for a signal, runs the actions and ends the run by it.
+  [[noreturn]] void watch() {
+    for (;;) {
+      unsigned char byte = 0;
+      ssize_t got = ::read(g_wake[0], &byte, 1);
+      if (got == 1) break;
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) {
+        // The pipe is gone: nothing can wake this thread again.
+        for (;;) ::pause();
+      }
+    }
+    int number = g_signal.load();
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) it->second();
+      actions_.clear();
+    }
+    struct sigaction plain {};
+    plain.sa_handler = SIG_DFL;
+    sigemptyset(&plain.sa_mask);
+    ::sigaction(number, &plain, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(number);
+    ::kill(::getpid(), number);
+    for (;;) ::pause();
+  }
+
+  std::mutex mutex_;
+  bool started_ = false;
+  int next_id_ = 0;
+  std::map<int, std::function<void()>> actions_;
+  struct sigaction previous_[std::size(kSignals)]{};
+};
+
+Registry& registry() {
+  // Never destroyed: the watching thread may still use it while the program's statics go.
+  static Registry* instance = new Registry;
+  return *instance;
+}
+
+}  // namespace
+
+InterruptAction::InterruptAction(std::function<void()> action)
+    : id_(registry().add(std::move(action))) {}
+
+InterruptAction::~InterruptAction() { registry().remove(id_); }
+
+int interrupt_signal() { return g_signal.load(); }
+
+}  // namespace platform

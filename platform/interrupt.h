@@ -1,0 +1,31 @@
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+// What a run does when SIGINT, SIGTERM or SIGHUP ends it while it holds a printer or a terminal:
+// each holder registers the action that leaves it in order (send the job's closing reset, give
+// the terminal its settings back). While any action is registered, those signals are caught; a
+// thread of the platform's own runs the actions, newest first, and then the run ends by the
+// signal, as it would have without them. With none registered, the signals act as before.
+//
+// An action runs on another thread while the program goes on, so it must be bounded in time
+// (never block on a printer that does not read) and touch only what its holder keeps for it.
+// A holder that goes away first unregisters, and waits for an action of its that is running.
+class InterruptAction {
+ public:
+  explicit InterruptAction(std::function<void()> action);
+  ~InterruptAction();
+  InterruptAction(const InterruptAction&) = delete;
+  InterruptAction& operator=(const InterruptAction&) = delete;
+
+ private:
+  int id_;
+};
+
+// The signal that is ending the run, 0 while none is: for a wait that would rather give up
+// than be cut short.
+int interrupt_signal();
+
+}  // namespace platform

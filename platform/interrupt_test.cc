@@ -1,0 +1,79 @@
+#include "platform/interrupt.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+// Runs `body` in a child process and gives how it ended and what it wrote to the pipe.
+struct ChildEnd {
+  int status = 0;
+  std::string written;
+};
+
+template <typename Body>
+ChildEnd run_child(Body body) {
+  int ends[2];
+  EXPECT_EQ(::pipe(ends), 0);
+  pid_t child = ::fork();
+  if (child == 0) {
+    ::close(ends[0]);
+    body(ends[1]);
+    ::_exit(0);
+  }
+  ::close(ends[1]);
+  ChildEnd end;
+  char buffer[64];
+  ssize_t got;
+  while ((got = ::read(ends[0], buffer, sizeof buffer)) > 0) end.written.append(buffer, got);
+  ::close(ends[0]);
+  ::waitpid(child, &end.status, 0);
+  return end;
+}
+
+TEST(Interrupt, ActionsRunNewestFirstThenTheRunEndsByTheSignal) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    ChildEnd end = run_child([number](int out) {
+      InterruptAction first([out] { [[maybe_unused]] auto n = ::write(out, "1", 1); });
+      InterruptAction second([out] { [[maybe_unused]] auto n = ::write(out, "2", 1); });
+      ::kill(::getpid(), number);
+      for (;;) ::pause();
+    });
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(WTERMSIG(end.status), number);
+    EXPECT_EQ(end.written, "21");
+  }
+}
+
+TEST(Interrupt, AnActionThatWentDoesNotRunAndTheSignalActsAsBefore) {
+  ChildEnd end = run_child([](int out) {
+    InterruptAction kept([out] { [[maybe_unused]] auto n = ::write(out, "kept", 4); });
+    {
+      InterruptAction gone([out] { [[maybe_unused]] auto n = ::write(out, "gone", 4); });
+    }
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(end.written, "kept");
+
+  end = run_child([](int out) {
+    {
+      InterruptAction gone([out] { [[maybe_unused]] auto n = ::write(out, "gone", 4); });
+    }
+    ::kill(::getpid(), SIGINT);
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGINT);
+  EXPECT_EQ(end.written, "");
+}
+
+}  // namespace
+}  // namespace platform

@@ -13,7 +13,7 @@ packages=(
   tmux                                         # drives the setup program in tests
   groff mandoc                                 # manual page lint
   enscript hyperfine                           # benchmark peers
-  dpkg-dev file                                # Debian package
+  dpkg-dev file lintian                        # Debian package and its check
 )
 
 sudo=()

@@ -68,7 +68,11 @@ std::string png_name(const std::string& pattern, int number) {
 }
 
 CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
-    : kind_(kind), target_(std::move(target)), dpi_(dpi), fd_(fd), fonts_(std::make_unique<FontLibrary>()) {
+    : kind_(kind),
+      target_(std::move(target)),
+      dpi_(dpi),
+      fd_(fd),
+      fonts_(std::make_unique<FontLibrary>()) {
   if (!fonts_->ok()) error_ = fonts_->error();
 }
 
@@ -184,11 +188,12 @@ bool CairoRenderer::emit(const Page& page) {
     double width = page.width * kPointsPerDot;
     double height = page.height * kPointsPerDot;
     if (!pdf_) {
-      pdf_ = target_.empty() ? cairo_pdf_surface_create_for_stream(write_to_descriptor, &fd_,
-                                                                   width, height)
-                             : cairo_pdf_surface_create(target_.c_str(), width, height);
+      pdf_ = target_.empty()
+                 ? cairo_pdf_surface_create_for_stream(write_to_descriptor, &fd_, width, height)
+                 : cairo_pdf_surface_create(target_.c_str(), width, height);
       cairo_status_t status = cairo_surface_status(pdf_);
-      if (status != CAIRO_STATUS_SUCCESS) return fail(target_.empty() ? "standard output" : target_, status);
+      if (status != CAIRO_STATUS_SUCCESS)
+        return fail(target_.empty() ? "standard output" : target_, status);
       cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "pclrender");
     }
     cairo_pdf_surface_set_size(pdf_, width, height);
@@ -227,7 +232,8 @@ bool CairoRenderer::finish() {
   cairo_status_t status = cairo_surface_status(pdf_);
   cairo_surface_destroy(pdf_);
   pdf_ = nullptr;
-  if (status != CAIRO_STATUS_SUCCESS) return fail(target_.empty() ? "standard output" : target_, status);
+  if (status != CAIRO_STATUS_SUCCESS)
+    return fail(target_.empty() ? "standard output" : target_, status);
   return error_.empty();
 }
 

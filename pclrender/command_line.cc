@@ -24,8 +24,8 @@ bool ends_with(const std::string& text, std::string_view suffix) {
 std::string pdf_beside(const std::string& job) {
   std::size_t slash = job.rfind('/');
   std::size_t dot = job.rfind('.');
-  bool has_extension = dot != std::string::npos && dot > 0 &&
-                       (slash == std::string::npos || dot > slash + 1);
+  bool has_extension =
+      dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash + 1);
   return (has_extension ? job.substr(0, dot) : job) + ".pdf";
 }
 

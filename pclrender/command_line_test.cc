@@ -16,7 +16,9 @@ TEST(CommandLine, NamesTheOutput) {
       {"a PDF beside the job", {"out/listing.pcl"}, "out/listing.pdf", OutputKind::pdf},
       {"a job without an extension", {"dir.x/job"}, "dir.x/job.pdf", OutputKind::pdf},
       {"standard input to standard output", {}, "-", OutputKind::pdf},
-      {"a PNG name gets the sheet number", {"j", "-o", "out/sheet.png"}, "out/sheet-%d.png",
+      {"a PNG name gets the sheet number",
+       {"j", "-o", "out/sheet.png"},
+       "out/sheet-%d.png",
        OutputKind::png},
       {"a PNG pattern", {"j", "-o", "p%d.png"}, "p%d.png", OutputKind::png},
   };
@@ -31,10 +33,18 @@ TEST(CommandLine, NamesTheOutput) {
 
 TEST(CommandLine, RefusesWhatItCannotUse) {
   const std::vector<std::string> refused[] = {
-      {"-o"},          {"j", "-r", "5"},           {"j", "-r", "100x"},
-      {"j", "--paper", "b5"}, {"j", "--pages", "3-1"}, {"j", "--pages", "0"},
-      {"j", "--pages", "1,,2"}, {"j", "-o", "a%s%d.png"}, {"j", "-o", "a%d%d.png"},
-      {"j", "-o", "a%d.pdf"}, {"a", "b"},          {"j", "-x"},
+      {"-o"},
+      {"j", "-r", "5"},
+      {"j", "-r", "100x"},
+      {"j", "--paper", "b5"},
+      {"j", "--pages", "3-1"},
+      {"j", "--pages", "0"},
+      {"j", "--pages", "1,,2"},
+      {"j", "-o", "a%s%d.png"},
+      {"j", "-o", "a%d%d.png"},
+      {"j", "-o", "a%d.pdf"},
+      {"a", "b"},
+      {"j", "-x"},
   };
   for (const auto& arguments : refused) {
     SCOPED_TRACE(arguments.back());

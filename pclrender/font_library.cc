@@ -82,7 +82,8 @@ FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) 
            FcCharSetHasChar(static_cast<const FcCharSet*>(candidate.charset), code);
   };
   if (!has(primary)) {
-    Typeface other = style.typeface == Typeface::courier ? Typeface::line_printer : Typeface::courier;
+    Typeface other =
+        style.typeface == Typeface::courier ? Typeface::line_printer : Typeface::courier;
     int fallback = face_number(other, style.bold, style.italic);
     if (has(fallback)) chosen = fallback;
   }
@@ -102,8 +103,8 @@ FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) 
   }
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
-  if (cairo_scaled_font_text_to_glyphs(faces_[static_cast<std::size_t>(chosen)].unit, 0, 0, utf8,
-                                       n, &glyphs, &count, nullptr, nullptr,
+  if (cairo_scaled_font_text_to_glyphs(faces_[static_cast<std::size_t>(chosen)].unit, 0, 0, utf8, n,
+                                       &glyphs, &count, nullptr, nullptr,
                                        nullptr) == CAIRO_STATUS_SUCCESS &&
       count > 0) {
     ref.index = glyphs[0].index;

@@ -108,9 +108,8 @@ void Interpreter::default_margins() {
   left_margin_ = 0;
   right_margin_ = logical_width_;
   top_margin_ = kDotsPerInch / 2;
-  text_length_ = vmi_ > 0 ? static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) /
-                                             vmi_)
-                          : 0;
+  text_length_ =
+      vmi_ > 0 ? static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_) : 0;
 }
 
 void Interpreter::home() {
@@ -236,8 +235,8 @@ void Interpreter::draw_character(unsigned char c) {
   } else if (c != ' ') {
     char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
     if (code != 0 && add_mark()) {
-      page_.text.push_back({static_cast<float>(px), static_cast<float>(y_),
-                            current_font_index(), code});
+      page_.text.push_back(
+          {static_cast<float>(px), static_cast<float>(y_), current_font_index(), code});
     }
   }
   if (underline_ && add_mark()) {
@@ -301,8 +300,8 @@ std::uint16_t Interpreter::current_font_index() {
   if (font_index_ >= 0) return static_cast<std::uint16_t>(font_index_);
   const FontSelection& f = fonts_[active_font_];
   FontStyle style;
-  bool line_printer = f.typeface == 0 || (f.typeface != 3 && f.typeface != 4099 && f.pitch > 13) ||
-                      f.pitch > 14;
+  bool line_printer =
+      f.typeface == 0 || (f.typeface != 3 && f.typeface != 4099 && f.pitch > 13) || f.pitch > 14;
   style.typeface = line_printer ? Typeface::line_printer : Typeface::courier;
   style.italic = f.style == 1;
   style.bold = f.weight > 0;
@@ -389,8 +388,8 @@ int be16_signed(std::span<const unsigned char> d, std::size_t at) {
 void Interpreter::font_download(const Command& command, std::span<const unsigned char> data) {
   if (command.parameterized == ')') {
     constexpr std::size_t kHeaderBytes = 26;
-    if (data.size() < kHeaderBytes || (!downloaded_.contains(font_id_) &&
-                                       downloaded_.size() >= kMaxFonts)) {
+    if (data.size() < kHeaderBytes ||
+        (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
       note("font header not taken");
       return;
     }
@@ -401,8 +400,8 @@ void Interpreter::font_download(const Command& command, std::span<const unsigned
   }
   auto font = downloaded_.find(font_id_);
   constexpr std::size_t kDescriptorBytes = 16;
-  if (font == downloaded_.end() || data.size() < kDescriptorBytes || data[0] != 4 ||
-      data[1] != 0 || data[3] != 1) {
+  if (font == downloaded_.end() || data.size() < kDescriptorBytes || data[0] != 4 || data[1] != 0 ||
+      data[3] != 1) {
     note("downloaded character not taken");
     return;
   }
@@ -418,7 +417,8 @@ void Interpreter::font_download(const Command& command, std::span<const unsigned
   bitmap->stride = (width + 7) / 8;
   std::size_t offset = data[2] + 2u;  // the descriptor's own size, after format and continuation
   std::size_t wanted = static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(height);
-  if (offset > data.size() || data.size() - offset < wanted || font_bytes_ + wanted > kMaxFontBytes) {
+  if (offset > data.size() || data.size() - offset < wanted ||
+      font_bytes_ + wanted > kMaxFontBytes) {
     note("downloaded character not taken");
     return;
   }
@@ -488,11 +488,21 @@ void Interpreter::page_command(const Command& command) {
     case 'A': {
       Paper paper;
       switch (v) {
-        case 1: paper = Paper::executive; break;
-        case 2: paper = Paper::letter; break;
-        case 3: paper = Paper::legal; break;
-        case 26: paper = Paper::a4; break;
-        default: note("page size drawn as the current one"); return;
+        case 1:
+          paper = Paper::executive;
+          break;
+        case 2:
+          paper = Paper::letter;
+          break;
+        case 3:
+          paper = Paper::legal;
+          break;
+        case 26:
+          paper = Paper::a4;
+          break;
+        default:
+          note("page size drawn as the current one");
+          return;
       }
       end_raster();
       eject(true);
@@ -505,8 +515,8 @@ void Interpreter::page_command(const Command& command) {
     case 'E':
       if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
         top_margin_ = v * vmi_;
-        text_length_ = std::max(0, static_cast<int>((logical_length_ - top_margin_ -
-                                                     kDotsPerInch / 2) / vmi_));
+        text_length_ = std::max(
+            0, static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_));
       }
       return;
     case 'F':
@@ -522,7 +532,17 @@ void Interpreter::page_command(const Command& command) {
       return;
     case 'D':
       switch (v) {
-        case 0: case 1: case 2: case 3: case 4: case 6: case 8: case 12: case 16: case 24: case 48:
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 8:
+        case 12:
+        case 16:
+        case 24:
+        case 48:
           vmi_ = v == 0 ? 0 : kDotsPerInch / v;
           break;
         default:
@@ -539,16 +559,17 @@ void Interpreter::page_command(const Command& command) {
 void Interpreter::start_raster(bool at_cursor) {
   if (raster_active_) return;
   raster_active_ = true;
-  raster_left_ = at_cursor ? x_ : 0;
-  raster_y_ = y_;
+  // Raster graphics start on a whole dot.
+  raster_left_ = at_cursor ? std::round(x_) : 0;
+  raster_y_ = std::round(y_);
   raster_rows_ = 0;
   seed_row_.clear();
 }
 
 void Interpreter::end_raster_block() {
   if (!block_) return;
-  if (block_->height > 0) page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_,
-                                                 std::move(block_)});
+  if (block_->height > 0)
+    page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_)});
   block_.reset();
 }
 
@@ -641,8 +662,8 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
   }
   // Pixels that fit between the raster's left edge and the logical page's right edge.
   int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
-  int width = raster_width_ > 0 ? std::min(raster_width_, fit) : std::min<int>(
-                                                                     static_cast<int>(seed_row_.size()) * 8, fit);
+  int width = raster_width_ > 0 ? std::min(raster_width_, fit)
+                                : std::min<int>(static_cast<int>(seed_row_.size()) * 8, fit);
   width = std::max(width, 0);
   int stride = (width + 7) / 8;
   if (block_ && block_->stride < stride) end_raster_block();
@@ -768,9 +789,10 @@ void Interpreter::rectangle_command(const Command& command) {
       return;
     case 'P': {
       int pattern = int_value(p);
-      float black = pattern == 0 ? 1.0f : pattern == 1 ? 0.0f
-                                         : pattern == 2 ? static_cast<float>(std::min(shade_, 100.0) / 100)
-                                                        : 0.5f;
+      float black = pattern == 0   ? 1.0f
+                    : pattern == 1 ? 0.0f
+                    : pattern == 2 ? static_cast<float>(std::min(shade_, 100.0) / 100)
+                                   : 0.5f;
       if (pattern > 2) note("fill pattern drawn as grey");
       double width = std::min(rectangle_width_, logical_width_ - x_);
       double height = std::min(rectangle_height_, logical_length_ - y_);

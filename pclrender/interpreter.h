@@ -51,7 +51,7 @@ class Interpreter : public ParserEvents {
     double height = 12;  // points
     int style = 0;
     int weight = 0;
-    int typeface = 3;  // Courier
+    int typeface = 3;     // Courier
     int downloaded = -1;  // a downloaded font selected by its number
   };
   struct Glyph {

@@ -44,8 +44,8 @@ Parameter PclParser::current_parameter(char letter) const {
 // the number of data bytes that its value gives.
 void PclParser::end_parameter(char letter, bool terminator) {
   command_.parameter = current_parameter(letter);
-  bool carries_data = letter == 'W' || (command_.parameterized == '&' && command_.group == 'p' &&
-                                        letter == 'X');
+  bool carries_data =
+      letter == 'W' || (command_.parameterized == '&' && command_.group == 'p' && letter == 'X');
   if (carries_data) {
     double count = command_.parameter.has_value ? std::floor(command_.parameter.value) : 0;
     if (count > 0) {
@@ -86,9 +86,10 @@ void PclParser::feed(std::span<const unsigned char> bytes) {
       case State::hpgl:
       case State::pjl: {
         const void* found = std::memchr(bytes.data() + i, kEscape, bytes.size() - i);
-        std::size_t end = found ? static_cast<std::size_t>(
-                                      static_cast<const unsigned char*>(found) - bytes.data())
-                                : bytes.size();
+        std::size_t end =
+            found
+                ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data())
+                : bytes.size();
         if (end > i) {
           if (state_ == State::text) {
             events_.text(bytes.subspan(i, end - i));

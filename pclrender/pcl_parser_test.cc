@@ -23,9 +23,7 @@ std::string shown(std::span<const unsigned char> bytes) {
 class Recorder : public ParserEvents {
  public:
   std::string log;
-  void text(std::span<const unsigned char> bytes) override {
-    log += "T:" + shown(bytes) + "\n";
-  }
+  void text(std::span<const unsigned char> bytes) override { log += "T:" + shown(bytes) + "\n"; }
   void two_character(char c) override { log += std::string("2:") + c + "\n"; }
   void command(const Command& c, std::span<const unsigned char> data) override {
     log += "C:";
@@ -82,26 +80,33 @@ struct Case {
 
 TEST(PclParser, SplitsTheGeneralSyntax) {
   const Case cases[] = {
-      {"text and a two-character sequence", "ab\x1b" "Ecd", "T:ab\n2:E\nT:cd\n"},
+      {"text and a two-character sequence",
+       "ab\x1b"
+       "Ecd",
+       "T:ab\n2:E\nT:cd\n"},
       {"combined parameters", "\x1b&l1o2E", "C:&l 1 O\nC:&l 2 E\n"},
-      {"twoup's positioning string", "\x1b&a0r85m5L\r",
-       "C:&a 0 R\nC:&a 85 M\nC:&a 5 L\nT:\\x0d\n"},
+      {"twoup's positioning string", "\x1b&a0r85m5L\r", "C:&a 0 R\nC:&a 85 M\nC:&a 5 L\nT:\\x0d\n"},
       {"signed and decimal values", "\x1b&a-45V\x1b&l5.14C\x1b&a+4H",
        "C:&a s-45 V\nC:&l 5.14 C\nC:&a s4 H\n"},
       {"no group character", "\x1b(10U\x1b(12X", "C:( 10 U\nC:( 12 X\n"},
       {"no value", "\x1b&d@", "C:&d 0 none @\n"},
       {"raster data passes whatever it holds", std::string("\x1b*b3W\x1b\xff|x", 9),
        "C:*b 3 W [\\x1b\\xff|]\nT:x\n"},
-      {"data inside a combined sequence", "\x1b*b2m2w" "ab1Mz",
+      {"data inside a combined sequence",
+       "\x1b*b2m2w"
+       "ab1Mz",
        "C:*b 2 M\nC:*b 2 W [ab]\nC:*b 1 M\nT:z\n"},
       {"transparent print data", "\x1b&p2X\r\nz", "C:&p 2 X [\\x0d\\x0a]\nT:z\n"},
       {"HP-GL/2 skipped until it is left", "\x1b%0BIN;PD1,1;\x1b%0Ax",
        "C:% 0 B\nS:HP-GL/2 9\nC:% 0 A\nT:x\n"},
-      {"PJL after the universal exit", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b" "E",
+      {"PJL after the universal exit",
+       "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b"
+       "E",
        "C:% s-12345 X\nS:PJL 24\n2:E\n"},
       {"a broken sequence gives its byte back as text", "\x1b&a1\nx",
        "S:broken escape sequence 4\nT:\\x0ax\n"},
-      {"a job that ends inside a sequence", "\x1b&l1", "S:escape sequence cut short by the end of the job 4\n"},
+      {"a job that ends inside a sequence", "\x1b&l1",
+       "S:escape sequence cut short by the end of the job 4\n"},
       {"data cut short", "\x1b*b5Wab", "S:data cut short by the end of the job 2\n"},
   };
   for (const Case& c : cases) {

@@ -17,7 +17,8 @@ class CheckingSink : public pclrender::PageSink {
     }
     for (const pclrender::ImageMark& image : page.images) {
       const pclrender::Bitmap& b = *image.bitmap;
-      if (b.bits.size() != static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(b.height)) {
+      if (b.bits.size() !=
+          static_cast<std::size_t>(b.stride) * static_cast<std::size_t>(b.height)) {
         std::abort();
       }
     }

@@ -49,8 +49,8 @@ RenderResult render_job(const RenderOptions& options, int input_fd, int output_f
   }
   CairoRenderer renderer = options.kind == OutputKind::png
                                ? CairoRenderer::png(options.output, options.dpi)
-                               : options.output == "-" ? CairoRenderer::pdf("", output_fd)
-                                                       : CairoRenderer::pdf(options.output);
+                           : options.output == "-" ? CairoRenderer::pdf("", output_fd)
+                                                   : CairoRenderer::pdf(options.output);
   SelectedSheets selected(renderer, options.pages);
   Interpreter interpreter(selected, options.paper);
   PclParser parser(interpreter);

@@ -1,6 +1,7 @@
 #include "pclrender/cairo_renderer.h"
 
 #include <cairo-pdf.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,20 +14,6 @@ namespace pclrender {
 namespace {
 
 constexpr double kPointsPerDot = 72.0 / kDotsPerInch;
-
-cairo_status_t write_to_descriptor(void* closure, const unsigned char* data, unsigned int length) {
-  int fd = *static_cast<int*>(closure);
-  while (length > 0) {
-    ssize_t written = ::write(fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
-}
 
 unsigned char reversed(unsigned char b) {
   b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -60,6 +47,22 @@ cairo_surface_t* mask_surface(const Bitmap& bitmap) {
 
 }  // namespace
 
+cairo_status_t CairoRenderer::write_to_stream(void* closure, const unsigned char* data,
+                                              unsigned int length) {
+  auto* stream = static_cast<Stream*>(closure);
+  while (length > 0) {
+    ssize_t written = ::write(stream->fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      stream->error = errno;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += written;
+    length -= static_cast<unsigned int>(written);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
 std::string png_name(const std::string& pattern, int number) {
   std::string name = pattern;
   std::size_t at = name.find("%d");
@@ -71,8 +74,9 @@ CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
     : kind_(kind),
       target_(std::move(target)),
       dpi_(dpi),
-      fd_(fd),
+      stream_(std::make_unique<Stream>()),
       fonts_(std::make_unique<FontLibrary>()) {
+  stream_->fd = fd;
   if (!fonts_->ok()) error_ = fonts_->error();
 }
 
@@ -80,16 +84,19 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
     : kind_(other.kind_),
       target_(std::move(other.target_)),
       dpi_(other.dpi_),
-      fd_(other.fd_),
+      stream_(std::move(other.stream_)),
+      owns_fd_(other.owns_fd_),
       pdf_(other.pdf_),
       fonts_(std::move(other.fonts_)),
       pages_written_(other.pages_written_),
       error_(std::move(other.error_)) {
   other.pdf_ = nullptr;
+  other.owns_fd_ = false;
 }
 
 CairoRenderer::~CairoRenderer() {
   if (pdf_) cairo_surface_destroy(pdf_);
+  if (owns_fd_) ::close(stream_->fd);
 }
 
 CairoRenderer CairoRenderer::pdf(std::string path, int fd) {
@@ -101,8 +108,29 @@ CairoRenderer CairoRenderer::png(std::string pattern, double dpi) {
 }
 
 bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
-  if (error_.empty()) error_ = what + ": " + cairo_status_to_string(status);
+  if (error_.empty()) {
+    error_ = what + ": " +
+             (stream_ && stream_->error ? std::strerror(stream_->error)
+                                        : cairo_status_to_string(status));
+  }
   return false;
+}
+
+bool CairoRenderer::open_pdf(double width, double height) {
+  std::string name = target_.empty() ? "standard output" : target_;
+  if (!target_.empty()) {
+    stream_->fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stream_->fd < 0) {
+      stream_->error = errno;
+      return fail(name, CAIRO_STATUS_WRITE_ERROR);
+    }
+    owns_fd_ = true;
+  }
+  pdf_ = cairo_pdf_surface_create_for_stream(write_to_stream, stream_.get(), width, height);
+  cairo_status_t status = cairo_surface_status(pdf_);
+  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "pclrender");
+  return true;
 }
 
 void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_as_text) {
@@ -187,24 +215,17 @@ bool CairoRenderer::emit(const Page& page) {
   if (kind_ == Kind::pdf) {
     double width = page.width * kPointsPerDot;
     double height = page.height * kPointsPerDot;
-    if (!pdf_) {
-      pdf_ = target_.empty()
-                 ? cairo_pdf_surface_create_for_stream(write_to_descriptor, &fd_, width, height)
-                 : cairo_pdf_surface_create(target_.c_str(), width, height);
-      cairo_status_t status = cairo_surface_status(pdf_);
-      if (status != CAIRO_STATUS_SUCCESS)
-        return fail(target_.empty() ? "standard output" : target_, status);
-      cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "pclrender");
-    }
+    if (!pdf_ && !open_pdf(width, height)) return false;
     cairo_pdf_surface_set_size(pdf_, width, height);
     cairo_t* cr = cairo_create(pdf_);
     draw(cr, page, kPointsPerDot, true);
     cairo_show_page(cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    if (status != CAIRO_STATUS_SUCCESS) return fail(target_, status);
-    status = cairo_surface_status(pdf_);
-    if (status != CAIRO_STATUS_SUCCESS) return fail(target_, status);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf_);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      return fail(target_.empty() ? "standard output" : target_, status);
+    }
     ++pages_written_;
     return true;
   }
@@ -228,12 +249,19 @@ bool CairoRenderer::emit(const Page& page) {
 
 bool CairoRenderer::finish() {
   if (kind_ != Kind::pdf || !pdf_) return error_.empty();
+  std::string name = target_.empty() ? "standard output" : target_;
   cairo_surface_finish(pdf_);
   cairo_status_t status = cairo_surface_status(pdf_);
   cairo_surface_destroy(pdf_);
   pdf_ = nullptr;
-  if (status != CAIRO_STATUS_SUCCESS)
-    return fail(target_.empty() ? "standard output" : target_, status);
+  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  if (owns_fd_) {
+    owns_fd_ = false;
+    if (::close(stream_->fd) != 0) {
+      stream_->error = errno;
+      return fail(name, CAIRO_STATUS_WRITE_ERROR);
+    }
+  }
   return error_.empty();
 }
 

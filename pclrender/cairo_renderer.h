@@ -14,7 +14,8 @@ namespace pclrender {
 // resolution), or one PNG file per sheet at a chosen resolution.
 class CairoRenderer : public PageSink {
  public:
-  // A PDF written to `path`, or to the open descriptor `fd` when the path is empty.
+  // A PDF written to `path` (created or emptied at the first sheet), or to the open
+  // descriptor `fd` when the path is empty.
   static CairoRenderer pdf(std::string path, int fd = -1);
   // PNG files named by `pattern`, whose one "%d" becomes the sheet number.
   static CairoRenderer png(std::string pattern, double dpi);
@@ -36,10 +37,20 @@ class CairoRenderer : public PageSink {
   CairoRenderer(Kind kind, std::string target, double dpi, int fd);
   bool fail(const std::string& what, cairo_status_t status);
 
+  // Where the PDF's bytes go; a failed write is remembered with its errno.
+  struct Stream {
+    int fd = -1;
+    int error = 0;
+  };
+  static cairo_status_t write_to_stream(void* closure, const unsigned char* data,
+                                        unsigned int length);
+  bool open_pdf(double width, double height);
+
   Kind kind_;
   std::string target_;
   double dpi_;
-  int fd_;
+  std::unique_ptr<Stream> stream_;
+  bool owns_fd_ = false;
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
   int pages_written_ = 0;

@@ -33,6 +33,7 @@ std::string pdf_beside(const std::string& job) {
 bool png_pattern(std::string output, std::string& pattern) {
   std::size_t first = output.find('%');
   if (first == std::string::npos) {
+    if (!ends_with(output, ".png") && !ends_with(output, ".PNG")) return false;
     output.insert(output.size() - 4, "-%d");
     pattern = output;
     return true;
@@ -47,11 +48,13 @@ bool png_pattern(std::string output, std::string& pattern) {
 }  // namespace
 
 const char* const kUsage =
-    "usage: pclrender [JOB] [-o OUT] [-r DPI] [--paper letter|a4|legal] [--pages RANGE] [-v]\n"
+    "usage: pclrender [JOB] [-o OUT] [-r DPI] [--format pdf|png] [--paper letter|a4|legal]\n"
+    "                 [--pages RANGE] [-v]\n"
     "  JOB            a PCL print job; standard input when missing or \"-\"\n"
     "  -o OUT         OUT.pdf: one PDF page per sheet (\"-\": standard output);\n"
     "                 OUT.png: one PNG file per sheet, OUT-1.png ... (or a name with one %d)\n"
     "  -r DPI         resolution of PNG files, 10 to 1200 (default 100)\n"
+    "  --format F     pdf or png, whatever the output's name\n"
     "  --paper SIZE   paper until the job chooses one (default letter)\n"
     "  --pages RANGE  only these sheets, such as 1-3,7\n"
     "  -v             list what the job held that was not drawn, and how often\n";
@@ -97,6 +100,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
   CommandLine result;
   RenderOptions& o = result.options;
   bool have_job = false;
+  std::string format;  // pdf or png; empty: by the output's name
   auto fail = [&](std::string error) {
     result.error = std::move(error);
     return result;
@@ -135,6 +139,10 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       } else {
         return fail("--paper " + text + ": the size is letter, a4 or legal");
       }
+    } else if (a == "--format") {
+      if (!value(format) || (format != "pdf" && format != "png")) {
+        return fail("--format " + format + ": the format is pdf or png");
+      }
     } else if (a == "--pages") {
       if (!value(text) || !o.pages.parse(text)) {
         return fail("--pages " + text + ": a range is sheet numbers from 1, such as 1-3,7,10-");
@@ -149,14 +157,16 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     }
   }
   if (o.output.empty()) o.output = o.job.empty() ? "-" : pdf_beside(o.job);
-  if (ends_with(o.output, ".png") || ends_with(o.output, ".PNG") ||
-      o.output.find("%d") != std::string::npos) {
+  bool png_name = ends_with(o.output, ".png") || ends_with(o.output, ".PNG");
+  if (!format.empty()) {
+    o.kind = format == "png" ? OutputKind::png : OutputKind::pdf;
+  } else if (png_name || o.output.find("%d") != std::string::npos) {
     o.kind = OutputKind::png;
-    if (!ends_with(o.output, ".png") && !ends_with(o.output, ".PNG")) {
-      return fail("-o " + o.output + ": a PNG pattern ends in .png");
-    }
+    if (!png_name) return fail("-o " + o.output + ": a PNG pattern ends in .png");
+  }
+  if (o.kind == OutputKind::png) {
     std::string pattern;
-    if (!png_pattern(o.output, pattern)) {
+    if (o.output == "-" || !png_pattern(o.output, pattern)) {
       return fail("-o " + o.output + ": a PNG pattern holds one %d and no other %");
     }
     o.output = pattern;

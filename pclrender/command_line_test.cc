@@ -21,6 +21,14 @@ TEST(CommandLine, NamesTheOutput) {
        "out/sheet-%d.png",
        OutputKind::png},
       {"a PNG pattern", {"j", "-o", "p%d.png"}, "p%d.png", OutputKind::png},
+      {"a format says what the name does not",
+       {"-", "--format", "png", "-o", "x%d"},
+       "x%d",
+       OutputKind::png},
+      {"a PDF whatever its name",
+       {"-", "--format", "pdf", "-o", "x.png"},
+       "x.png",
+       OutputKind::pdf},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -43,6 +51,8 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
       {"j", "-o", "a%s%d.png"},
       {"j", "-o", "a%d%d.png"},
       {"j", "-o", "a%d.pdf"},
+      {"j", "--format", "tiff"},
+      {"j", "--format", "png", "-o", "x"},
       {"a", "b"},
       {"j", "-x"},
   };

@@ -384,3 +384,26 @@ TEST(PclrenderProgram, FailuresAreReported) {
 
 }  // namespace
 }  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+TEST(PclrenderProgram, PdfPrinterDestination) {
+  if (!have(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
+  TempDir dir;
+  write_file(dir.path() / "a.txt", "one\ntwo\n\fthree\n");
+  std::vector<std::string> settings = {"LASERKIT_PCLRENDER=" PCLRENDER_PROGRAM,
+                                       "LPT1=pdf:" + dir.file("listing.pdf")};
+  auto twoup = run_program(TWOUP_PROGRAM, {"a.txt"}, dir.path(), settings);
+  ASSERT_EQ(twoup.exit_code, 0) << twoup.err;
+  EXPECT_EQ(pdf_pages(dir.file("listing.pdf"), dir.path()), 1);
+
+  // A renderer that fails is a printer that failed: twoup's exit code 255, the place named.
+  settings[0] = "LASERKIT_PCLRENDER=/bin/false";
+  twoup = run_program(TWOUP_PROGRAM, {"a.txt"}, dir.path(), settings);
+  EXPECT_EQ(twoup.exit_code, 255);
+  EXPECT_NE(twoup.err.find("pdf:" + dir.file("listing.pdf")), std::string::npos) << twoup.err;
+}
+
+}  // namespace
+}  // namespace pclrender

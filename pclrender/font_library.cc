@@ -42,11 +42,14 @@ FontLibrary::FontLibrary() {
           f.charset = charset;
         }
         f.face = cairo_ft_font_face_create_for_pattern(found);
+        // Metrics unhinted and at a large size, so that the advance is the design's own.
+        constexpr double kMeasureSize = 1000;
         cairo_matrix_t unit;
         cairo_matrix_t identity;
-        cairo_matrix_init_identity(&unit);
+        cairo_matrix_init_scale(&unit, kMeasureSize, kMeasureSize);
         cairo_matrix_init_identity(&identity);
         cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
         f.unit = cairo_scaled_font_create(f.face, &unit, &identity, options);
         cairo_font_options_destroy(options);
         if (cairo_scaled_font_status(f.unit) != CAIRO_STATUS_SUCCESS) {
@@ -55,7 +58,7 @@ FontLibrary::FontLibrary() {
         }
         cairo_text_extents_t extents;
         cairo_scaled_font_text_extents(f.unit, "0", &extents);
-        if (extents.x_advance > 0.1) f.advance = extents.x_advance;
+        if (extents.x_advance > 1) f.advance = extents.x_advance / kMeasureSize;
       }
     }
   }

@@ -38,7 +38,7 @@ class FontLibrary {
  private:
   struct Face {
     cairo_font_face_t* face = nullptr;
-    cairo_scaled_font_t* unit = nullptr;  // 1-unit size, for glyph look-ups
+    cairo_scaled_font_t* unit = nullptr;  // for glyph look-ups and the advance
     void* charset = nullptr;              // FcCharSet
     void* pattern = nullptr;              // FcPattern
     double advance = 0.6;                 // of a character, in ems

@@ -6,7 +6,7 @@ namespace pclrender {
 namespace {
 
 constexpr double kMinDpi = 10;
-constexpr double kMaxDpi = 1200;
+constexpr double kMaxDpi = 600;
 constexpr int kMaxSheet = 1'000'000'000;
 
 bool parse_int(std::string_view text, int& value) {
@@ -53,7 +53,7 @@ const char* const kUsage =
     "  JOB            a PCL print job; standard input when missing or \"-\"\n"
     "  -o OUT         OUT.pdf: one PDF page per sheet (\"-\": standard output);\n"
     "                 OUT.png: one PNG file per sheet, OUT-1.png ... (or a name with one %d)\n"
-    "  -r DPI         resolution of PNG files, 10 to 1200 (default 100)\n"
+    "  -r DPI         resolution of PNG files, 10 to 600 (default 100)\n"
     "  --format F     pdf or png, whatever the output's name\n"
     "  --paper SIZE   paper until the job chooses one (default letter)\n"
     "  --pages RANGE  only these sheets, such as 1-3,7\n"
@@ -125,7 +125,7 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dpi);
       if (error != std::errc{} || end != text.data() + text.size() || dpi < kMinDpi ||
           dpi > kMaxDpi) {
-        return fail("-r " + text + ": the resolution is a number of dots per inch, 10 to 1200");
+        return fail("-r " + text + ": the resolution is a number of dots per inch, 10 to 600");
       }
       o.dpi = dpi;
     } else if (a == "--paper") {

@@ -128,6 +128,10 @@ void Interpreter::eject(bool only_if_marked) {
   if (only_if_marked && page_.marks() == 0) return;
   if (!failed_) {
     for (int copy = 0; copy < copies_; ++copy) {
+      if (sheets_ >= kMaxSheets) {
+        note("sheets beyond the limit of one job");
+        break;
+      }
       page_.number = ++sheets_;
       if (!sink_.emit(page_)) {
         failed_ = true;

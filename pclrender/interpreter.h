@@ -25,6 +25,7 @@ class Interpreter : public ParserEvents {
   static constexpr std::size_t kMaxFonts = 64;
   static constexpr std::size_t kMaxCursorStack = 20;
   static constexpr int kMaxCopies = 999;
+  static constexpr int kMaxSheets = 100'000;
 
   Interpreter(PageSink& sink, Paper paper);
 

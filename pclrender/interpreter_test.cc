@@ -314,3 +314,20 @@ TEST(Interpreter, SkippedCommandsAreCounted) {
 
 }  // namespace
 }  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+TEST(Interpreter, SheetsOfOneJobAreLimited) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job = "\x1b&l999X" + std::string(200, '\f');
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  interpreter.end_job();
+  EXPECT_EQ(interpreter.sheets(), Interpreter::kMaxSheets);
+  EXPECT_GT(interpreter.skipped_counts().at("sheets beyond the limit of one job"), 0);
+}
+
+}  // namespace
+}  // namespace pclrender

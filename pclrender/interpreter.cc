@@ -164,9 +164,10 @@ void Interpreter::line_feed(double distance) {
   y_ += distance;
   double bottom = perforation_skip_ ? top_margin_ + text_length_ * vmi_ : logical_length_;
   if (y_ > bottom + 0.001) {
+    double x = x_;  // a line feed keeps the column, on the next sheet too
     eject(false);
     home();
-    x_ = std::max(x_, left_margin_);
+    x_ = std::max(x, left_margin_);
   }
 }
 

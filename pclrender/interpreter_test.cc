@@ -157,6 +157,7 @@ TEST(Interpreter, PerforationSkipAndTextLength) {
   std::vector<Page> pages = render("\x1b&l3Fa\nb\nc\nd");
   ASSERT_EQ(pages.size(), 2u);
   EXPECT_NEAR(pages[1].text[0].y, 187.5, 0.01);
+  EXPECT_NEAR(pages[1].text[0].x, 75 + 3 * 30, 0.01);  // the column is kept
   // Off, the lines go on to the end of the logical page.
   pages = render("\x1b&l0L\x1b&l3Fa\nb\nc\nd");
   ASSERT_EQ(pages.size(), 1u);

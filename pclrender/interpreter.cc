@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+
+#include "pclrender/bitmap_font.h"
+#include "pclrender/raster_compression.h"
 
 namespace pclrender {
 namespace {
@@ -11,7 +15,6 @@ constexpr double kUnprintableEdge = 50;  // dots the printer cannot reach at eac
 constexpr double kUnderlineOffset = 5;   // dots below the baseline
 constexpr double kUnderlineThickness = 3;
 constexpr double kTabColumns = 8;
-constexpr std::size_t kMaxRasterRowBytes = 8192;
 
 struct PaperGeometry {
   Paper paper;
@@ -221,7 +224,7 @@ void Interpreter::print_byte(unsigned char c) {
 
 void Interpreter::draw_character(unsigned char c) {
   const DownloadedFont* downloaded = current_downloaded_font();
-  const Glyph* glyph = nullptr;
+  const BitmapCharacter* glyph = nullptr;
   if (downloaded) {
     auto found = downloaded->glyphs.find(c);
     if (found != downloaded->glyphs.end()) glyph = &found->second;
@@ -379,59 +382,29 @@ void Interpreter::font_command(const Command& command, std::span<const unsigned 
   }
 }
 
-namespace {
-int be16(std::span<const unsigned char> d, std::size_t at) {
-  return d.size() >= at + 2 ? (d[at] << 8) | d[at + 1] : 0;
-}
-int be16_signed(std::span<const unsigned char> d, std::size_t at) {
-  int v = be16(d, at);
-  return v >= 0x8000 ? v - 0x10000 : v;
-}
-}  // namespace
-
 // Bitmap fonts in the download format: ESC )s#W holds the font header, ESC (s#W a character.
 void Interpreter::font_download(const Command& command, std::span<const unsigned char> data) {
   if (command.parameterized == ')') {
-    constexpr std::size_t kHeaderBytes = 26;
-    if (data.size() < kHeaderBytes ||
-        (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
+    std::optional<double> pitch = parse_font_header_pitch(data);
+    if (!pitch || (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
       note("font header not taken");
       return;
     }
     DownloadedFont& font = downloaded_[font_id_];
+    for (const auto& [code, glyph] : font.glyphs) font_bytes_ -= glyph.bitmap->bits.size();
     font.glyphs.clear();
-    font.pitch_dots = be16(data, 16) / 4.0;
+    font.pitch_dots = *pitch;
     return;
   }
   auto font = downloaded_.find(font_id_);
-  constexpr std::size_t kDescriptorBytes = 16;
-  if (font == downloaded_.end() || data.size() < kDescriptorBytes || data[0] != 4 || data[1] != 0 ||
-      data[3] != 1) {
+  std::optional<BitmapCharacter> character = parse_bitmap_character(data);
+  if (font == downloaded_.end() || !character ||
+      font_bytes_ + character->bitmap->bits.size() > kMaxFontBytes) {
     note("downloaded character not taken");
     return;
   }
-  Glyph glyph;
-  glyph.left = be16_signed(data, 6);
-  glyph.top = be16_signed(data, 8);
-  int width = be16(data, 10);
-  int height = be16(data, 12);
-  glyph.advance = be16_signed(data, 14) / 4.0;
-  auto bitmap = std::make_shared<Bitmap>();
-  bitmap->width = width;
-  bitmap->height = height;
-  bitmap->stride = (width + 7) / 8;
-  std::size_t offset = data[2] + 2u;  // the descriptor's own size, after format and continuation
-  std::size_t wanted = static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(height);
-  if (offset > data.size() || data.size() - offset < wanted ||
-      font_bytes_ + wanted > kMaxFontBytes) {
-    note("downloaded character not taken");
-    return;
-  }
-  bitmap->bits.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),
-                      data.begin() + static_cast<std::ptrdiff_t>(offset + wanted));
-  font_bytes_ += wanted;
-  glyph.bitmap = std::move(bitmap);
-  font->second.glyphs[character_code_] = std::move(glyph);
+  font_bytes_ += character->bitmap->bits.size();
+  font->second.glyphs[character_code_] = std::move(*character);
 }
 
 // Cursor positioning, margins and page control.
@@ -585,76 +558,10 @@ void Interpreter::end_raster() {
   y_ = raster_y_;
 }
 
-namespace {
-
-// Decodes one row into `row` (the seed row for the delta method); false for a method not known.
-bool decode_row(int method, std::span<const unsigned char> data, std::vector<unsigned char>& row) {
-  auto put = [&](std::size_t at, unsigned char byte) {
-    if (at >= kMaxRasterRowBytes) return;
-    if (row.size() <= at) row.resize(at + 1, 0);
-    row[at] = byte;
-  };
-  switch (method) {
-    case 0:
-      row.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(
-                                                  std::min(data.size(), kMaxRasterRowBytes)));
-      return true;
-    case 1: {  // pairs of a repeat count and a byte
-      row.clear();
-      for (std::size_t i = 0; i + 1 < data.size() && row.size() < kMaxRasterRowBytes; i += 2) {
-        std::size_t n = std::min<std::size_t>(data[i] + 1u, kMaxRasterRowBytes - row.size());
-        row.insert(row.end(), n, data[i + 1]);
-      }
-      return true;
-    }
-    case 2: {  // TIFF packbits
-      row.clear();
-      std::size_t i = 0;
-      while (i < data.size() && row.size() < kMaxRasterRowBytes) {
-        auto control = static_cast<signed char>(data[i++]);
-        if (control >= 0) {
-          std::size_t n = std::min<std::size_t>(control + 1u, data.size() - i);
-          n = std::min(n, kMaxRasterRowBytes - row.size());
-          row.insert(row.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
-                     data.begin() + static_cast<std::ptrdiff_t>(i + n));
-          i += static_cast<std::size_t>(control) + 1;
-        } else if (control != -128 && i < data.size()) {
-          std::size_t n = std::min<std::size_t>(1u - control, kMaxRasterRowBytes - row.size());
-          row.insert(row.end(), n, data[i++]);
-        }
-      }
-      return true;
-    }
-    case 3: {  // delta row: replacements in the seed row
-      std::size_t at = 0;
-      std::size_t i = 0;
-      while (i < data.size()) {
-        unsigned char command = data[i++];
-        std::size_t count = (command >> 5) + 1u;
-        std::size_t offset = command & 0x1F;
-        if (offset == 31) {
-          while (i < data.size()) {
-            unsigned char more = data[i++];
-            offset += more;
-            if (more != 255) break;
-          }
-        }
-        at += offset;
-        for (std::size_t k = 0; k < count && i < data.size(); ++k) put(at++, data[i++]);
-      }
-      return true;
-    }
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 void Interpreter::raster_row(std::span<const unsigned char> data) {
   if (!raster_active_) start_raster(false);
   double scale = kDotsPerInch / resolution_;
-  if (!decode_row(compression_, data, seed_row_)) {
+  if (!decode_raster_row(compression_, data, seed_row_)) {
     note("raster compression method " + std::to_string(compression_));
     seed_row_.clear();
   }

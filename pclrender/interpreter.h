@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "pclrender/bitmap_font.h"
 #include "pclrender/page.h"
 #include "pclrender/pcl_parser.h"
 #include "pclrender/symbol_set.h"
@@ -55,15 +56,9 @@ class Interpreter : public ParserEvents {
     int typeface = 3;     // Courier
     int downloaded = -1;  // a downloaded font selected by its number
   };
-  struct Glyph {
-    int left = 0;
-    int top = 0;
-    double advance = 0;  // dots
-    std::shared_ptr<const Bitmap> bitmap;
-  };
   struct DownloadedFont {
     double pitch_dots = 0;  // character advance
-    std::map<int, Glyph> glyphs;
+    std::map<int, BitmapCharacter> glyphs;
   };
 
   void reset();

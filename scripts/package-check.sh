@@ -79,7 +79,7 @@ else
   echo "unpacked into a scratch root"
 fi
 
-for command in twoup ZENKO lpcopy VANDRELO zov TALMOR; do
+for command in twoup ZENKO lpcopy VANDRELO zov TALMOR pclrender; do
   [[ -x $prefix/bin/$command ]] || fail "$command is not installed"
   page=$prefix/share/man/man1/$command.1.gz
   [[ -f $page ]] || fail "no manual page for $command"
@@ -105,6 +105,10 @@ echo "twoup: ok"
 "$prefix/bin/zov" "$top/samples/zov/sunrise.mac" picture.pcl > /dev/null
 [[ $(tail -c 2 picture.pcl | od -An -c | tr -d ' ') == '033E' ]] || fail "zov: job does not end in a reset"
 echo "zov: ok"
+
+"$prefix/bin/pclrender" picture.pcl -o picture.pdf
+[[ $(head -c 5 picture.pdf) == "%PDF-" ]] || fail "pclrender: no PDF"
+echo "pclrender: ok"
 
 export ZENKO_RUNTIME_DIR=$scratch/runtime
 mkdir -m 0700 "$ZENKO_RUNTIME_DIR"

@@ -5,9 +5,10 @@ cd "$(dirname "$0")/.."
 seconds=${1:-20}
 
 CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLASERKIT_FUZZ=ON \
-  -DLASERKIT_SANITIZE=ON -DLASERKIT_BENCH=OFF -DBUILD_TESTING=OFF > /dev/null
+  -DLASERKIT_SANITIZE=ON -DLASERKIT_BENCH=OFF -DBUILD_TESTING=ON > /dev/null
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 mapfile -t targets < <(grep -v '^$' build-fuzz/fuzz_targets.txt)
+[ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets were configured" >&2; exit 1; }
 for target in "${targets[@]}"; do
   corpus=$(mktemp -d)
   echo "fuzzing $(basename "$target") for ${seconds}s"

@@ -121,6 +121,36 @@ TEST_F(TalmorProgramTest, NameTypedAtPromptGivesSameReport) {
   EXPECT_EQ(typed.out, "Name of file to check ?\n" + run({"check.txt"}).out);
 }
 
+// "-" is standard input, whatever it is: a redirected file, a pipe.
+TEST_F(TalmorProgramTest, DashChecksStandardInput) {
+  dir_.write("check.txt", bytes_of("123456789"));
+  const std::string expected = report("standard input", "FEE8", 9);
+  const Outcome redirected = run({"-"}, "123456789");
+  EXPECT_EQ(redirected.exit_code, kExitReported);
+  EXPECT_EQ(redirected.out, expected);
+  EXPECT_EQ(redirected.err, "");
+
+  const std::string command = "cd " + quoted(dir_.path().string()) + " && cat check.txt | " +
+                              quoted(TALMOR_PATH) + " - > piped.out 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitReported);
+  EXPECT_EQ(slurp(dir_.path() / "piped.out"), expected);
+  // A file named "-" is still reached by another path to it.
+  dir_.write("-", bytes_of("abc"));
+  EXPECT_EQ(run({"./-"}).out, report("./-", "CADB", 3));
+}
+
+// An endless line at the prompt ends the run at once with its own code.
+TEST_F(TalmorProgramTest, EndlessInputAtThePromptIsRefused) {
+  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  const std::string command = "cd " + quoted(dir_.path().string()) + " && " + quoted(TALMOR_PATH) +
+                              " < /dev/zero > zero.out 2> zero.err";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNameTooLong);
+  EXPECT_EQ(slurp(dir_.path() / "zero.out"), "Name of file to check ?\n");
+  EXPECT_NE(slurp(dir_.path() / "zero.err").find("longer than 4095 bytes"), std::string::npos);
+}
+
 TEST_F(TalmorProgramTest, FailuresExitNonzeroWithoutReport) {
   std::filesystem::create_directory(dir_.path() / "folder");
   dir_.write("check.txt", bytes_of("123456789"));

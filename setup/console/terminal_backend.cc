@@ -168,7 +168,8 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMilliseconds);
+  // ESCDELAY in the environment, which curses has read, is the user's own choice.
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMilliseconds);
   wtimeout(stdscr, kPollMilliseconds);
   curs_set(1);
   define_terminal_keys();

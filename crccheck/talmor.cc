@@ -82,6 +82,9 @@ int run_talmor(std::span<const std::string> args, std::istream& in, std::ostream
       out << "File open failed\n";
       if (name.empty()) {
         err << kProgram << ": no file name given\n";
+      } else if (name.find('\0') != std::string::npos) {
+        // Read from a binary input: the name itself would write its NUL bytes to the terminal.
+        err << kProgram << ": the name typed holds a NUL byte, which no file name can\n";
       } else {
         err << kProgram << ": " << error.message() << '\n';
       }

@@ -145,6 +145,11 @@ TEST_F(RunTalmorTest, OpenFailures) {
        "Name of file to check ?\nFile open failed\n",
        "TALMOR: no file name given\n"},
       {"empty argument", {""}, "", "File open failed\n", "TALMOR: no file name given\n"},
+      {"NUL bytes at prompt",
+       {},
+       std::string(100, '\0') + "\n",
+       "Name of file to check ?\nFile open failed\n",
+       "TALMOR: the name typed holds a NUL byte, which no file name can\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

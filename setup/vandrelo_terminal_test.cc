@@ -1158,6 +1158,12 @@ TEST(VandreloCommandLine, HelpAndVersionAloneNeedNoTerminal) {
   CommandResult beside = run_command({VANDRELO_PROGRAM, "--help", "x"}, {});
   EXPECT_EQ(beside.exit_code, kExitNoTerminal);
   EXPECT_EQ(beside.out, "");
+  // A standard output that takes nothing.
+  if (std::filesystem::exists("/dev/full")) {
+    const std::string command = std::string("'") + VANDRELO_PROGRAM + "' --help > /dev/full 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOutputFailed) << status;
+  }
 }
 
 struct Ended {

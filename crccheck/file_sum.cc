@@ -40,6 +40,10 @@ FileSum finish(const ChunkSum& chunks, std::span<const std::uint8_t> tail,
 
 enum class Access { kSequential, kPositional };
 
+platform::Error changed_while_read(const std::string& name) {
+  return {"read", name, 0, "the file changed while it was being read"};
+}
+
 // Reads from `begin` up to `end` (a multiple of the chunk size past `begin`) or, without an end,
 // to the end of the file. Each read is filled whole unless the file ends, so chunks keep their
 // places whatever the descriptor's reads return.
@@ -102,15 +106,20 @@ platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::u
   }
   if (first.error) return *first.error;
   if (second.error) return *second.error;
-  if (first.byte_count < middle) {
-    // The file ended early: it shrank since it was measured.
-    if (second.byte_count != 0) {
-      return platform::Error{"read", name, 0, "the file changed while it was being read"};
-    }
-    return finish(first.chunks, first.tail, first.byte_count);
+  // The halves join into one file only if each is what the file measured at the start.
+  if (first.byte_count != middle || first.byte_count + second.byte_count != size) {
+    return changed_while_read(name);
   }
   first.chunks.merge(second.chunks);
   return finish(first.chunks, second.tail, first.byte_count + second.byte_count);
+}
+
+bool same_state(const struct stat& before, const struct stat& after) {
+  return before.st_size == after.st_size && before.st_ino == after.st_ino &&
+         before.st_mtim.tv_sec == after.st_mtim.tv_sec &&
+         before.st_mtim.tv_nsec == after.st_mtim.tv_nsec &&
+         before.st_ctim.tv_sec == after.st_ctim.tv_sec &&
+         before.st_ctim.tv_nsec == after.st_ctim.tv_nsec;
 }
 
 }  // namespace
@@ -125,14 +134,24 @@ FileSum sum_bytes(std::span<const std::uint8_t> bytes) {
 platform::Result<FileSum> sum_descriptor(int fd, const std::string& name, ReadPlan plan) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return platform::last_error("fstat", name);
-  if (S_ISDIR(info.st_mode)) return platform::Error{"open", name, EISDIR, ""};
-  const bool regular = S_ISREG(info.st_mode);
-  const auto size = static_cast<std::uint64_t>(info.st_size);
+  return sum_measured(fd, name, info, plan);
+}
+
+platform::Result<FileSum> sum_measured(int fd, const std::string& name, const struct stat& measured,
+                                       ReadPlan plan) {
+  if (S_ISDIR(measured.st_mode)) return platform::Error{"open", name, EISDIR, ""};
+  const bool regular = S_ISREG(measured.st_mode);
+  const auto size = static_cast<std::uint64_t>(measured.st_size);
   const bool two = regular && (plan == ReadPlan::kTwoThreads ||
                                (plan == ReadPlan::kAuto && size >= kTwoThreadMinimum));
-  if (two) return read_two_parts(fd, name, size);
-  if (regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  return read_one_part(fd, name);
+  if (regular && !two) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto sum = two ? read_two_parts(fd, name, size) : read_one_part(fd, name);
+  if (!sum || !regular) return sum;
+  // A file written to while it was read: its bytes come from more than one version of it.
+  struct stat after {};
+  if (::fstat(fd, &after) != 0) return platform::last_error("fstat", name);
+  if (!same_state(measured, after)) return changed_while_read(name);
+  return sum;
 }
 
 platform::Result<FileSum> sum_file(const std::string& name, ReadPlan plan) {

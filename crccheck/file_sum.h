@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -27,9 +29,15 @@ inline constexpr std::uint64_t kTwoThreadMinimum = std::uint64_t{16} << 20;
 FileSum sum_bytes(std::span<const std::uint8_t> bytes);
 
 // Reads a descriptor to its end, every byte counting. A failed read is an error ("read" call):
-// a CRC over part of a file is never returned.
+// a CRC over part of a file is never returned, nor one over bytes of a regular file that changed
+// while it was read (its size, or its times of change, are not those it had at the start; two
+// readers must each find the bytes that the size promised).
 platform::Result<FileSum> sum_descriptor(int fd, const std::string& name,
                                          ReadPlan plan = ReadPlan::kAuto);
+
+// The same, for a descriptor whose state was taken as `measured` before the first read.
+platform::Result<FileSum> sum_measured(int fd, const std::string& name, const struct stat& measured,
+                                       ReadPlan plan = ReadPlan::kAuto);
 
 // Opens `name` for reading and sums it. Failing to open it, an empty name or a directory is an
 // error with call "open".

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -35,6 +37,59 @@ class FileSumTest : public ::testing::Test {
   testing::TempDir dir_;
   std::mt19937_64 rng_{42};
 };
+
+void wait_for_clock_past(const timespec& time) {
+  for (;;) {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    if (now.tv_sec > time.tv_sec || (now.tv_sec == time.tv_sec && now.tv_nsec > time.tv_nsec)) {
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+// The file as it was measured at the start and the file as it is read differ: no sum, for either
+// way of reading it.
+TEST_F(FileSumTest, FileThatChangedWhileReadGivesNoSum) {
+  const auto bytes = random_bytes(rng_, 9 * kChunkSize + 17);
+  struct Case {
+    const char* name;
+    void (*change)(int fd, struct stat& measured);
+  };
+  const Case cases[] = {
+      {"grew", [](int fd, struct stat&) { ASSERT_EQ(::write(fd, "more", 4), 4); }},
+      {"shrank",
+       [](int fd, struct stat& measured) { ASSERT_EQ(::ftruncate(fd, measured.st_size / 3), 0); }},
+      {"shrank and grew back",
+       [](int fd, struct stat& measured) {
+         // The file's clock may tick coarsely: a change within the same tick keeps its times.
+         wait_for_clock_past(measured.st_mtim);
+         ASSERT_EQ(::ftruncate(fd, 0), 0);
+         ASSERT_EQ(::ftruncate(fd, measured.st_size), 0);
+       }},
+      {"written in place at another time",
+       [](int, struct stat& measured) {
+         measured.st_mtim.tv_nsec = (measured.st_mtim.tv_nsec + 1) % 1000000000;
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const ReadPlan plan : {ReadPlan::kOneThread, ReadPlan::kTwoThreads}) {
+      SCOPED_TRACE(std::string(c.name) + (plan == ReadPlan::kOneThread ? ", one" : ", two"));
+      const auto path = dir_.write("data", bytes);
+      const int fd = ::open(path.c_str(), O_RDWR | O_APPEND);
+      ASSERT_GE(fd, 0);
+      struct stat measured {};
+      ASSERT_EQ(::fstat(fd, &measured), 0);
+      c.change(fd, measured);
+      auto sum = sum_measured(fd, path, measured, plan);
+      ::close(fd);
+      ASSERT_FALSE(sum);
+      EXPECT_EQ(sum.error().call, "read");
+      EXPECT_EQ(sum.error().detail, "the file changed while it was being read");
+    }
+  }
+}
 
 TEST_F(FileSumTest, SumBytesMatchesChunkByChunkReference) {
   for (const std::size_t length : kLengths) {

@@ -74,6 +74,48 @@ TEST_F(RunTalmorTest, LongNameHandledWhole) {
   EXPECT_EQ(out_.str(), "Name of file to check ?\n" + report(name));
 }
 
+// A name at the prompt may be as long as a path; a longer line is refused unread.
+TEST_F(RunTalmorTest, TypedNameLongerThanAPathIsRefused) {
+  const std::string longest(kMaxTypedName, 'a');
+  struct Case {
+    const char* name;
+    std::string input;
+    int exit_code;
+  };
+  const Case cases[] = {
+      {"the longest, with LF", longest + "\n", kExitOpenFailed},
+      {"the longest, with CR LF", longest + "\r\n", kExitOpenFailed},
+      {"the longest, at the end of input", longest, kExitOpenFailed},
+      {"one byte more", longest + "a\n", kExitNameTooLong},
+      {"one byte more and CR", longest + "a\r\n", kExitNameTooLong},
+      {"an endless line", std::string(1 << 20, '\0'), kExitNameTooLong},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(run({}, c.input), c.exit_code);
+    if (c.exit_code == kExitNameTooLong) {
+      EXPECT_EQ(out_.str(), "Name of file to check ?\n");
+      EXPECT_EQ(err_.str(),
+                "TALMOR: the name typed is longer than 4095 bytes, the longest a path can be\n");
+    } else {
+      // Read whole: the system is asked for it, and says that it is too long.
+      EXPECT_EQ(out_.str(), "Name of file to check ?\nFile open failed\n");
+      EXPECT_NE(err_.str().find(longest + ": File name too long"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(RunTalmorTest, HelpAndVersionAlone) {
+  EXPECT_EQ(run({"--help"}, ""), kExitReported);
+  EXPECT_TRUE(out_.str().starts_with("Usage: TALMOR [FILE]\n")) << out_.str();
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(run({"--version"}, ""), kExitReported);
+  EXPECT_TRUE(out_.str().starts_with("TALMOR (laserkit) ")) << out_.str();
+  // Beside another word it is a file name, as any first word is.
+  EXPECT_EQ(run({"--help", "x"}, ""), kExitOpenFailed);
+  EXPECT_EQ(err_.str(), "TALMOR: --help: No such file or directory\n");
+}
+
 TEST_F(RunTalmorTest, OpenFailures) {
   std::filesystem::create_directory(dir_.path() / "folder");
   struct Case {
@@ -103,6 +145,11 @@ TEST_F(RunTalmorTest, OpenFailures) {
        "Name of file to check ?\nFile open failed\n",
        "TALMOR: no file name given\n"},
       {"empty argument", {""}, "", "File open failed\n", "TALMOR: no file name given\n"},
+      {"NUL bytes at prompt",
+       {},
+       std::string(100, '\0') + "\n",
+       "Name of file to check ?\nFile open failed\n",
+       "TALMOR: the name typed holds a NUL byte, which no file name can\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -1,14 +1,19 @@
 // Runs the built TALMOR as a user would.
 #include "crccheck/talmor.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crccheck/test_support.h"
@@ -119,6 +124,61 @@ TEST_F(TalmorProgramTest, NameTypedAtPromptGivesSameReport) {
   const Outcome typed = run({}, "check.txt\n");
   EXPECT_EQ(typed.exit_code, kExitReported);
   EXPECT_EQ(typed.out, "Name of file to check ?\n" + run({"check.txt"}).out);
+}
+
+// "-" is standard input, whatever it is: a redirected file, a pipe.
+TEST_F(TalmorProgramTest, DashChecksStandardInput) {
+  dir_.write("check.txt", bytes_of("123456789"));
+  const std::string expected = report("standard input", "FEE8", 9);
+  const Outcome redirected = run({"-"}, "123456789");
+  EXPECT_EQ(redirected.exit_code, kExitReported);
+  EXPECT_EQ(redirected.out, expected);
+  EXPECT_EQ(redirected.err, "");
+
+  const std::string command = "cd " + quoted(dir_.path().string()) + " && cat check.txt | " +
+                              quoted(TALMOR_PATH) + " - > piped.out 2>&1";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitReported);
+  EXPECT_EQ(slurp(dir_.path() / "piped.out"), expected);
+  // A file named "-" is still reached by another path to it.
+  dir_.write("-", bytes_of("abc"));
+  EXPECT_EQ(run({"./-"}).out, report("./-", "CADB", 3));
+}
+
+// An endless line at the prompt ends the run at once with its own code.
+TEST_F(TalmorProgramTest, EndlessInputAtThePromptIsRefused) {
+  if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
+  const std::string command = "cd " + quoted(dir_.path().string()) + " && " + quoted(TALMOR_PATH) +
+                              " < /dev/zero > zero.out 2> zero.err";
+  const int status = std::system(command.c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNameTooLong);
+  EXPECT_EQ(slurp(dir_.path() / "zero.out"), "Name of file to check ?\n");
+  EXPECT_NE(slurp(dir_.path() / "zero.err").find("longer than 4095 bytes"), std::string::npos);
+}
+
+// A log that grows all the while it is checked: no report of bytes that no version of it held.
+TEST_F(TalmorProgramTest, FileGrowingWhileReadGetsNoReport) {
+  const auto path = dir_.path() / "growing.log";
+  // Large and sparse, so that reading it takes far longer than the time between two appends.
+  std::ofstream(path).close();
+  ASSERT_EQ(::truncate(path.c_str(), 256 << 20), 0);
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    while (!done) {
+      ASSERT_EQ(::write(fd, "x", 1), 1);
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ::close(fd);
+  });
+  const Outcome outcome = run({"growing.log"});
+  done = true;
+  writer.join();
+  EXPECT_EQ(outcome.exit_code, kExitReadFailed);
+  EXPECT_EQ(outcome.out, "");
+  EXPECT_EQ(outcome.err,
+            "TALMOR: read failed: growing.log: the file changed while it was being read\n");
 }
 
 TEST_F(TalmorProgramTest, FailuresExitNonzeroWithoutReport) {

@@ -34,6 +34,18 @@ long integer_from(const std::string& text) { return std::strtol(text.c_str(), nu
 
 }  // namespace
 
+std::string help_text() {
+  std::string text;
+  for (const std::string& line : kUsage) text += " " + line;
+  text +=
+      " \tpicname - reads the picture from standard input,\n"
+      " \toutname - writes the job to standard output\n"
+      " \t\t(the progress lines then go to standard error)\n";
+  return text;
+}
+
+std::string version_text() { return std::string("zov (laserkit) ") + LASERKIT_VERSION + "\n"; }
+
 std::int16_t copies_from(const std::string& text, std::ostream& err) {
   long value = integer_from(text);
   if (value >= 1 && value <= 99) return static_cast<std::int16_t>(value);
@@ -64,12 +76,7 @@ keyletter::ArgumentDescription describe_arguments(JobSettings& settings, std::os
   description.max_positional = 2;
   description.usage = kUsage;
   description.positional = [&settings](char, const std::string& name) -> std::int16_t {
-    if (settings.positional_count == 0) {
-      settings.picture = platform::InputStream::open(name, platform::StreamMode::binary);
-    } else if (settings.positional_count == 1) {
-      settings.output = platform::open_output(name, platform::StreamMode::binary);
-    }
-    ++settings.positional_count;
+    (settings.picture_name ? settings.output_name : settings.picture_name) = name;
     return 0;
   };
   for (char letter : {'m', 'M'})

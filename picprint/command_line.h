@@ -1,15 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "picprint/keyletter/key_letter_parser.h"
-#include "platform/input_stream.h"
-#include "platform/output_stream.h"
-#include "platform/result.h"
 
 namespace picprint {
 
@@ -22,11 +18,19 @@ struct JobSettings {
   std::int16_t negative = 0;      // counters: on when not 0
   std::int16_t no_eject = 0;
   std::int16_t title = 0;
-  int positional_count = 0;
-  // Opened at once by the positional handler, as their names are met; a failure is kept.
-  std::optional<platform::Result<std::unique_ptr<platform::InputStream>>> picture;
-  std::optional<platform::Result<std::unique_ptr<platform::OutputStream>>> output;
+  // The positional arguments. Nothing is opened while the command line is read: an output is
+  // emptied only once the picture is known to be one.
+  std::optional<std::string> picture_name;
+  std::optional<std::string> output_name;
 };
+
+// The name that stands for standard input as the picture and standard output as the output.
+inline constexpr const char* kStandardStream = "-";
+
+// What `zov --help` prints: the usage text, with the Linux forms of the names.
+std::string help_text();
+// What `zov --version` prints.
+std::string version_text();
 
 // The value of -c: 1 to 99, else 1 with a message on `err`.
 std::int16_t copies_from(const std::string& text, std::ostream& err);
@@ -36,8 +40,7 @@ std::int16_t resolution_from(const std::string& text, std::ostream& err);
 // truncated toward zero, held to the 16-bit range.
 std::int16_t decipoints_from(const std::string& text);
 
-// The program's command line for the key-letter parser: handlers that fill `settings` and
-// open the picture and the output.
+// The program's command line for the key-letter parser: handlers that fill `settings`.
 keyletter::ArgumentDescription describe_arguments(JobSettings& settings, std::ostream& err);
 
 }  // namespace picprint

@@ -1,19 +1,54 @@
 #include "picprint/job_driver.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
 #include <optional>
 
 #include "picprint/command_line.h"
 #include "picprint/exit_status.h"
+#include "picprint/file_identity.h"
 #include "picprint/picture_reader.h"
 #include "picprint/raster_writer.h"
+#include "picprint/standard_output.h"
+#include "platform/device_name.h"
+#include "platform/input_stream.h"
+#include "platform/printer_destination.h"
 #include "platform/raw_mode.h"
 
 namespace picprint {
 namespace {
 
+// Standard input opened anew: a pipe, a file or a terminal, whatever the shell gave.
+constexpr const char* kStandardInputPath = "/dev/stdin";
+
 // The standard perror form: the text, ": ", the system's text for the error.
 void report(std::ostream& err, const char* text, const platform::Error& error) {
   err << text << ": " << error.reason() << '\n';
+}
+
+void report_read_error(std::ostream& err, const platform::InputStream& picture) {
+  if (picture.error()) report(err, "Can't read input file", *picture.error());
+}
+
+// The file that the output name leads to, if it is one that exists now: a printer name leads to
+// its destination's file, "-" to whatever standard output is.
+std::optional<FileIdentity> output_identity(const std::string& name) {
+  if (name == kStandardStream) return identity_of_descriptor(STDOUT_FILENO);
+  if (std::optional<int> printer = platform::printer_number(name)) {
+    platform::PrinterDestination destination = platform::destination_of(*printer);
+    if (destination.kind != platform::PrinterDestination::Kind::path) return std::nullopt;
+    return identity_of_path(destination.path);
+  }
+  return identity_of_path(name);
+}
+
+platform::Result<std::unique_ptr<platform::OutputStream>> open_job_output(const std::string& name) {
+  if (name == kStandardStream) {
+    return std::unique_ptr<platform::OutputStream>(std::make_unique<StandardOutput>());
+  }
+  return platform::open_output(name, platform::StreamMode::binary);
 }
 
 // Hands the job's last bytes on and closes the output; every byte the job wrote must arrive.
@@ -36,6 +71,15 @@ int finish_output(platform::OutputStream& output, std::optional<platform::RawMod
 }  // namespace
 
 int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+  if (arguments.size() == 1 && arguments[0] == "--help") {
+    out << help_text();
+    return kExitSuccess;
+  }
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    out << version_text();
+    return kExitSuccess;
+  }
+
   JobSettings settings;
   keyletter::ArgumentDescription description = describe_arguments(settings, err);
   std::vector<std::string> command_line{"zov"};
@@ -46,21 +90,49 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
       }) == keyletter::ParseOutcome::ended) {
     return ended.value_or(kExitFailure);
   }
+  if (!settings.picture_name) return kExitFailure;  // the parser insists on a picture
+  const std::string& picture_name = *settings.picture_name;
+  const std::string output_name = settings.output_name.value_or(kDefaultOutput);
+  const bool from_standard_input = picture_name == kStandardStream;
+  // The job on standard output leaves no room there for the progress lines.
+  std::ostream& progress = output_name == kStandardStream ? err : out;
 
-  if (!settings.output) {
-    settings.output = platform::open_output(kDefaultOutput, platform::StreamMode::binary);
-  }
-  if (!settings.picture) return kExitFailure;  // the parser insists on a picture
-  if (!settings.picture->ok()) {
-    report(err, "Can't open input file", settings.picture->error());
+  auto opened = platform::InputStream::open(from_standard_input ? kStandardInputPath : picture_name,
+                                            platform::StreamMode::binary);
+  if (!opened) {
+    report(err, "Can't open input file", opened.error());
     return kExitFailure;
   }
-  if (!settings.output->ok()) {
-    report(err, "Can't open output file", settings.output->error());
+  platform::InputStream& picture = **opened;
+  std::optional<FileIdentity> picture_file =
+      from_standard_input ? identity_of_descriptor(STDIN_FILENO) : identity_of_path(picture_name);
+  if (picture_file && picture_file->directory) {
+    report(err, "Can't open input file", platform::Error{"open", picture_name, EISDIR, ""});
     return kExitFailure;
   }
-  platform::InputStream& picture = *settings.picture->value();
-  platform::OutputStream& output = *settings.output->value();
+  if (std::optional<FileIdentity> output_file = output_identity(output_name);
+      picture_file && output_file && picture_file->same_file(*output_file)) {
+    err << "Can't open output file: it is the picture file itself\n";
+    return kExitFailure;
+  }
+
+  PictureReader reader(picture);
+  HeaderResult header = reader.recognise();
+  if (header.status == HeaderStatus::read_failed) {
+    report_read_error(err, picture);
+    return kExitFailure;
+  }
+  if (header.status == HeaderStatus::unknown_layout) {
+    err << "Can't determine file type\n";
+    return kExitFailure;
+  }
+
+  auto output_opened = open_job_output(output_name);
+  if (!output_opened) {
+    report(err, "Can't open output file", output_opened.error());
+    return kExitFailure;
+  }
+  platform::OutputStream& output = **output_opened;
 
   // A terminal or serial line must pass every byte value unchanged; errors leave it as it is.
   std::optional<platform::RawMode> raw;
@@ -70,15 +142,14 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
   }
 
-  PictureReader reader(picture);
-  HeaderResult header = reader.skip_header();
-  if (header.status == HeaderStatus::unknown_layout) {
-    err << "Can't determine file type\n";
-    return finish_output(output, raw, err, kExitFailure);
-  }
-  out << "Bypassing " << header.skip_count << " bytes ...\n";
+  progress << "Bypassing " << header.skip_count << " bytes ...\n";
+  header = reader.skip(header);
   if (header.status == HeaderStatus::seek_failed) {
     report(err, "Pattern bypass seek failed", *header.error);
+    return finish_output(output, raw, err, kExitFailure);
+  }
+  if (header.status == HeaderStatus::read_failed) {
+    report_read_error(err, picture);
     return finish_output(output, raw, err, kExitFailure);
   }
 
@@ -90,18 +161,24 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
   PictureRow row;
   for (int number = 0; number < kPictureRows; ++number) {
     RowStatus status = reader.read_row(row);
+    if (status != RowStatus::complete && picture.failed()) {
+      // Not the end of the picture: the rest of it could not be read. The job is left as far
+      // as it got.
+      report_read_error(err, picture);
+      return finish_output(output, raw, err, kExitFailure);
+    }
     if (status == RowStatus::broken) {
       // The job is left inside raster graphics, as far as it got.
-      out << "Error - unexpected eof\n";
+      progress << "Error - unexpected eof\n";
       return finish_output(output, raw, err, kExitFailure);
     }
     if (status == RowStatus::input_ended) {
-      out << "Warning - unexpected EOF\n";
+      progress << "Warning - unexpected EOF\n";
       break;
     }
     writer.send_raster_row(row);
   }
-  out << "Complete at " << reader.position() << '\n';
+  progress << "Complete at " << reader.position() << '\n';
   writer.send_frame();
   writer.end_raster();
   if (settings.title) {

@@ -1,13 +1,13 @@
 #include "picprint/picture_reader.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <span>
 
 namespace picprint {
 namespace {
 
-constexpr std::size_t kWindow = 132;  // what recognition looks at
 constexpr std::int32_t kWithTransferHeader = 640;
 constexpr std::int32_t kBarePicture = 512;
 
@@ -23,27 +23,48 @@ int PictureReader::get() {
   return c;
 }
 
-HeaderResult PictureReader::skip_header() {
-  std::array<unsigned char, kWindow> window{};
-  position_ += input_.read(window);
+HeaderResult PictureReader::recognise() {
+  position_ += input_.read(window_);
 
   HeaderResult result;
-  if (std::memcmp(&window[65], "PNT", 3) == 0 || is_version(&window[128])) {
+  if (input_.failed()) {
+    result.status = HeaderStatus::read_failed;
+    return result;
+  }
+  if (std::memcmp(&window_[65], "PNT", 3) == 0 || is_version(&window_[128])) {
     result.skip_count = kWithTransferHeader;
-  } else if (is_version(&window[0])) {
+  } else if (is_version(&window_[0])) {
     result.skip_count = kBarePicture;
   } else {
     result.status = HeaderStatus::unknown_layout;
     return result;
   }
-  if (platform::Result<void> seek = input_.seek(static_cast<std::uint64_t>(result.skip_count));
-      !seek) {
+  result.status = HeaderStatus::recognised;
+  return result;
+}
+
+HeaderResult PictureReader::skip(const HeaderResult& recognised) {
+  HeaderResult result = recognised;
+  const auto target = static_cast<std::uint64_t>(result.skip_count);
+  platform::Result<void> seek = input_.seek(target);
+  if (seek) {
+    position_ = target;
+    return result;
+  }
+  if (seek.error().code != ESPIPE) {
     result.status = HeaderStatus::seek_failed;
     result.error = seek.error();
     return result;
   }
-  position_ = static_cast<std::uint64_t>(result.skip_count);
-  result.status = HeaderStatus::recognised;
+  // A pipe: the headers are read and dropped. A picture that ends inside them ends there.
+  std::array<unsigned char, kBarePicture> scratch;
+  while (position_ < target) {
+    std::size_t want = std::min<std::uint64_t>(scratch.size(), target - position_);
+    std::size_t got = input_.read(std::span(scratch).first(want));
+    position_ += got;
+    if (got < want) break;
+  }
+  if (input_.failed()) result.status = HeaderStatus::read_failed;
   return result;
 }
 
@@ -74,18 +95,14 @@ RowStatus PictureReader::read_row(PictureRow& row) {
   return RowStatus::complete;
 }
 
-PictureTitle PictureReader::read_title() {
+PictureTitle PictureReader::read_title() const {
+  // The transfer header's name: a length byte at place 1, the name after it. Both lie in the
+  // first bytes, which were kept; places past the end of the file hold zero.
   PictureTitle title;
-  if (!input_.seek(1)) return title;
-  position_ = 1;
-  int length = get();
-  if (length == platform::InputStream::kEnd) return title;
-  title.length = std::min<std::size_t>(static_cast<std::size_t>(length), kMaxTitle);
-  std::array<unsigned char, kMaxTitle> bytes{};
-  std::size_t got = input_.read(std::span(bytes).first(title.length));
-  position_ += got;
-  auto end = std::find(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(got), 0);
-  title.text.assign(bytes.begin(), end);
+  title.length = std::min<std::size_t>(window_[1], kMaxTitle);
+  auto text = window_.begin() + 2;
+  auto end = std::find(text, text + static_cast<std::ptrdiff_t>(title.length), 0);
+  title.text.assign(text, end);
   return title;
 }
 

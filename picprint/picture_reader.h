@@ -21,6 +21,7 @@ enum class HeaderStatus {
   recognised,      // the input stands at the first packed scan line
   unknown_layout,  // neither a transfer header nor a bare picture
   seek_failed,     // see HeaderResult::error
+  read_failed,     // the input broke off with a read error (InputStream::error)
 };
 
 struct HeaderResult {
@@ -41,17 +42,26 @@ struct PictureTitle {
 };
 
 // Reads one picture file: recognises its layout, decodes its scan lines and gives its title.
-// Calling order: skip_header once, read_row until it does not return `complete` (at most 720
-// times), then read_title when a title is wanted.
+// Calling order: skip_header (or recognise, then skip) once, read_row until it does not return
+// `complete` (at most 720 times), then read_title when a title is wanted. The input need not
+// seek: a pipe is read forward past the headers, and the title is kept from the first bytes.
 class PictureReader {
  public:
   explicit PictureReader(platform::InputStream& input) : input_(input) {}
 
-  // Bytes of the file beyond its end count as zero while the layout is recognised.
-  HeaderResult skip_header();
+  // Reads the first bytes and tells the layout, without moving past the headers yet. Bytes of
+  // the file beyond its end count as zero.
+  HeaderResult recognise();
+  // Moves to the first packed scan line of a recognised picture: seeks, or reads forward where
+  // the input cannot seek.
+  HeaderResult skip(const HeaderResult& recognised);
+  HeaderResult skip_header() {
+    HeaderResult layout = recognise();
+    return layout.status == HeaderStatus::recognised ? skip(layout) : layout;
+  }
   RowStatus read_row(PictureRow& row);
-  // Moves the input back into the header; no row may be read after it.
-  PictureTitle read_title();
+  // The title from the first bytes of the file.
+  PictureTitle read_title() const;
 
   // Bytes from the start of the file to the input's current place.
   std::uint64_t position() const { return position_; }
@@ -59,8 +69,11 @@ class PictureReader {
  private:
   int get();
 
+  static constexpr std::size_t kWindow = 132;  // what recognition looks at
+
   platform::InputStream& input_;
   std::uint64_t position_ = 0;
+  std::array<unsigned char, kWindow> window_{};
 };
 
 }  // namespace picprint

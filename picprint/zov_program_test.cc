@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -318,12 +319,12 @@ TEST_F(ZovProgram, FailuresEndWithAMessageAndStatus1) {
        nullptr},
       {"usage request", {"-?"}, 0, "", kUsage, nullptr},
       {"usage request beside a picture", {"pic.mac", "-?"}, 1, "", kUsage, nullptr},
-      {"three names: the output is already emptied",
+      {"three names: the output is left alone",
        {"pic.mac", "out.pcl", "third"},
        1,
        "",
        " Stop. Maximum 2 positional arguments, excess at \"third\".\n" + kUsage,
-       "out.pcl"},
+       nullptr},
       {"unknown letter",
        {"pic.mac", "-q"},
        1,
@@ -342,12 +343,24 @@ TEST_F(ZovProgram, FailuresEndWithAMessageAndStatus1) {
        "",
        " Stop. Key letter with text must stand alone: \"-mc5\".\n" + kUsage,
        nullptr},
-      {"picture missing: the default output is created anyway",
+      {"picture missing: no default output is made",
        {"missing.mac"},
        1,
        "",
        "Can't open input file: No such file or directory\n",
-       "ZOV.LST"},
+       nullptr},
+      {"picture missing: a named output keeps what it held",
+       {"missing.mac", "out.pcl"},
+       1,
+       "",
+       "Can't open input file: No such file or directory\n",
+       nullptr},
+      {"picture is a directory",
+       {".", "out.pcl"},
+       1,
+       "",
+       "Can't open input file: Is a directory\n",
+       nullptr},
       {"output in a missing directory",
        {"pic.mac", "no/such/dir.pcl"},
        1,
@@ -360,9 +373,14 @@ TEST_F(ZovProgram, FailuresEndWithAMessageAndStatus1) {
        "",
        "Can't open output file: Is a directory\n",
        nullptr},
-      {"not a picture", {"text.txt", "out.pcl"}, 1, "", "Can't determine file type\n", "out.pcl"},
-      {"version 0", {"version0.mac", "out.pcl"}, 1, "", "Can't determine file type\n", "out.pcl"},
-      {"empty file", {"out.pcl", "out.pcl"}, 1, "", "Can't determine file type\n", "out.pcl"},
+      {"not a picture", {"text.txt", "out.pcl"}, 1, "", "Can't determine file type\n", nullptr},
+      {"not a picture, default output",
+       {"text.txt"},
+       1,
+       "",
+       "Can't determine file type\n",
+       nullptr},
+      {"version 0", {"version0.mac", "out.pcl"}, 1, "", "Can't determine file type\n", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -430,23 +448,145 @@ TEST_F(ZovProgram, PrinterDeviceNamesGoToThePrinters) {
   EXPECT_EQ(missing.err, "Can't open output file: No such file or directory\n");
 }
 
-TEST_F(ZovProgram, PictureThatCannotSeekIsRefused) {
-  std::string fifo = dir_.file("pipe.mac");
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  std::thread feeder([&] {
-    int fd = ::open(fifo.c_str(), O_WRONLY);
-    std::string picture = bare_picture(packed_);
-    if (fd >= 0) {
-      static_cast<void>(::write(fd, picture.data(), 4096));
-      ::close(fd);
-    }
+// The shell's way of naming things: pipes, redirections, standard streams.
+platform::testing::ProgramRun run_in_shell(const std::filesystem::path& directory,
+                                           const std::string& command,
+                                           const std::vector<std::string>& settings = {}) {
+  return platform::testing::run_program("/bin/sh", {"-c", command}, directory, settings);
+}
+
+std::string zov_command() { return std::string("'") + ZOV_PROGRAM + "'"; }
+
+TEST_F(ZovProgram, PictureFromAPipeGivesTheSameJob) {
+  auto result = run_in_shell(dir_.path(), "cat pic.mac | " + zov_command() + " - out.pcl -t");
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, transferred_report());
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(file("out.pcl"), framed(kDefaultHeader, rows_) +
+                                 "\n\x1b&a35C"
+                                 "FemHead 01\x1b"
+                                 "E");
+
+  // A bare picture that ends inside its header, through a pipe: nothing to seek past.
+  write_file(dir_.path() / "stub.mac", bare_picture("").substr(0, 300));
+  auto stub = run_in_shell(dir_.path(), zov_command() + " - out.pcl < stub.mac");
+  EXPECT_EQ(stub.exit_code, 0);
+  EXPECT_EQ(stub.out, "Bypassing 512 bytes ...\nWarning - unexpected EOF\nComplete at 512\n");
+  EXPECT_EQ(file("out.pcl"), framed(kDefaultHeader, {}) +
+                                 "\x1b"
+                                 "E");
+  auto piped_stub = run_in_shell(dir_.path(), "cat stub.mac | " + zov_command() + " - out.pcl");
+  EXPECT_EQ(piped_stub.exit_code, 0);
+  EXPECT_EQ(piped_stub.out, "Bypassing 512 bytes ...\nWarning - unexpected EOF\nComplete at 300\n");
+}
+
+TEST_F(ZovProgram, JobToStandardOutputHoldsOnlyTheJob) {
+  auto result = run({"pic.mac", "-", "-m"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, framed(kDefaultHeader, rows_));
+  EXPECT_EQ(result.err, transferred_report());
+  EXPECT_FALSE(exists("-"));
+  EXPECT_FALSE(exists("ZOV.LST"));
+
+  auto piped = run_in_shell(dir_.path(), "cat pic.mac | " + zov_command() + " - - | cat > job.pcl");
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(file("job.pcl"), complete_job());
+}
+
+TEST_F(ZovProgram, StandardOutputThatFailsIsAFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this system";
+  auto messages = run_in_shell(dir_.path(), zov_command() + " pic.mac out.pcl > /dev/full");
+  EXPECT_EQ(messages.exit_code, 1);
+  EXPECT_EQ(messages.err, "Can't write standard output: No space left on device\n");
+  EXPECT_EQ(file("out.pcl"), complete_job());
+
+  auto job = run_in_shell(dir_.path(), zov_command() + " pic.mac - > /dev/full");
+  EXPECT_EQ(job.exit_code, 1);
+  EXPECT_EQ(job.err, transferred_report() + "Can't write output file: No space left on device\n");
+}
+
+TEST_F(ZovProgram, HelpAndVersionAloneDoNothingElse) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out_starts;
+  };
+  const Case cases[] = {
+      {"help", {"--help"}, kUsage},
+      {"version", {"--version"}, "zov (laserkit) "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(result.out.starts_with(c.out_starts)) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(exists("ZOV.LST"));
+  }
+  EXPECT_NE(run({"--help"}).out.find("standard input"), std::string::npos);
+  // Beside other arguments they are what the key-letter parser makes of them.
+  auto beside = run({"pic.mac", "--help"});
+  EXPECT_EQ(beside.exit_code, 1);
+  EXPECT_EQ(beside.err, " Stop. Terminator of keys followed by: \"--help\".\n" + kUsage);
+  EXPECT_FALSE(exists("ZOV.LST"));
+}
+
+TEST_F(ZovProgram, OutputThatIsThePictureIsRefused) {
+  const std::string picture = file("pic.mac");
+  ASSERT_EQ(::link(dir_.file("pic.mac").c_str(), dir_.file("link.mac").c_str()), 0);
+  struct Case {
+    const char* name;
+    std::string command;  // for the shell
+  };
+  const std::string zov = zov_command();
+  const Case cases[] = {
+      {"the same name", zov + " pic.mac pic.mac"},
+      {"another path to it", zov + " ./pic.mac pic.mac"},
+      {"a hard link", zov + " pic.mac link.mac -t"},
+      {"the default output",
+       "cp pic.mac ZOV.LST && " + zov + " ZOV.LST; s=$?; rm ZOV.LST; exit $s"},
+      {"a printer that writes to it", "LPT2=pic.mac " + zov + " pic.mac lpt2"},
+      {"standard input", zov + " - link.mac < pic.mac"},
+      {"standard output", zov + " pic.mac - >> pic.mac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run_in_shell(dir_.path(), c.command);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Can't open output file: it is the picture file itself\n");
+    EXPECT_EQ(file("pic.mac"), picture);
+  }
+}
+
+// A terminal line whose far end hangs up part way through the picture: a read error, not the
+// end of the picture.
+TEST_F(ZovProgram, ReadErrorPartWayIsAFailure) {
+  // Only this process may hold the far end, or closing it hangs nothing up.
+  int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+    GTEST_SKIP() << "no pseudo-terminal available";
+  }
+  std::string line = ::ptsname(master);
+  int held = ::open(line.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  termios raw{};
+  ::tcgetattr(held, &raw);
+  ::cfmakeraw(&raw);
+  ::tcsetattr(held, TCSANOW, &raw);
+  std::string picture = file("pic.mac").substr(0, 3000);
+  ASSERT_EQ(::write(master, picture.data(), picture.size()), static_cast<ssize_t>(picture.size()));
+  std::thread hang_up([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ::close(master);
   });
-  auto result = run({"pipe.mac", "out.pcl"});
-  feeder.join();
+  auto result = run({line, "out.pcl"});
+  hang_up.join();
+  ::close(held);
   EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Bypassing 512 bytes ...\n");
-  EXPECT_EQ(result.err, "Pattern bypass seek failed: Illegal seek\n");
-  EXPECT_EQ(file("out.pcl"), "");
+  EXPECT_EQ(result.out, "Bypassing 640 bytes ...\n");
+  EXPECT_EQ(result.err, "Can't read input file: Input/output error\n");
+  EXPECT_TRUE(file("out.pcl").starts_with(std::string(kDefaultHeader) + frame()));
 }
 
 // A serial line or terminal as the output: every byte value reaches the far end unchanged, and

@@ -1,8 +1,11 @@
 #include "setup/printer_output.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "platform/interrupt.h"
 #include "platform/output_stream.h"
 #include "setup/exit_status.h"
 #include "setup/printer_commands.h"
@@ -11,11 +14,15 @@
 namespace setup {
 
 void write_to_lpt1(console::Console& console, std::string_view text) {
+  // Away from the key wait, a signal ends the run from elsewhere: the terminal goes back first.
+  std::optional<platform::InterruptAction> give_back;
+  if (std::function<void()> restore = console.restore_on_signal()) give_back.emplace(restore);
   auto output = platform::open_output("LPT1", platform::StreamMode::text);
   if (!output) {
     console.console_write("unable to open LPT1\n");
     // The screen that showed the message is gone once the terminal is given back.
-    throw ProgramEnd{kExitSuccess, "unable to open LPT1\nVANDRELO: " + output.error().message()};
+    throw ProgramEnd{kExitPrinterUnavailable,
+                     "unable to open LPT1\nVANDRELO: " + output.error().message()};
   }
   (*output)->write(text);
   platform::Result<void> closed = (*output)->close();

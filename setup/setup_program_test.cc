@@ -262,11 +262,11 @@ TEST_F(ProgramTest, CtrlCOnTheOptionScreenRedrawsIt) {
   EXPECT_EQ(printed(), "");
 }
 
-TEST_F(ProgramTest, UnopenableLpt1EndsAtOnceWithTheMessage) {
+TEST_F(ProgramTest, UnopenableLpt1EndsAtOnceWithTheMessageAndItsCode) {
   platform::testing::ScopedEnv broken("LPT1", dir.file("missing/lpt1"));
   keys({kAnyKey, keys::kEnter, keys::kEscape, kY, kY, kY});
   RunOutcome outcome = run();
-  EXPECT_EQ(outcome.exit_code, kExitSuccess);
+  EXPECT_EQ(outcome.exit_code, kExitPrinterUnavailable);
   EXPECT_NE(outcome.message.find("unable to open LPT1"), std::string::npos);
   // No later prompt asked for a key.
   EXPECT_EQ(backend.keys_left(), 2u);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "setup/exit_status.h"
 #include "setup/option_screen.h"
 
 extern char** environ;
@@ -390,6 +392,23 @@ class VandreloTerminal : public ::testing::Test {
 
   const Tmux& tmux() const { return *tmux_; }
 
+  // Keys as a user types them: after Escape the user waits for the question before answering,
+  // since a key right behind ESC is Alt with that key.
+  void type(const std::vector<std::string>& keys) {
+    std::vector<std::string> batch;
+    for (const std::string& key : keys) {
+      if (key != "Escape") {
+        batch.push_back(key);
+        continue;
+      }
+      if (!batch.empty()) tmux_->keys(batch);
+      batch.clear();
+      tmux_->keys({"Escape"});
+      ASSERT_TRUE(screen_shows("Do you want to exit program (y/n)?"));
+    }
+    if (!batch.empty()) tmux_->keys(batch);
+  }
+
   // One row of the screen as it is now, 80 columns wide.
   std::string screen_row(int row) const {
     std::stringstream lines(tmux_->screen());
@@ -668,6 +687,8 @@ struct Ending {
   const char* message;
   // What LPT1 holds in the end; nullopt: it was never opened.
   std::optional<std::string> printed;
+  // LPT1 is a named pipe that no one reads: opening it waits.
+  bool unread_pipe = false;
 };
 
 void PrintTo(const Ending& ending, std::ostream* out) { *out << ending.name; }
@@ -676,9 +697,12 @@ class TerminalGivenBack : public VandreloTerminal, public ::testing::WithParamIn
 
 TEST_P(TerminalGivenBack, AsItWas) {
   const Ending& ending = GetParam();
+  if (ending.unread_pipe) {
+    ASSERT_EQ(::mkfifo(dir_.file(ending.lpt1).c_str(), 0600), 0);
+  }
   start({.lpt1 = ending.lpt1});
   ASSERT_TRUE(screen_shows("Press any key to continue. . ."));
-  tmux().keys(ending.keys);
+  type(ending.keys);
   if (ending.signal != 0) {
     ASSERT_TRUE(screen_shows(ending.shown_before_signal));
     std::optional<pid_t> pid = program_pid();
@@ -690,7 +714,9 @@ TEST_P(TerminalGivenBack, AsItWas) {
   if (ending.message != nullptr) {
     EXPECT_TRUE(screen_shows(ending.message));
   }
-  EXPECT_EQ(printed(ending.lpt1), ending.printed);
+  if (!ending.unread_pipe) {
+    EXPECT_EQ(printed(ending.lpt1), ending.printed);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -703,7 +729,7 @@ INSTANTIATE_TEST_SUITE_P(
                {"Space", "Enter", "Escape", "y"},
                nullptr,
                0,
-               0,
+               kExitPrinterUnavailable,
                "unable to open LPT1",
                std::nullopt},
         Ending{"SigtermOnTheOptionScreen",
@@ -737,14 +763,33 @@ INSTANTIATE_TEST_SUITE_P(
                SIGTERM,
                128 + SIGTERM,
                nullptr,
-               std::nullopt}),
+               std::nullopt},
+        // Away from the key wait: the program is opening the printer, not reading keys.
+        Ending{"SigtermWhileLpt1Waits",
+               "lpt1",
+               {"Space", "Escape", "y"},
+               "exit program",
+               SIGTERM,
+               128 + SIGTERM,
+               nullptr,
+               std::nullopt,
+               true},
+        Ending{"SighupWhileLpt1Waits",
+               "lpt1",
+               {"Space", "Escape", "y"},
+               "exit program",
+               SIGHUP,
+               128 + SIGHUP,
+               nullptr,
+               std::nullopt,
+               true}),
     [](const ::testing::TestParamInfo<Ending>& param) { return std::string(param.param.name); });
 
 TEST_F(VandreloTerminal, Lpt1FailureMessageIsLeftOnTheTerminal) {
   start({.lpt1 = "missing/lpt1"});
   ASSERT_TRUE(screen_shows("Press any key to continue. . ."));
-  tmux().keys({"Space", "Escape", "y"});
-  EXPECT_EQ(end_status(), 0);
+  type({"Space", "Escape", "y"});
+  EXPECT_EQ(end_status(), kExitPrinterUnavailable);
   ASSERT_TRUE(screen_shows("shell after VANDRELO"));
   // The message on a line of its own, then why.
   std::string screen = tmux().joined_screen();
@@ -810,7 +855,7 @@ TEST_F(VandreloTerminal, ShrinkingDuringTheRunShowsTheMessageAndIgnoresKeys) {
 
   tmux().text("n");
   ASSERT_TRUE(screen_becomes(option_screen("   1")));
-  tmux().keys({"Escape", "y", "n", "n"});
+  type({"Escape", "y", "n", "n"});
   EXPECT_EQ(end_status(), 0);
   expect_terminal_given_back();
 }
@@ -922,7 +967,7 @@ class TerminalKeys : public VandreloTerminal {
       ASSERT_TRUE(current_item_becomes(1));
       EXPECT_EQ(tmux().bells(), bells);
     }
-    tmux().keys({"Escape", "y", "n", "n"});
+    type({"Escape", "y", "n", "n"});
     EXPECT_EQ(end_status(), 0);
     EXPECT_EQ(printed(), "");
     expect_terminal_given_back();
@@ -976,6 +1021,20 @@ TEST_F(TerminalKeys, AsTmuxSendsThem) {
       beeps("Ctrl+O", {"C-o"}),
       beeps("Ctrl+U", {"C-u"}),
       beeps("Ctrl+W", {"C-w"}),
+      // Alt with a letter is one extended key outside the table, never ESC and the letter.
+      moves("Alt+Y", {"M-y"}, 0),
+      moves("Alt+Q", {"M-q"}, 0),
+      moves("Alt+X", {"M-X"}, 0),
+      moves("Alt+Up", {"M-Up"}, 0),
+      // The keypad in application mode gives its characters.
+      moves("Keypad +", {"KP+"}, 2),
+      moves("Keypad -", {"KP-"}, 0),
+      opens("Keypad /", {"KP/"}, kFontHelpTitle),
+      beeps("Keypad *", {"KP*"}),
+      beeps("Keypad 7", {"KP7"}),
+      beeps("Keypad 5", {"KP5"}),
+      beeps("Keypad 0", {"KP0"}),
+      beeps("Keypad .", {"KP."}),
   });
 }
 
@@ -1033,7 +1092,78 @@ TEST_F(TerminalKeys, AsTerminalsSendThem) {
       {"ESC alone", {}, "\x1b", Effect::asks_to_leave},
       {"Ctrl+C", {}, "\x03", Effect::no_choice},
       sent_moves("Ctrl+S", "\x13", 0),
+      sent_moves("Alt+Y", "\x1by", 0),
+      sent_moves("Alt+1", "\x1b" "1", 0),
+      // Sequences that no terminal description names are taken whole.
+      sent_moves("Alt+Up, xterm", "\x1b[1;3A", 0),
+      sent_moves("Ctrl+Shift+Up, xterm", "\x1b[1;6A", 0),
+      sent_moves("Unknown single shift", "\x1bOz", 0),
+      sent_moves("Keypad +, application mode", "\x1bOk", 2),
+      sent_moves("Keypad -, application mode", "\x1bOm", 0),
+      sent_opens("Keypad /, application mode", "\x1bOo", kFontHelpTitle),
+      sent_beeps("Keypad 8, application mode", "\x1bOx"),
   });
+}
+
+// Alt+Y at the question to leave is no answer "y": the option screen comes back, nothing is sent.
+TEST_F(VandreloTerminal, AltYIsNoAnswer) {
+  start();
+  ASSERT_TRUE(screen_becomes(screen_text(kAboutScreen)));
+  tmux().keys({"Space"});
+  ASSERT_TRUE(screen_becomes(option_screen("   1")));
+  tmux().keys({"Escape"});
+  ASSERT_TRUE(screen_becomes(prompt_screen("Do you want to exit program (y/n)?")));
+  tmux().keys({"M-y"});
+  ASSERT_TRUE(screen_becomes(option_screen("   1")));
+  EXPECT_EQ(printed(), std::nullopt);
+  // Its scan code waits for the next question, as on the PC; the run is ended here instead.
+  std::optional<pid_t> pid = program_pid();
+  ASSERT_TRUE(pid);
+  ASSERT_EQ(::kill(*pid, SIGTERM), 0);
+  EXPECT_EQ(end_status(), 128 + SIGTERM);
+  EXPECT_EQ(printed(), std::nullopt);
+  expect_terminal_given_back();
+}
+
+// Terminals that keep what was drawn after the end: the program clears it.
+class WithoutAlternateScreen : public VandreloTerminal,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WithoutAlternateScreen, LeavesNoQuestionBehind) {
+  start({.term = GetParam()});
+  ASSERT_TRUE(screen_shows("Press any key to continue. . ."));
+  type({"Space", "Escape", "y"});
+  ASSERT_TRUE(screen_shows("Do you want to print Start-up Page (y/n)?"));
+  tmux().keys({"n", "n"});
+  EXPECT_EQ(end_status(), 0);
+  EXPECT_EQ(read_file(dir_.path() / "modes.after"), read_file(dir_.path() / "modes.before"));
+  ASSERT_TRUE(screen_shows("shell after VANDRELO"));
+  std::string screen = tmux().screen();
+  EXPECT_EQ(screen.find("Do you want"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("QMS KISS"), std::string::npos) << screen;
+  EXPECT_TRUE(screen.starts_with("shell after VANDRELO")) << screen;
+  EXPECT_EQ(printed(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Terms, WithoutAlternateScreen, ::testing::Values("linux", "vt100"));
+
+TEST(VandreloCommandLine, HelpAndVersionAloneNeedNoTerminal) {
+  CommandResult help = run_command({VANDRELO_PROGRAM, "--help"}, {});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.starts_with("Usage: VANDRELO\n")) << help.out;
+  CommandResult version = run_command({VANDRELO_PROGRAM, "--version"}, {});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("VANDRELO (laserkit) ")) << version.out;
+  // Beside other arguments it is ignored as they are: the program wants its terminal.
+  CommandResult beside = run_command({VANDRELO_PROGRAM, "--help", "x"}, {});
+  EXPECT_EQ(beside.exit_code, kExitNoTerminal);
+  EXPECT_EQ(beside.out, "");
+  // A standard output that takes nothing.
+  if (std::filesystem::exists("/dev/full")) {
+    const std::string command = std::string("'") + VANDRELO_PROGRAM + "' --help > /dev/full 2>&1";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOutputFailed) << status;
+  }
 }
 
 struct Ended {

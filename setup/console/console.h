@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ class Backend {
   // Shows `display` and waits for the next keystroke.
   virtual std::variant<Keystroke, InputEnd> next_keystroke(const Display& display) = 0;
   virtual void beep() = 0;
+  // What gives the terminal back when a signal ends the run away from the key wait (while the
+  // printer is written); it runs on another thread, so it only restores saved settings. None for
+  // a backend without a terminal.
+  virtual std::function<void()> restore_on_signal() const { return {}; }
 };
 
 // Key code of an extended key (ASCII code 0) by its scan code; 255 for keys not in the table.
@@ -111,6 +116,7 @@ class Console {
   void console_put_direct(char c);
   void blank_row(int row);
   void wait_any_key();
+  std::function<void()> restore_on_signal() const { return backend_.restore_on_signal(); }
 
   const DisplayMemory& memory(DisplayType type) const {
     return type == DisplayType::monochrome ? monochrome_ : colour_;

@@ -58,6 +58,48 @@ TEST(KeyTable, ExtendedKeysByScanCode) {
   }
 }
 
+// What follows ESC at once, as terminals send it: one key in every case, the rest left unread.
+TEST(EscapeSequence, WhatFollowsEscIsOneKey) {
+  struct Case {
+    const char* name;
+    std::u32string sent;   // after ESC
+    std::size_t taken;     // how many of them belong to the key
+    Keystroke key;
+  };
+  const Case cases[] = {
+      {"ESC alone", U"", 0, {27, 0}},
+      {"Alt+Y", U"y", 1, {0, 21}},
+      {"Alt+Shift+Y", U"Y", 1, {0, 21}},
+      {"Alt+Y, then n", U"yn", 1, {0, 21}},
+      {"Alt+Q", U"q", 1, {0, 16}},
+      {"Alt+M", U"m", 1, {0, 50}},
+      {"Alt+1", U"1", 1, {0, 120}},
+      {"Alt+0", U"0", 1, {0, 129}},
+      {"Alt+punctuation", U",", 1, {0, 0}},
+      {"Alt+ESC", U"\x1b", 1, {0, 0}},
+      {"Alt+[ alone", U"[", 1, {0, 0}},
+      {"Alt+O alone", U"O", 1, {0, 24}},
+      {"unknown control sequence", U"[1;3Ay", 5, {0, 0}},
+      {"unknown with intermediate", U"[2 q", 4, {0, 0}},
+      {"unknown single shift", U"Ozy", 2, {0, 0}},
+      {"Alt+1, then digits", std::u32string(100, U'1'), 1, {0, 120}},
+      {"endless control sequence", U"[" + std::u32string(100, U';'), EscapeSequence::kMaxLength,
+       {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EscapeSequence sequence;
+    std::size_t at = 0;
+    while (at < c.sent.size() && sequence.add(c.sent[at++])) {
+    }
+    EXPECT_EQ(sequence.length(), c.taken);
+    EXPECT_EQ(sequence.keystroke(), c.key);
+  }
+  EscapeSequence alt_with_function_key;
+  alt_with_function_key.add_function_key();
+  EXPECT_EQ(alt_with_function_key.keystroke(), (Keystroke{0, 0}));
+}
+
 TEST_F(ConsoleTest, ReadKeyGivesAsciiOrTheTableCode) {
   backend.add({keys::character('a'), keys::kUp, keys::kCtrlLeft, keys::kShiftTab, {3, 46}});
   EXPECT_EQ(console.read_key(), 'a');

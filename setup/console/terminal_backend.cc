@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -71,6 +73,39 @@ std::vector<std::string> wrap(const std::string& text, int width) {
 
 }  // namespace
 
+// What gives the terminal back without curses: the settings from before the start and the
+// strings that leave the program's modes, kept ready so that another thread can send them.
+struct TerminalReset {
+  termios settings{};
+  bool have_settings = false;
+  std::string leave;  // attributes off, keypad and cursor as normal, off the alternate screen
+
+  void operator()() const {
+    if (!leave.empty()) {
+      [[maybe_unused]] ssize_t written = ::write(STDOUT_FILENO, leave.data(), leave.size());
+    }
+    if (have_settings) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &settings);
+  }
+};
+
+// A capability's string as it is written straight to the terminal: without its padding
+// ("$<50>"), which only curses' own output turns into delays.
+std::string capability(const char* name) {
+  char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<char*>(-1)) return {};
+  std::string out;
+  for (const char* at = text; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      if (const char* end = std::strchr(at, '>')) {
+        at = end;
+        continue;
+      }
+    }
+    out += *at;
+  }
+  return out;
+}
+
 struct TerminalBackend::Impl {
   SCREEN* screen = nullptr;
   ColourSupport colour = ColourSupport::none;
@@ -79,6 +114,11 @@ struct TerminalBackend::Impl {
   bool needs_redraw = true;
   int quick_failures = 0;
   struct sigaction previous[kSignalCount] = {};
+  // Terminals without an alternate screen keep what was drawn after the end unless it is cleared.
+  bool alternate_screen = false;
+  bool drawn = false;
+  std::string clear;
+  TerminalReset reset;
 };
 
 std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::start() {
@@ -102,6 +142,7 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   }
   impl.active = true;
 
+  impl.reset.have_settings = ::tcgetattr(STDIN_FILENO, &impl.reset.settings) == 0;
   const char* term = std::getenv("TERM");
   std::string cannot_use =
       std::string("VANDRELO cannot use this terminal (TERM=") + (term ? term : "") + ")";
@@ -117,13 +158,18 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
     backend->restore();
     return cannot_use + ": it cannot move the cursor";
   }
+  impl.alternate_screen = has_capability("smcup");
+  impl.clear = capability("clear");
+  impl.reset.leave = capability("sgr0") + capability("rmkx") + capability("cnorm") +
+                     (impl.alternate_screen ? capability("rmcup") : impl.clear);
   raw();
   noecho();
   nonl();
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   meta(stdscr, TRUE);
-  set_escdelay(kEscapeDelayMilliseconds);
+  // ESCDELAY in the environment, which curses has read, is the user's own choice.
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(kEscapeDelayMilliseconds);
   wtimeout(stdscr, kPollMilliseconds);
   curs_set(1);
   define_terminal_keys();
@@ -162,6 +208,12 @@ void TerminalBackend::restore() {
   if (!impl_ || !impl_->active) return;
   if (impl_->screen != nullptr) {
     endwin();
+    // The last screen would stay above the shell's prompt.
+    if (impl_->drawn && !impl_->alternate_screen && !impl_->clear.empty()) {
+      std::fflush(stdout);
+      [[maybe_unused]] ssize_t written =
+          ::write(STDOUT_FILENO, impl_->clear.data(), impl_->clear.size());
+    }
     delscreen(impl_->screen);
     impl_->screen = nullptr;
   }
@@ -183,6 +235,7 @@ void TerminalBackend::show_too_small() {
   std::string text = std::string(kTooSmallMessage) + "; this one has " + std::to_string(columns) +
                      " columns and " + std::to_string(rows) + " rows. Keys are ignored until it " +
                      "is made larger.";
+  impl_->drawn = true;
   erase();
   int row = 0;
   for (const std::string& line : wrap(text, columns)) {
@@ -194,6 +247,7 @@ void TerminalBackend::show_too_small() {
 }
 
 void TerminalBackend::show(const Display& display) {
+  impl_->drawn = true;
   // A terminal larger than the display keeps nothing of an earlier screen beside it.
   erase();
   for (int row = 0; row < kRows; ++row) {
@@ -271,6 +325,7 @@ std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display&
         ::beep();
         continue;
       }
+      if (got == OK && c == 0x1B) return read_after_escape();
       if (got == OK) return keystroke_for_character(static_cast<char32_t>(c));
       return keystroke_for_curses_key(static_cast<int>(c));
     }
@@ -288,6 +343,33 @@ std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display&
       impl_->quick_failures = 0;
     }
   }
+}
+
+Keystroke TerminalBackend::read_after_escape() {
+  // Curses has waited its escape delay for a known key's sequence already: what came with ESC
+  // in that time is waiting to be read, and nothing more is waited for.
+  EscapeSequence sequence;
+  wtimeout(stdscr, 0);
+  for (;;) {
+    wint_t c = 0;
+    int got = wget_wch(stdscr, &c);
+    if (got == KEY_CODE_YES && c != KEY_RESIZE) {
+      sequence.add_function_key();
+      break;
+    }
+    if (got == KEY_CODE_YES) {
+      impl_->needs_redraw = true;
+      break;
+    }
+    if (got != OK || !sequence.add(static_cast<char32_t>(c))) break;
+  }
+  wtimeout(stdscr, kPollMilliseconds);
+  return sequence.keystroke();
+}
+
+std::function<void()> TerminalBackend::restore_on_signal() const {
+  if (!impl_ || !impl_->active) return {};
+  return impl_->reset;
 }
 
 void TerminalBackend::beep() { ::beep(); }

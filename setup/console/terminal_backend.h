@@ -23,6 +23,7 @@ class TerminalBackend : public Backend {
   int initial_video_mode() const override;
   std::variant<Keystroke, InputEnd> next_keystroke(const Display& display) override;
   void beep() override;
+  std::function<void()> restore_on_signal() const override;
 
   // Gives the terminal back; later calls do nothing.
   void restore();
@@ -33,6 +34,8 @@ class TerminalBackend : public Backend {
   // What a terminal below 80 by 25 shows instead of the display.
   void show_too_small();
   bool large_enough() const;
+  // The key that starts with ESC: what follows it at once belongs to it.
+  Keystroke read_after_escape();
 
   struct Impl;
   std::unique_ptr<Impl> impl_;

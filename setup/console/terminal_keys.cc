@@ -2,6 +2,8 @@
 
 #include <curses.h>
 
+#include <string_view>
+
 #include "platform/code_page_437.h"
 
 namespace setup::console {
@@ -77,6 +79,34 @@ constexpr Sequence kSequences[] = {
     {"\033[5C", kCursesCtrlRight},
 };
 
+// The keypad in application mode (DEC's sequences, which xterm, tmux and the Linux console
+// send): each key gives its character, with the scan code the PC's keypad gives it.
+struct KeypadKey {
+  char final;  // the character after ESC O
+  char character;
+  std::uint8_t scan;
+};
+
+constexpr KeypadKey kKeypad[] = {
+    {'p', '0', 82}, {'q', '1', 79}, {'r', '2', 80}, {'s', '3', 81},   {'t', '4', 75},
+    {'u', '5', 76}, {'v', '6', 77}, {'w', '7', 71}, {'x', '8', 72},   {'y', '9', 73},
+    {'n', '.', 83}, {'k', '+', 78}, {'m', '-', 74}, {'j', '*', 55},   {'o', '/', 53},
+    {'l', ',', 51}, {'X', '=', 13}, {'M', '\r', kScanEnter},
+};
+
+// PC scan codes of the letter and digit keys, which Alt with the key gives with ASCII 0.
+constexpr std::string_view kScanRows[] = {"1234567890", "qwertyuiop", "asdfghjkl", "zxcvbnm"};
+constexpr std::uint8_t kScanRowStarts[] = {120, 16, 30, 44};
+
+std::uint8_t alt_scan_code(char32_t c) {
+  if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+  for (std::size_t row = 0; row < std::size(kScanRows); ++row) {
+    std::size_t at = c < 0x80 ? kScanRows[row].find(static_cast<char>(c)) : std::string_view::npos;
+    if (at != std::string_view::npos) return static_cast<std::uint8_t>(kScanRowStarts[row] + at);
+  }
+  return 0;
+}
+
 // Terminal descriptions name the control-cursor keys with these extended capabilities.
 constexpr Sequence kCapabilities[] = {
     {"kHOM5", kCursesCtrlHome},
@@ -91,6 +121,12 @@ constexpr Keystroke extended(std::uint8_t scan) { return {0, scan}; }
 
 void define_terminal_keys() {
   for (const Sequence& sequence : kSequences) define_key(sequence.text, sequence.code);
+  for (const KeypadKey& key : kKeypad) {
+    const char text[] = {'\033', 'O', key.final, '\0'};
+    // The description may name some of them as the cursor keys of a keypad (ka1 ...).
+    define_key(text, 0);
+    define_key(text, kCursesKeypad + key.character);
+  }
   for (const Sequence& capability : kCapabilities) {
     char* text = tigetstr(capability.text);
     if (text != nullptr && text != reinterpret_cast<char*>(-1)) define_key(text, capability.code);
@@ -98,6 +134,11 @@ void define_terminal_keys() {
 }
 
 Keystroke keystroke_for_curses_key(int code) {
+  for (const KeypadKey& key : kKeypad) {
+    if (code == kCursesKeypad + key.character) {
+      return {static_cast<std::uint8_t>(key.character), key.scan};
+    }
+  }
   if (code >= KEY_F(1) && code <= KEY_F(10)) {
     return extended(static_cast<std::uint8_t>(59 + code - KEY_F(1)));
   }
@@ -157,6 +198,32 @@ Keystroke keystroke_for_character(char32_t c) {
   if (c == 0x7F) return {8, kScanBackspace};
   if (c == '\r') return {13, kScanEnter};
   if (std::optional<std::uint8_t> byte = platform::unicode_to_cp437(c)) return {*byte, 0};
+  return extended(0);
+}
+
+bool EscapeSequence::add(char32_t c) {
+  if (state_ == State::complete) return false;
+  followers_.push_back(c);
+  switch (state_) {
+    case State::first:
+      state_ = c == '[' ? State::control : c == 'O' ? State::single_shift : State::complete;
+      break;
+    case State::control:
+      // Parameter and intermediate bytes go on; anything else is the final byte.
+      if (c < 0x20 || c > 0x3F) state_ = State::complete;
+      break;
+    case State::single_shift:
+    case State::complete:
+      state_ = State::complete;
+      break;
+  }
+  if (followers_.size() >= kMaxLength) state_ = State::complete;
+  return state_ != State::complete;
+}
+
+Keystroke EscapeSequence::keystroke() const {
+  if (followers_.empty() && !function_key_) return keystroke_for_character(U'\x1b');
+  if (followers_.size() == 1 && !function_key_) return extended(alt_scan_code(followers_[0]));
   return extended(0);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ void run_filter_char(benchmark::State& bench, const std::string& input) {
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * input.size()));
 }
 
-// filter_bytes, which the resident copy uses for a program's write: runs of text and data in
+// filter_bytes, which a printing program uses for each write: runs of text and data in
 // one copy, everything else through filter_char.
 void run_filter_bytes(benchmark::State& bench, const std::string& input) {
   printfilter::FilterState state;

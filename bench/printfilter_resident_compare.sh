@@ -1,10 +1,12 @@
 #!/bin/sh
-# twoup listing a 64 MiB text file to LPT1 (a file), side by side: with ZENKO's filter off (not
-# installed) and through a resident copy that is on. Two files: program text as twoup_compare.sh
-# lists it, and a marked-up letter as printfilter_compare.sh filters it. Prints the median
-# wall-clock times of seven runs each and the ratio on / off. The resident copy lives in a
-# runtime directory of its own and ends when that directory is removed at the end; the script
-# waits until it has gone.
+# Printing through ZENKO's resident filter, side by side with its yardsticks, in one run:
+# - twoup listing a 64 MiB file to LPT1 (a file) with the filter off (not installed) and on, for
+#   program text as twoup_compare.sh lists it and for a marked-up letter;
+# - lpcopy sending the 64 MiB marked-up letter with the filter on, and the same letter through
+#   the filter in one process (printfilter_one_process).
+# Prints the median wall-clock times of seven runs each and the ratios. The resident copy lives
+# in a runtime directory of its own and ends when that directory is removed at the end; the
+# script waits until it has gone.
 #
 # Usage: bench/printfilter_resident_compare.sh [BUILD_DIR]   (default: build)
 set -eu
@@ -12,6 +14,8 @@ set -eu
 build=${1:-build}
 twoup=$(realpath "$build/twoup/twoup")
 zenko=$(realpath "$build/printfilter/ZENKO")
+lpcopy=$(realpath "$build/printfilter/lpcopy")
+one_process=$(realpath "$build/bench/printfilter_one_process")
 for tool in python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
 done
@@ -20,25 +24,11 @@ tmp=$(mktemp -d)
 runtime="$tmp/runtime"
 resident=
 
-# The resident copy's process id, asked of the copy itself.
-resident_pid() {
-  python3 - "$runtime/resident.sock" <<'PY'
-import socket, struct, sys
-link = socket.socket(socket.AF_UNIX)
-link.connect(sys.argv[1])
-link.sendall(b"I\0" + struct.pack("<I", 0))  # identify: type, flags, payload length
-answer = b""
-while len(answer) < 10:
-    answer += link.recv(10 - len(answer))
-print(struct.unpack("<I", answer[6:10])[0])
-PY
-}
-
 finish() {
   status=$?
   rm -rf "$runtime"
   if [ -n "$resident" ]; then
-    # The copy looks for its socket's name a few times a second.
+    # The copy looks for its directory a few times a second.
     tries=0
     while kill -0 "$resident" 2>/dev/null && [ $tries -lt 50 ]; do
       sleep 0.1
@@ -74,31 +64,54 @@ open(f"{out}/letter.txt", "w").write(letter * (size // len(letter) + 1))
 PY
 
 ZENKO_RUNTIME_DIR="$runtime" LPT1="$tmp/install.out" "$zenko" >/dev/null
-resident=$(resident_pid)
-[ -S "$runtime/printer.sock" ] || { echo "the filter did not come on" >&2; exit 1; }
+# The resident copy writes its process id into the lock that it holds.
+resident=$(cat "$runtime/resident.lock")
+[ -n "$resident" ] || { echo "no resident copy" >&2; exit 1; }
 
-# Off and on take turns, so that a machine whose speed changes meanwhile slows both alike.
-python3 - "$tmp" "$twoup" "$runtime" <<'PY'
-import os, statistics, subprocess, sys, time
-tmp, twoup, runtime = sys.argv[1:]
+# The two sides take turns, so that a machine whose speed changes meanwhile slows both alike.
+python3 - "$tmp" "$twoup" "$runtime" "$lpcopy" "$one_process" <<'PY'
+import filecmp, os, statistics, subprocess, sys, time
+tmp, twoup, runtime, lpcopy, one_process = sys.argv[1:]
 lpt1 = f"{tmp}/lpt1"
 split_positioning = b"\033&a0R\033&a85M\033&a5L"
-print(f"{'file':<8s} {'off s':>10s} {'on s':>10s} {'on/off':>8s}")
+
+def timed(command, directory):
+    if os.path.exists(lpt1):
+        os.remove(lpt1)
+    env = dict(os.environ, ZENKO_RUNTIME_DIR=directory, LPT1=lpt1)
+    start = time.perf_counter()
+    subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+print(f"{'job':<16s} {'yardstick s':>12s} {'on s':>10s} {'ratio':>8s}")
+def report(name, times):
+    base, on = (statistics.median(times[side]) for side in ("base", "on"))
+    print(f"{name:<16s} {base:12.3f} {on:10.3f} {on / base:8.2f}")
+
 for name in ("listing", "letter"):
-    times = {"off": [], "on": []}
+    times = {"base": [], "on": []}
     for run in range(8):
-        for mode, directory in (("off", f"{tmp}/none"), ("on", runtime)):
-            if os.path.exists(lpt1):
-                os.remove(lpt1)
-            env = dict(os.environ, ZENKO_RUNTIME_DIR=directory, LPT1=lpt1)
-            start = time.perf_counter()
-            subprocess.run([twoup, f"{tmp}/{name}.txt"], env=env, check=True,
-                           stdout=subprocess.DEVNULL)
+        for side, directory in (("base", f"{tmp}/none"), ("on", runtime)):
+            seconds = timed([twoup, f"{tmp}/{name}.txt"], directory)
             if run > 0:  # the first round warms the caches
-                times[mode].append(time.perf_counter() - start)
+                times[side].append(seconds)
             # The listing with the filter on went through it: the positioning strings are split.
-            if (split_positioning in open(lpt1, "rb").read()) != (mode == "on"):
-                sys.exit(f"{name}, filter {mode}: the listing did not go as it should")
-    off, on = (statistics.median(times[mode]) for mode in ("off", "on"))
-    print(f"{name:<8s} {off:10.3f} {on:10.3f} {on / off:8.2f}")
+            if (split_positioning in open(lpt1, "rb").read()) != (side == "on"):
+                sys.exit(f"{name}, filter {side}: the listing did not go as it should")
+    report(f"twoup {name}", times)
+
+times = {"base": [], "on": []}
+reference = f"{tmp}/one-process.out"
+for run in range(8):
+    start = time.perf_counter()
+    subprocess.run([one_process, f"{tmp}/letter.txt", reference], check=True)
+    seconds = time.perf_counter() - start
+    if run > 0:
+        times["base"].append(seconds)
+    seconds = timed([lpcopy, f"{tmp}/letter.txt"], runtime)
+    if run > 0:
+        times["on"].append(seconds)
+    if not filecmp.cmp(lpt1, reference, shallow=False):
+        sys.exit("lpcopy letter: the printer did not get what the filter gives")
+report("lpcopy letter", times)
 PY

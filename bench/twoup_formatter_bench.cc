@@ -10,13 +10,15 @@
 
 namespace {
 
+class DiscardSink : public platform::ByteSink {
+ public:
+  platform::Result<void> write(std::span<const unsigned char>) override { return {}; }
+  platform::Result<void> close() override { return {}; }
+};
+
 class DiscardOutput : public platform::OutputStream {
  public:
-  DiscardOutput() : OutputStream(platform::StreamMode::text) {}
-
- protected:
-  platform::Result<void> sink(std::span<const unsigned char>) override { return {}; }
-  platform::Result<void> close_sink() override { return {}; }
+  DiscardOutput() : OutputStream(platform::StreamMode::text, std::make_unique<DiscardSink>()) {}
 };
 
 // Lines of up to 120 random letters, a quarter of them indented by a tab: many are broken.

@@ -1,4 +1,5 @@
 #include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
 
 #include <gtest/gtest.h>
 

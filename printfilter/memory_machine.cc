@@ -19,6 +19,19 @@ class MemoryMachine::VectorCall : public PrinterHandler {
   MemoryMachine& machine_;
 };
 
+std::uint8_t MemoryMachine::ResidentCopy::request(std::uint8_t function, std::uint8_t character,
+                                                  PrinterHandler& previous) {
+  if (function == kPrintCharacter) {
+    filter_char(state_, character, sent_);
+    // send_to_printer: print request to printer 0; the status it gives is not looked at.
+    for (std::uint8_t byte : sent_.bytes()) previous.request(kPrintCharacter, byte, kFirstPrinter);
+    sent_.clear();
+  } else {
+    previous.request(function, character, kFirstPrinter);
+  }
+  return kReadyStatus;
+}
+
 MemoryMachine::MemoryMachine() { vectors_[kPrinterVector] = kMachinePrinterHandler; }
 
 Handler MemoryMachine::get_vector(std::uint8_t vector) {
@@ -38,7 +51,7 @@ std::optional<Handler> MemoryMachine::make_entry() {
   if (!room_) return std::nullopt;
   // Segment of the copy's data, offset 1: the far-call field after the lead byte.
   Handler entry = (static_cast<Handler>(0x2000 + entries_.size()) << 16) | 1;
-  entries_[entry] = std::make_unique<ResidentFilter>();
+  entries_[entry] = std::make_unique<ResidentCopy>();
   return entry;
 }
 
@@ -53,7 +66,7 @@ std::uint8_t MemoryMachine::print(std::string_view text, std::uint16_t printer) 
   return status;
 }
 
-const ResidentFilter* MemoryMachine::filter(int copy) const {
+const MemoryMachine::ResidentCopy* MemoryMachine::filter(int copy) const {
   for (const auto& [entry, filter] : entries_) {
     if (copy-- == 0) return filter.get();
   }

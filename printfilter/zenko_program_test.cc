@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "platform/resident_link.h"
 #include "platform/test_support.h"
 #include "printfilter/filter.h"
 #include "printfilter/printer_output.h"
@@ -86,16 +85,12 @@ class ZenkoProgram : public ::testing::Test {
     return fresh;
   }
 
-  bool filter_named_on() const {
-    return std::filesystem::exists(std::filesystem::path(runtime_) / platform::kPrinterSocket);
-  }
+  bool filter_named_on() { return zenko({"--status"}).out == kStatusOn; }
 
+  // The resident copy keeps its process id in the lock that it holds.
   pid_t resident_pid() const {
-    platform::Result<platform::ResidentLink> link =
-        platform::connect_resident(runtime_, platform::kResidentSocket);
-    if (!link) return -1;
-    platform::Result<platform::Frame> answer = link->ask(platform::FrameType::identify, {});
-    return answer ? static_cast<pid_t>(platform::get_u32(answer->payload)) : -1;
+    std::string pid = read_file(std::filesystem::path(runtime_) / "resident.lock");
+    return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
   }
 
   platform::testing::TempDir dir_;
@@ -180,7 +175,7 @@ TEST_F(ZenkoProgram, TheResidentCopyEndsWhenItsSocketIsRemoved) {
   ASSERT_EQ(zenko().exit_code, 0);
   pid_t resident = resident_pid();
   ASSERT_GT(resident, 0);
-  std::filesystem::remove(std::filesystem::path(runtime_) / platform::kResidentSocket);
+  std::filesystem::remove(std::filesystem::path(runtime_) / "resident.sock");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   pid_t ended = 0;
   while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -231,8 +226,10 @@ TEST_F(ZenkoProgram, PrintingNeverFollowsAPlantedLink) {
   ASSERT_EQ(zenko().exit_code, 0);
   runtime_ = dir_.file("plain");
   ASSERT_EQ(::mkdir(runtime_.c_str(), 0700), 0);
-  std::filesystem::create_symlink(std::filesystem::path(other) / platform::kPrinterSocket,
-                                  std::filesystem::path(runtime_) / platform::kPrinterSocket);
+  for (const char* name : {"resident.sock", "resident.lock"}) {
+    std::filesystem::create_symlink(std::filesystem::path(other) / name,
+                                    std::filesystem::path(runtime_) / name);
+  }
   EXPECT_EQ(lpcopy("|B|").exit_code, 0);
   EXPECT_EQ(printed(), "|B|");
   std::filesystem::remove_all(other);

@@ -19,7 +19,7 @@ class StateWriter {
   }
   template <std::size_t N>
   void put(const std::array<std::uint8_t, N>& values) {
-    to_.insert(to_.end(), values.begin(), values.end());
+    for (std::uint8_t value : values) to_.push_back(value);
   }
 
  private:

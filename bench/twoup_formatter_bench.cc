@@ -36,8 +36,9 @@ std::string make_text(std::size_t size) {
 
 // Program source: short lines of words, indented by up to two tabs, none of them broken.
 std::string make_source(std::size_t size) {
-  static constexpr const char* kWords[] = {"int", "return", "printer", "page", "column", "the",
-                                           "of", "a", "listing", "x = y + 1;", "{", "}", "if"};
+  static constexpr const char* kWords[] = {"int", "return", "printer", "page",    "column",
+                                           "the", "of",     "a",       "listing", "x = y + 1;",
+                                           "{",   "}",      "if"};
   static constexpr int kLineWords[] = {0, 1, 3, 6, 9, 12, 18};
   static constexpr int kIndents[] = {0, 0, 1, 2};
   std::mt19937 random(7);

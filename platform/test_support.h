@@ -1,7 +1,8 @@
 #pragma once
 
-// Helpers for tests: a scratch directory, an environment variable set for one scope, whole
-// files as strings, and a run of a built program.
+// Helpers for the tests of every folder: a scratch directory, an environment variable set for
+// one scope, whole files as strings, and a run of a built program, to its end or in the
+// background.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,13 @@ class TempDir {
 
   const std::filesystem::path& path() const { return path_; }
   std::string file(const std::string& name) const { return (path_ / name).string(); }
+  // Writes `bytes` into the file `name` here; gives its path.
+  std::string write(const std::string& name, std::span<const std::uint8_t> bytes) const {
+    std::ofstream out(path_ / name, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    return file(name);
+  }
 
  private:
   std::filesystem::path path_;
@@ -100,7 +109,8 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);

@@ -56,7 +56,8 @@ Marks marks_of(Compare compared) {
 Marks quiet_run_ends(Block block) {
   Block ends = block == kMarkerBar;
   for (const CodeRange& range : kQuietRunEnds) {
-    ends |= static_cast<Block>(block - range.first) <= static_cast<std::uint8_t>(range.last - range.first);
+    ends |= static_cast<Block>(block - range.first) <=
+            static_cast<std::uint8_t>(range.last - range.first);
   }
   return marks_of(ends);
 }

@@ -100,7 +100,8 @@ class LineEnds {
   void write(std::span<const unsigned char> bytes, platform::OutputStream& printer) {
     while (!bytes.empty()) {
       const void* found = std::memchr(bytes.data(), '\n', bytes.size());
-      std::size_t run = found ? static_cast<const unsigned char*>(found) - bytes.data() : bytes.size();
+      std::size_t run =
+          found ? static_cast<const unsigned char*>(found) - bytes.data() : bytes.size();
       if (run > 0) {
         printer.write(bytes.first(run));
         after_cr_ = bytes[run - 1] == '\r';
@@ -164,11 +165,12 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
   for (const std::string& file : request->files) {
     bool from_stdin = file == "-";
     platform::Result<std::unique_ptr<platform::InputStream>> in =
-        from_stdin ? standard_input() : platform::InputStream::open(file, platform::StreamMode::binary);
+        from_stdin ? standard_input()
+                   : platform::InputStream::open(file, platform::StreamMode::binary);
     if (!in) {
       progress.clear();
-      err << "lpcopy: " << (from_stdin ? "standard input: " + in.error().reason() : in.error().message())
-          << "\n";
+      err << "lpcopy: "
+          << (from_stdin ? "standard input: " + in.error().reason() : in.error().message()) << "\n";
       status = kLpcopyInputFailed;
       continue;
     }

@@ -31,7 +31,8 @@ inline constexpr std::string_view kLpcopyUsageText =
 
 inline constexpr std::string_view kLpcopyVersion = "1.0.0";
 
-using StandardInputOpener = std::function<platform::Result<std::unique_ptr<platform::InputStream>>()>;
+using StandardInputOpener =
+    std::function<platform::Result<std::unique_ptr<platform::InputStream>>()>;
 
 // Whether standard error is a terminal, where a progress line can be updated in place.
 enum class ProgressLine { never, on_terminal };

@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     return platform::InputStream::open("/dev/stdin", platform::StreamMode::binary);
   };
   auto progress = ::isatty(STDERR_FILENO) ? printfilter::ProgressLine::on_terminal
-                                           : printfilter::ProgressLine::never;
+                                          : printfilter::ProgressLine::never;
   int status = printfilter::run_lpcopy(arguments, standard_input, std::cout, std::cerr, progress);
   std::cout.flush();
   if (!std::cout && status == printfilter::kLpcopyOk) {

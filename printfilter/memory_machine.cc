@@ -11,7 +11,8 @@ constexpr int kEntryLevels = 2;                          // two slices of privat
 class MemoryMachine::VectorCall : public PrinterHandler {
  public:
   explicit VectorCall(MemoryMachine& machine) : machine_(machine) {}
-  std::uint8_t request(std::uint8_t function, std::uint8_t character, std::uint16_t printer) override {
+  std::uint8_t request(std::uint8_t function, std::uint8_t character,
+                       std::uint16_t printer) override {
     return machine_.call(machine_.get_vector(kFilterVector), function, character, printer);
   }
 
@@ -62,7 +63,8 @@ std::uint8_t MemoryMachine::printer_request(std::uint8_t function, std::uint8_t 
 
 std::uint8_t MemoryMachine::print(std::string_view text, std::uint16_t printer) {
   std::uint8_t status = kReadyStatus;
-  for (char c : text) status = printer_request(kPrintCharacter, static_cast<std::uint8_t>(c), printer);
+  for (char c : text)
+    status = printer_request(kPrintCharacter, static_cast<std::uint8_t>(c), printer);
   return status;
 }
 

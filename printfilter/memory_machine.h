@@ -48,12 +48,15 @@ class MemoryMachine : public VectorMachine {
   void set_printer_status(std::uint8_t status) { printer_status_ = status; }
 
   // A program's printer-service request, through whatever the printer vector leads to.
-  std::uint8_t printer_request(std::uint8_t function, std::uint8_t character, std::uint16_t printer);
+  std::uint8_t printer_request(std::uint8_t function, std::uint8_t character,
+                               std::uint16_t printer);
   // A print request for each byte; gives the status of the last.
   std::uint8_t print(std::string_view text, std::uint16_t printer = 0);
 
   // What the machine's printer handler printed on printer 0..2, and the other requests it got.
-  const std::string& printed(int printer) const { return printed_.at(static_cast<std::size_t>(printer)); }
+  const std::string& printed(int printer) const {
+    return printed_.at(static_cast<std::size_t>(printer));
+  }
   const std::vector<std::uint8_t>& other_requests() const { return other_requests_; }
 
   int entries_made() const { return static_cast<int>(entries_.size()); }

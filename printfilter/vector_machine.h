@@ -43,7 +43,8 @@ class PrinterHandler {
  public:
   virtual ~PrinterHandler() = default;
   // A request: AH, AL and the printer number in DX. Returns the status (AH) it answers.
-  virtual std::uint8_t request(std::uint8_t function, std::uint8_t character, std::uint16_t printer) = 0;
+  virtual std::uint8_t request(std::uint8_t function, std::uint8_t character,
+                               std::uint16_t printer) = 0;
 };
 
 }  // namespace printfilter

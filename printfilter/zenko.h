@@ -31,7 +31,8 @@ inline constexpr std::string_view kSwitchedOn = "\nHP LaserJet driver re-activat
 inline constexpr std::string_view kSwitchedOff = "\nHP LaserJet driver de-activated...\n";
 inline constexpr std::string_view kSignOn = "ZENKO v1.0 -- for H/P LaserJet";
 inline constexpr std::string_view kInstalled = "Driver Installed and Active...\n";
-inline constexpr std::string_view kNoMemory = "Error: Not enough memory for HP LaserJet driver...\n";
+inline constexpr std::string_view kNoMemory =
+    "Error: Not enough memory for HP LaserJet driver...\n";
 
 inline constexpr std::string_view kZenkoUsage =
     "Usage: ZENKO [-?]\n"

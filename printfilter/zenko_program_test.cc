@@ -1,5 +1,6 @@
 // ZENKO and lpcopy as built, on a machine of their own: a private runtime directory and LPT1 set
 // to a file. Every resident copy started here is ended and reaped before a test ends.
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -7,8 +8,6 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
@@ -22,9 +21,9 @@
 #include "platform/test_support.h"
 #include "printfilter/filter.h"
 #include "printfilter/lpcopy.h"
+#include "printfilter/printer_output.h"
 #include "printfilter/resident/client.h"
 #include "printfilter/resident/messages.h"
-#include "printfilter/printer_output.h"
 #include "printfilter/zenko.h"
 
 namespace printfilter {
@@ -100,7 +99,7 @@ class ZenkoProgram : public ::testing::Test {
   }
 
   platform::testing::StartedProgram start_lpcopy(std::vector<std::string> settings = {},
-                                               std::vector<std::string> arguments = {}) {
+                                                 std::vector<std::string> arguments = {}) {
     std::vector<std::string> all = this->settings();
     all.insert(all.end(), settings.begin(), settings.end());
     return platform::testing::StartedProgram(LPCOPY_PROGRAM, arguments, dir_.path(), all);
@@ -261,7 +260,8 @@ TEST_F(ZenkoProgram, NoDirectoryMeansNoResidentCopy) {
          ::chmod(path.c_str(), 0755);
        },
        "open to other users (needs mode 0700)"},
-      {"a planted link", [this](const std::string& path) {
+      {"a planted link",
+       [this](const std::string& path) {
          std::filesystem::create_directory(dir_.file("elsewhere"));
          ::chmod(dir_.file("elsewhere").c_str(), 0700);
          std::filesystem::create_directory_symlink(dir_.file("elsewhere"), path);
@@ -271,12 +271,13 @@ TEST_F(ZenkoProgram, NoDirectoryMeansNoResidentCopy) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runtime_ = std::string(c.name) == "cannot be made" ? dir_.file("no/such/runtime")
-                                                        : dir_.file(std::string("rt-") + c.name);
+                                                       : dir_.file(std::string("rt-") + c.name);
     c.prepare(runtime_);
     auto run = zenko();
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, kNoMemory);
-    EXPECT_EQ(run.err, "ZENKO: cannot use the runtime directory " + runtime_ + ": " + c.reason + "\n");
+    EXPECT_EQ(run.err,
+              "ZENKO: cannot use the runtime directory " + runtime_ + ": " + c.reason + "\n");
     EXPECT_EQ(lpcopy("|B|").exit_code, 0);
     EXPECT_EQ(printed(), "|B|");
   }
@@ -327,9 +328,27 @@ TEST_F(ZenkoProgram, TwoupPositioningStringsThroughTheFilter) {
 // through the resident copy, the printer gets exactly what the filter gives byte by byte.
 TEST_F(ZenkoProgram, ALongDocumentLeavesAsTheFilterGivesIt) {
   std::mt19937 random(1986);
-  const std::vector<std::string> pieces = {
-      "|B|", "|U|", "|I|", "|d|", "|m|", "|l|", "|R|", "|V|", "|12|", "| ", "||", "|5B|",
-      "\002", "\025", "\016", "\017", "\r\n", "\f", "\033&a0r85m5L\r", "\033(s1S", "\033E"};
+  const std::vector<std::string> pieces = {"|B|",
+                                           "|U|",
+                                           "|I|",
+                                           "|d|",
+                                           "|m|",
+                                           "|l|",
+                                           "|R|",
+                                           "|V|",
+                                           "|12|",
+                                           "| ",
+                                           "||",
+                                           "|5B|",
+                                           "\002",
+                                           "\025",
+                                           "\016",
+                                           "\017",
+                                           "\r\n",
+                                           "\f",
+                                           "\033&a0r85m5L\r",
+                                           "\033(s1S",
+                                           "\033E"};
   std::string input;
   while (input.size() < 600000) {
     auto pick = random() % 10;
@@ -501,8 +520,8 @@ TEST_F(ZenkoProgram, StandardOutputThatCannotBeWrittenIsSaid) {
   for (const Case& c : {Case{ZENKO_PROGRAM, "ZENKO", 0}, Case{LPCOPY_PROGRAM, "lpcopy", 4}}) {
     SCOPED_TRACE(c.name);
     auto run = platform::testing::run_program(
-        "/bin/sh", {"-c", std::string("exec \"") + c.program + "\" --help >/dev/full"},
-        dir_.path(), settings());
+        "/bin/sh", {"-c", std::string("exec \"") + c.program + "\" --help >/dev/full"}, dir_.path(),
+        settings());
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.err, std::string(c.name) + ": standard output: write error\n");
   }

@@ -19,7 +19,8 @@ constexpr int kSliceMilliseconds = 250;
 constexpr int kConnectRetryMilliseconds = 20;
 
 Error interrupted(const std::string& name) {
-  return Error{"wait", name, EINTR, "interrupted by signal " + std::to_string(platform::interrupt_signal())};
+  return Error{"wait", name, EINTR,
+               "interrupted by signal " + std::to_string(platform::interrupt_signal())};
 }
 
 std::string not_answering(pid_t pid) {
@@ -32,7 +33,8 @@ class WaitNotice {
  public:
   explicit WaitNotice(const Notice& notice) : notice_(notice), start_(Clock::now()) {}
   void tell(const std::string& what) {
-    if (what == told_ || Clock::now() - start_ < std::chrono::milliseconds(kNoticeAfterMilliseconds)) {
+    if (what == told_ ||
+        Clock::now() - start_ < std::chrono::milliseconds(kNoticeAfterMilliseconds)) {
       return;
     }
     told_ = what;

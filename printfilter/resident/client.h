@@ -26,8 +26,7 @@ inline constexpr int kNoticeAfterMilliseconds = 3000;
 class ResidentClient {
  public:
   // The copy that lives in `dir` (its lock says so), connected; nothing when none lives.
-  static platform::Result<std::optional<ResidentClient>> find(const RuntimeDir& dir,
-                                                              Notice notice);
+  static platform::Result<std::optional<ResidentClient>> find(const RuntimeDir& dir, Notice notice);
 
   pid_t pid() const { return pid_; }
 

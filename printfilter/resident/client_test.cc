@@ -10,7 +10,8 @@ namespace {
 class Client : public ::testing::Test {
  protected:
   ResidentClient find() {
-    platform::Result<std::optional<ResidentClient>> found = ResidentClient::find(dir_.runtime(), {});
+    platform::Result<std::optional<ResidentClient>> found =
+        ResidentClient::find(dir_.runtime(), {});
     EXPECT_TRUE(found && *found);
     return std::move(**found);
   }

@@ -32,7 +32,8 @@ std::span<const unsigned char> bytes_of(std::string_view text) {
 class Entry : public ::testing::Test {
  protected:
   void install() {
-    platform::Result<std::optional<ResidentClient>> zenko = ResidentClient::find(dir_.runtime(), {});
+    platform::Result<std::optional<ResidentClient>> zenko =
+        ResidentClient::find(dir_.runtime(), {});
     ASSERT_TRUE(zenko && *zenko);
     ASSERT_TRUE((*zenko)->set_vector(kPrinterVector, kFilterEntry));
   }

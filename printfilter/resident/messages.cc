@@ -141,7 +141,8 @@ std::optional<FilterState> get_state(std::span<const std::uint8_t> from) {
 }
 
 void put32(std::vector<std::uint8_t>& to, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) to.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 0; shift < 32; shift += 8)
+    to.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 std::uint32_t get32(std::span<const std::uint8_t> from) {

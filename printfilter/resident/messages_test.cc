@@ -51,7 +51,8 @@ TEST(Messages, WhatNoClientSendsIsRefused) {
       {"set vector cut short", {'S', {0x17, 1, 2}}},
       {"answer with a payload it has none", {'d', {0}}},
       {"state cut short", {'B', {state.payload.begin(), state.payload.end() - 1}}},
-      {"state with a byte too many", [&] {
+      {"state with a byte too many",
+       [&] {
          Frame longer = state;
          longer.payload.push_back(0);
          return longer;

@@ -51,7 +51,8 @@ class Resident {
   }
 
   bool is_client(const Connection* client) const {
-    return std::ranges::any_of(clients_, [client](const auto& kept) { return kept.get() == client; });
+    return std::ranges::any_of(clients_,
+                               [client](const auto& kept) { return kept.get() == client; });
   }
 
   void accept_clients() {
@@ -96,9 +97,10 @@ class Resident {
         vectors_[request.vector] = request.handler;
         return answer(client, {.kind = Kind::done});
       case Kind::first_byte:
-        return answer(client,
-                      {.kind = Kind::byte,
-                       .byte = static_cast<std::uint8_t>(request.handler == kFilterEntry ? kFarCall : 0)});
+        return answer(
+            client,
+            {.kind = Kind::byte,
+             .byte = static_cast<std::uint8_t>(request.handler == kFilterEntry ? kFarCall : 0)});
       case Kind::lend:
         return lend(client);
       case Kind::give_back:

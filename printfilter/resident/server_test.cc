@@ -32,8 +32,8 @@ class Server : public ::testing::Test {
   void switch_on() {
     RawClient zenko(dir_.runtime());
     ASSERT_TRUE(zenko.ask({.kind = Kind::set_vector, .vector = kFilterVector, .handler = 7}));
-    ASSERT_TRUE(zenko.ask({.kind = Kind::set_vector, .vector = kPrinterVector,
-                           .handler = kFilterEntry}));
+    ASSERT_TRUE(
+        zenko.ask({.kind = Kind::set_vector, .vector = kPrinterVector, .handler = kFilterEntry}));
   }
   FilterState bold_state() {
     FilterState state;
@@ -51,7 +51,8 @@ TEST_F(Server, KeepsTheVectors) {
             kStraightToPrinter);
   EXPECT_EQ(client.ask({.kind = Kind::lend})->kind, Kind::off);
   switch_on();
-  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kPrinterVector})->handler, kFilterEntry);
+  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kPrinterVector})->handler,
+            kFilterEntry);
   EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kFilterVector})->handler, 7u);
   EXPECT_EQ(client.ask({.kind = Kind::first_byte, .handler = kFilterEntry})->byte, kFarCall);
   EXPECT_EQ(client.ask({.kind = Kind::first_byte, .handler = 7})->byte, 0);

@@ -1,9 +1,8 @@
 #include "printfilter/resident/transport.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include "printfilter/resident/test_resident.h"
 

@@ -1,5 +1,6 @@
 #include "printfilter/resident/messages.h"
 
+#include <cstring>
 #include <span>
 
 namespace printfilter::resident {
@@ -7,23 +8,29 @@ namespace {
 
 // The state field by field, in a fixed order and width, so that the bytes mean the same to
 // every build.
+// Fields of fixed width fill a fixed buffer; nothing grows on the way.
 class StateWriter {
  public:
-  explicit StateWriter(std::vector<std::uint8_t>& to) : to_(to) {}
-  void put(std::uint8_t value) { to_.push_back(value); }
-  void put(bool value) { to_.push_back(value ? 1 : 0); }
+  static constexpr std::size_t kCapacity = 256;
+
+  void put(std::uint8_t value) {
+    if (size_ < kCapacity) bytes_[size_++] = value;
+  }
+  void put(bool value) { put(static_cast<std::uint8_t>(value ? 1 : 0)); }
   void put16(std::int16_t value) {
     auto bits = static_cast<std::uint16_t>(value);
-    to_.push_back(static_cast<std::uint8_t>(bits));
-    to_.push_back(static_cast<std::uint8_t>(bits >> 8));
+    put(static_cast<std::uint8_t>(bits));
+    put(static_cast<std::uint8_t>(bits >> 8));
   }
   template <std::size_t N>
   void put(const std::array<std::uint8_t, N>& values) {
-    for (std::uint8_t value : values) to_.push_back(value);
+    for (std::uint8_t value : values) put(value);
   }
+  std::span<const std::uint8_t> bytes() const { return std::span(bytes_).first(size_); }
 
  private:
-  std::vector<std::uint8_t>& to_;
+  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::size_t size_ = 0;
 };
 
 class StateReader {
@@ -49,7 +56,12 @@ class StateReader {
   }
   template <std::size_t N>
   void get(std::array<std::uint8_t, N>& values) {
-    for (std::uint8_t& value : values) value = byte();
+    if (from_.size() - at_ < N) {
+      ok_ = false;
+      return;
+    }
+    std::memcpy(values.data(), from_.data() + at_, N);
+    at_ += N;
   }
   void check(bool condition) { ok_ = ok_ && condition; }
 
@@ -60,7 +72,7 @@ class StateReader {
 };
 
 void put_state(std::vector<std::uint8_t>& to, const FilterState& s) {
-  StateWriter w(to);
+  StateWriter w;
   w.put(s.underline);
   w.put(s.italic);
   w.put(s.bold);
@@ -89,6 +101,7 @@ void put_state(std::vector<std::uint8_t>& to, const FilterState& s) {
   w.put(s.digit_count);
   w.put(s.marker_text);
   w.put(s.digits);
+  to.assign(w.bytes().begin(), w.bytes().end());
 }
 
 bool is_digit_char(std::uint8_t c) { return c >= '0' && c <= '9'; }

@@ -128,14 +128,16 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
 // while it runs: write part of the input, do something, write the rest, then finish().
 class StartedProgram {
  public:
+  // Standard error goes to `err` when given (such as a pseudo-terminal), else to a file.
   StartedProgram(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::filesystem::path& directory, const std::vector<std::string>& settings) {
+                 const std::filesystem::path& directory, const std::vector<std::string>& settings,
+                 int err = -1) {
     int input[2];
     if (::pipe2(input, O_CLOEXEC) != 0) return;
     pid_ = ::fork();
     if (pid_ == 0) {
       int out = ::open((io_.path() / "out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open((io_.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (err < 0) err = ::open((io_.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(input[0], 0);
       ::dup2(out, 1);
       ::dup2(err, 2);

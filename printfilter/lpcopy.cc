@@ -146,7 +146,7 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
     if (request->help) {
       out << kLpcopyUsageText;
     } else {
-      out << "lpcopy (laserkit) " << kLpcopyVersion << "\n";
+      out << "lpcopy (laserkit) " << LASERKIT_VERSION << "\n";
     }
     out.flush();
     if (out) return kLpcopyOk;

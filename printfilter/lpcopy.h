@@ -29,8 +29,6 @@ inline constexpr std::string_view kLpcopyUsageText =
     "through it, so markers such as |B| become printer commands.\n"
     "Where a printer's bytes go is set by the environment variables LPT1, LPT2 and LPT3.\n";
 
-inline constexpr std::string_view kLpcopyVersion = "1.0.0";
-
 using StandardInputOpener =
     std::function<platform::Result<std::unique_ptr<platform::InputStream>>()>;
 

@@ -1,6 +1,8 @@
 // ZENKO and lpcopy as built, on a machine of their own: a private runtime directory and LPT1 set
 // to a file. Every resident copy started here is ended and reaped before a test ends.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -452,7 +454,16 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
   auto run = job.finish();
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(printed(), bold('x'));
-  EXPECT_EQ(zenko().out, kSwitchedOff);
+
+  // A run of ZENKO waits for it too, and installs no second copy.
+  ASSERT_EQ(::kill(copy, SIGSTOP), 0);
+  platform::testing::StartedProgram switching(ZENKO_PROGRAM, {}, dir_.path(), settings());
+  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  EXPECT_EQ(switching.err(), "ZENKO: waiting for the resident print filter (process " +
+                                 std::to_string(copy) + "), which does not answer\n");
+  ::kill(copy, SIGCONT);
+  EXPECT_EQ(switching.finish().out, kSwitchedOff);
+  EXPECT_EQ(resident_pid(), copy);
 }
 
 TEST_F(ZenkoProgram, ARelativeRuntimeDirectoryIsTakenFromTheCurrentDirectory) {
@@ -525,6 +536,42 @@ TEST_F(ZenkoProgram, StandardOutputThatCannotBeWrittenIsSaid) {
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.err, std::string(c.name) + ": standard output: write error\n");
   }
+}
+
+// On a terminal a job that lasts shows the bytes sent, in place, and clears the line at its end;
+// elsewhere standard error stays quiet.
+TEST_F(ZenkoProgram, LpcopyShowsItsProgressOnlyOnATerminal) {
+  int terminal = -1;
+  int terminal_side = -1;
+  ASSERT_EQ(::openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+  auto run_slowly = [](platform::testing::StartedProgram& job) {
+    job.write(std::string(100000, 'a'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    job.write(std::string(100000, 'b'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return job.finish();
+  };
+  platform::testing::StartedProgram on_terminal(LPCOPY_PROGRAM, {}, dir_.path(), settings(),
+                                                terminal_side);
+  EXPECT_EQ(run_slowly(on_terminal).exit_code, 0);
+  std::string shown;
+  char chunk[4096];
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  // The terminal's other side stays open here, so that what was written waits to be read.
+  for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+  ::close(terminal_side);
+  ::close(terminal);
+  // The line changes at most every so often, so the count shown is some count past the first write.
+  EXPECT_TRUE(std::regex_search(shown, std::regex("\rlpcopy: (1|2)[0-9]{5} bytes sent")))
+      << shown;
+  std::size_t cleared = shown.rfind('\r', shown.size() - 2);
+  EXPECT_EQ(shown.substr(cleared), "\r" + std::string(shown.size() - cleared - 2, ' ') + "\r");
+  EXPECT_EQ(printed().size(), 200000u);
+
+  auto elsewhere = start_lpcopy();
+  auto quiet = run_slowly(elsewhere);
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.err, "");
 }
 
 TEST_F(ZenkoProgram, LpcopyTextModeEndsLinesWithCrLf) {

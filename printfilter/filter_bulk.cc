@@ -62,6 +62,8 @@ Marks quiet_run_ends(Block block) {
   return marks_of(ends);
 }
 
+static_assert(!ends_quiet_run('\r') && !ends_quiet_run('\n'));
+
 // The bytes that, right after a bar, make a marker go on: digits (by class) and the marker
 // letters. After any other byte the marker is abandoned, and both bytes go out as they came;
 // "||" goes out as it came too.
@@ -88,8 +90,10 @@ const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* en
     while (end - at >= 16) {
       Block block = load_block(at);
       std::size_t taken = 0;  // bytes of the block that belong to the run for certain
-      // Most blocks hold no byte below 20h and no bar; only those that do need the exact test.
-      if (marks_of((block < 0x20) | (block == kMarkerBar)).any()) {
+      // Most blocks hold no byte below 20h but line ends, and no bar; only those that do need
+      // the exact test.
+      Block maybe = ((block < 0x20) & (block != '\r') & (block != '\n')) | (block == kMarkerBar);
+      if (marks_of(maybe).any()) {
         for (std::uint32_t stops = quiet_run_ends(block).bits(); stops != 0; stops &= stops - 1) {
           auto stop = static_cast<std::size_t>(std::countr_zero(stops));
           if (stop < taken) continue;  // the byte after a bar that passes, taken with it

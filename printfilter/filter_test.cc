@@ -110,6 +110,25 @@ TEST(Filter, Commands) {
   });
 }
 
+// Text lines end in CR LF, which pass as they are; a command byte or a marker among them is
+// still found wherever it falls in a run, next to a line end or not.
+TEST(Filter, CommandsAmongLineEndsAtEveryPosition) {
+  std::string lines;
+  for (int i = 0; i < 6; ++i) lines += "line\r\n";
+  for (std::size_t at = 0; at <= lines.size(); ++at) {
+    SCOPED_TRACE(at);
+    for (const char* command : {"\x15", "|U|"}) {
+      std::string input = lines;
+      input.insert(at, command);
+      std::string expected = lines;
+      expected.insert(at, "\033&dD");
+      FilterState state;
+      reset_filter(state);
+      EXPECT_EQ(filter_text(state, input), expected);
+    }
+  }
+}
+
 TEST(Filter, BoldOverstrikesPrintableCharactersOnly) {
   run_cases({
       {"one character costs 23 bytes", "|B|A", "A\b\033&a+4HA\b\033&a+4HA\033&a-8H"},

@@ -39,7 +39,9 @@ void detach(std::initializer_list<int> keep) {
   ::signal(SIGHUP, SIG_IGN);
   ::signal(SIGINT, SIG_IGN);
   ::signal(SIGQUIT, SIG_IGN);
-  ::chdir("/");
+  // Out of the way of an unmount; it reaches its directory through a descriptor, so staying put
+  // when "/" cannot be entered changes nothing else.
+  if (::chdir("/") != 0) return;
 }
 
 }  // namespace

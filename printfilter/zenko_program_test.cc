@@ -1,7 +1,7 @@
 // ZENKO and lpcopy as built, on a machine of their own: a private runtime directory and LPT1 set
 // to a file. Every resident copy started here is ended and reaped before a test ends.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -562,8 +562,7 @@ TEST_F(ZenkoProgram, LpcopyShowsItsProgressOnlyOnATerminal) {
   ::close(terminal_side);
   ::close(terminal);
   // The line changes at most every so often, so the count shown is some count past the first write.
-  EXPECT_TRUE(std::regex_search(shown, std::regex("\rlpcopy: (1|2)[0-9]{5} bytes sent")))
-      << shown;
+  EXPECT_TRUE(std::regex_search(shown, std::regex("\rlpcopy: (1|2)[0-9]{5} bytes sent"))) << shown;
   std::size_t cleared = shown.rfind('\r', shown.size() - 2);
   EXPECT_EQ(shown.substr(cleared), "\r" + std::string(shown.size() - cleared - 2, ' ') + "\r");
   EXPECT_EQ(printed().size(), 200000u);

@@ -580,5 +580,16 @@ TEST_F(ZenkoProgram, LpcopyTextModeEndsLinesWithCrLf) {
   EXPECT_EQ(printed(), "a\nb\r\n");
 }
 
+// "-" is standard input, in its place among the files, and through the filter when it is on.
+TEST_F(ZenkoProgram, LpcopyTakesADashForStandardInput) {
+  platform::testing::write_file(dir_.file("one"), "one ");
+  platform::testing::write_file(dir_.file("two"), "|x|B|");
+  EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
+  EXPECT_EQ(printed(), "one |B|x|B|");
+  ASSERT_EQ(zenko().exit_code, 0);
+  EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
+  EXPECT_EQ(printed(), "one " + bold('x'));
+}
+
 }  // namespace
 }  // namespace printfilter

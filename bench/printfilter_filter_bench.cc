@@ -67,7 +67,7 @@ std::string raster_pcl() {
   return text + "\033*rB\f";
 }
 
-// One call of filter_char per byte, as the resident copy's caller would make them.
+// One call of filter_char per byte, one print-character request at a time.
 void run_filter_char(benchmark::State& bench, const std::string& input) {
   printfilter::FilterState state;
   printfilter::PrinterOutput out;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ std::string raster_pcl() {
   return text + "\033*rB\f";
 }
 
-// One call of filter_char per byte, as the resident copy's caller would make them.
+// One call of filter_char per byte, one print-character request at a time.
 void run_filter_char(benchmark::State& bench, const std::string& input) {
   printfilter::FilterState state;
   printfilter::PrinterOutput out;
@@ -83,7 +84,7 @@ void run_filter_char(benchmark::State& bench, const std::string& input) {
   bench.SetBytesProcessed(static_cast<std::int64_t>(bench.iterations() * input.size()));
 }
 
-// filter_bytes, which the resident copy uses for a program's write: runs of text and data in
+// filter_bytes, which a printing program uses for each write: runs of text and data in
 // one copy, everything else through filter_char.
 void run_filter_bytes(benchmark::State& bench, const std::string& input) {
   printfilter::FilterState state;

@@ -1,44 +1,32 @@
 #!/bin/sh
-# twoup listing a 64 MiB text file to LPT1 (a file), side by side: with ZENKO's filter off (not
-# installed) and through a resident copy that is on. Two files: program text as twoup_compare.sh
-# lists it, and a marked-up letter as printfilter_compare.sh filters it. Prints the median
-# wall-clock times of seven runs each and the ratio on / off. The resident copy lives in a
-# runtime directory of its own and ends when that directory is removed at the end; the script
-# waits until it has gone.
+# Printing through ZENKO's resident filter, side by side with its yardsticks, in one run:
+# - twoup listing a 64 MiB file to LPT1 (a file) with the filter off (not installed) and on, for
+#   program text as twoup_compare.sh lists it and for a marked-up letter;
+# - lpcopy sending the 64 MiB marked-up letter with the filter on, and the same letter through
+#   the filter in one process (printfilter_one_process).
+# Given a second build directory (an earlier version's programs, built without testing), its
+# ZENKO, twoup and lpcopy are timed in the same rounds against the same yardsticks, so that two
+# designs compare on one machine at one time. Every side of a round runs in turn, so that a
+# machine whose speed changes meanwhile slows all alike. Prints the median wall-clock times of
+# five runs each (after one warming round) and the ratios. Each resident copy lives in a runtime
+# directory of its own and ends when that directory is removed at the end.
 #
-# Usage: bench/printfilter_resident_compare.sh [BUILD_DIR]   (default: build)
+# Usage: bench/printfilter_resident_compare.sh [BUILD_DIR [OTHER_BUILD_DIR]]   (default: build)
 set -eu
 
 build=${1:-build}
-twoup=$(realpath "$build/twoup/twoup")
-zenko=$(realpath "$build/printfilter/ZENKO")
-for tool in python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "missing: $tool" >&2; exit 1; }
-done
+other=${2:-}
+one_process=$(realpath "$build/bench/printfilter_one_process")
+command -v python3 >/dev/null 2>&1 || { echo "missing: python3" >&2; exit 1; }
 
 tmp=$(mktemp -d)
-runtime="$tmp/runtime"
 resident=
-
-# The resident copy's process id, asked of the copy itself.
-resident_pid() {
-  python3 - "$runtime/resident.sock" <<'PY'
-import socket, struct, sys
-link = socket.socket(socket.AF_UNIX)
-link.connect(sys.argv[1])
-link.sendall(b"I\0" + struct.pack("<I", 0))  # identify: type, flags, payload length
-answer = b""
-while len(answer) < 10:
-    answer += link.recv(10 - len(answer))
-print(struct.unpack("<I", answer[6:10])[0])
-PY
-}
 
 finish() {
   status=$?
-  rm -rf "$runtime"
+  rm -rf "$tmp/runtime" "$tmp/other-runtime"
   if [ -n "$resident" ]; then
-    # The copy looks for its socket's name a few times a second.
+    # The copy looks for its directory a few times a second.
     tries=0
     while kill -0 "$resident" 2>/dev/null && [ $tries -lt 50 ]; do
       sleep 0.1
@@ -73,32 +61,72 @@ letter = (
 open(f"{out}/letter.txt", "w").write(letter * (size // len(letter) + 1))
 PY
 
-ZENKO_RUNTIME_DIR="$runtime" LPT1="$tmp/install.out" "$zenko" >/dev/null
-resident=$(resident_pid)
-[ -S "$runtime/printer.sock" ] || { echo "the filter did not come on" >&2; exit 1; }
+ZENKO_RUNTIME_DIR="$tmp/runtime" LPT1="$tmp/install.out" "$build/printfilter/ZENKO" >/dev/null
+# The resident copy writes its process id into the lock that it holds.
+resident=$(cat "$tmp/runtime/resident.lock")
+[ -n "$resident" ] || { echo "no resident copy" >&2; exit 1; }
+designs="this=$(realpath "$build"):$tmp/runtime"
+if [ -n "$other" ]; then
+  # The other version's copy ends by itself too once its directory goes.
+  ZENKO_RUNTIME_DIR="$tmp/other-runtime" LPT1="$tmp/install.out" "$other/printfilter/ZENKO" \
+    >/dev/null
+  designs="$designs other=$(realpath "$other"):$tmp/other-runtime"
+fi
 
-# Off and on take turns, so that a machine whose speed changes meanwhile slows both alike.
-python3 - "$tmp" "$twoup" "$runtime" <<'PY'
-import os, statistics, subprocess, sys, time
-tmp, twoup, runtime = sys.argv[1:]
+python3 - "$tmp" "$one_process" $designs <<'PY'
+import filecmp, os, statistics, subprocess, sys, time
+tmp, one_process = sys.argv[1:3]
+designs = []
+for argument in sys.argv[3:]:
+    name, rest = argument.split("=", 1)
+    build, runtime = rest.split(":", 1)
+    designs.append((name, build, runtime))
 lpt1 = f"{tmp}/lpt1"
 split_positioning = b"\033&a0R\033&a85M\033&a5L"
-print(f"{'file':<8s} {'off s':>10s} {'on s':>10s} {'on/off':>8s}")
-for name in ("listing", "letter"):
-    times = {"off": [], "on": []}
-    for run in range(8):
-        for mode, directory in (("off", f"{tmp}/none"), ("on", runtime)):
-            if os.path.exists(lpt1):
-                os.remove(lpt1)
-            env = dict(os.environ, ZENKO_RUNTIME_DIR=directory, LPT1=lpt1)
-            start = time.perf_counter()
-            subprocess.run([twoup, f"{tmp}/{name}.txt"], env=env, check=True,
-                           stdout=subprocess.DEVNULL)
-            if run > 0:  # the first round warms the caches
-                times[mode].append(time.perf_counter() - start)
-            # The listing with the filter on went through it: the positioning strings are split.
-            if (split_positioning in open(lpt1, "rb").read()) != (mode == "on"):
-                sys.exit(f"{name}, filter {mode}: the listing did not go as it should")
-    off, on = (statistics.median(times[mode]) for mode in ("off", "on"))
-    print(f"{name:<8s} {off:10.3f} {on:10.3f} {on / off:8.2f}")
+rounds = 6  # the first warms the caches
+
+def timed(command, directory):
+    if os.path.exists(lpt1):
+        os.remove(lpt1)
+    env = dict(os.environ, ZENKO_RUNTIME_DIR=directory, LPT1=lpt1)
+    start = time.perf_counter()
+    subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
+    return time.perf_counter() - start
+
+print(f"{'job':<24s} {'yardstick s':>12s} {'on s':>10s} {'ratio':>8s}")
+def report(name, base, on):
+    base, on = statistics.median(base), statistics.median(on)
+    print(f"{name:<24s} {base:12.3f} {on:10.3f} {on / base:8.2f}")
+
+for job in ("listing", "letter"):
+    times = {(name, side): [] for name, _, _ in designs for side in ("off", "on")}
+    for run in range(rounds):
+        for name, build, runtime in designs:
+            for side, directory in (("off", f"{tmp}/none"), ("on", runtime)):
+                seconds = timed([f"{build}/twoup/twoup", f"{tmp}/{job}.txt"], directory)
+                if run > 0:
+                    times[(name, side)].append(seconds)
+                # With the filter on, the listing went through it: the positioning strings split.
+                if (split_positioning in open(lpt1, "rb").read()) != (side == "on"):
+                    sys.exit(f"{name} twoup {job}, filter {side}: the job did not go as it should")
+    for name, _, _ in designs:
+        report(f"{name}: twoup {job}", times[(name, "off")], times[(name, "on")])
+
+base = []
+on = {name: [] for name, _, _ in designs}
+reference = f"{tmp}/one-process.out"
+for run in range(rounds):
+    start = time.perf_counter()
+    subprocess.run([one_process, f"{tmp}/letter.txt", reference], check=True)
+    seconds = time.perf_counter() - start
+    if run > 0:
+        base.append(seconds)
+    for name, build, runtime in designs:
+        seconds = timed([f"{build}/printfilter/lpcopy", f"{tmp}/letter.txt"], runtime)
+        if run > 0:
+            on[name].append(seconds)
+        if not filecmp.cmp(lpt1, reference, shallow=False):
+            sys.exit(f"{name} lpcopy letter: the printer did not get what the filter gives")
+for name, _, _ in designs:
+    report(f"{name}: lpcopy letter", base, on[name])
 PY

@@ -10,13 +10,15 @@
 
 namespace {
 
+class DiscardSink : public platform::ByteSink {
+ public:
+  platform::Result<void> write(std::span<const unsigned char>) override { return {}; }
+  platform::Result<void> close() override { return {}; }
+};
+
 class DiscardOutput : public platform::OutputStream {
  public:
-  DiscardOutput() : OutputStream(platform::StreamMode::text) {}
-
- protected:
-  platform::Result<void> sink(std::span<const unsigned char>) override { return {}; }
-  platform::Result<void> close_sink() override { return {}; }
+  DiscardOutput() : OutputStream(platform::StreamMode::text, std::make_unique<DiscardSink>()) {}
 };
 
 // Lines of up to 120 random letters, a quarter of them indented by a tab: many are broken.
@@ -34,8 +36,9 @@ std::string make_text(std::size_t size) {
 
 // Program source: short lines of words, indented by up to two tabs, none of them broken.
 std::string make_source(std::size_t size) {
-  static constexpr const char* kWords[] = {"int", "return", "printer", "page", "column", "the",
-                                           "of", "a", "listing", "x = y + 1;", "{", "}", "if"};
+  static constexpr const char* kWords[] = {"int", "return", "printer", "page",    "column",
+                                           "the", "of",     "a",       "listing", "x = y + 1;",
+                                           "{",   "}",      "if"};
   static constexpr int kLineWords[] = {0, 1, 3, 6, 9, 12, 18};
   static constexpr int kIndents[] = {0, 0, 1, 2};
   std::mt19937 random(7);

@@ -12,6 +12,7 @@
 #include "pclrender/interpreter.h"
 #include "platform/test_support.h"
 #include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
 
 namespace pclrender {
 namespace {

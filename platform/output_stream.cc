@@ -15,44 +15,40 @@
 
 #include "platform/device_name.h"
 #include "platform/file_descriptor_io.h"
-#include "platform/printer_port.h"
 #include "platform/printer_service.h"
 
 namespace platform {
 namespace {
 
 // Bytes for a printer device go through the printer service.
-class PrinterOutput : public OutputStream {
+class PrinterSink : public ByteSink {
  public:
-  PrinterOutput(StreamMode mode, std::unique_ptr<PrinterPort> port)
-      : OutputStream(mode, Sending::in_background), port_(std::move(port)) {}
-  ~PrinterOutput() override { static_cast<void>(close()); }
+  explicit PrinterSink(std::unique_ptr<PrintJob> job) : job_(std::move(job)) {}
 
- protected:
-  Result<void> sink(std::span<const unsigned char> bytes) override {
-    return print_characters(*port_, bytes);
+  Result<void> write(std::span<const unsigned char> bytes) override {
+    return print_characters(*job_, bytes);
   }
-  Result<void> close_sink() override { return port_->close(); }
+  Result<void> close() override { return job_->close(); }
 
  private:
-  std::unique_ptr<PrinterPort> port_;
+  std::unique_ptr<PrintJob> job_;
 };
 
-class FileOutput : public OutputStream {
+class FileSink : public ByteSink {
  public:
-  FileOutput(StreamMode mode, int fd, std::string name)
-      : OutputStream(mode), fd_(fd), name_(std::move(name)) {}
-  ~FileOutput() override { static_cast<void>(close()); }
+  FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
+  ~FileSink() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
 
   std::optional<int> descriptor() const override {
     return fd_ >= 0 ? std::optional<int>(fd_) : std::nullopt;
   }
-
- protected:
-  Result<void> sink(std::span<const unsigned char> bytes) override {
+  Result<void> write(std::span<const unsigned char> bytes) override {
     return write_all(fd_, bytes, name_);
   }
-  Result<void> close_sink() override {
+  Result<void> close() override {
+    if (fd_ < 0) return {};
     int fd = fd_;
     fd_ = -1;
     return close_descriptor(fd, name_);
@@ -126,7 +122,7 @@ class OutputStream::Sender {
       std::span<const unsigned char> bytes(queue_.front().bytes.get(), queue_.front().size);
       bool failed = error_.has_value();  // then the bytes are dropped, as the stream's are
       lock.unlock();
-      Result<void> sent = failed ? Result<void>() : stream_.sink(bytes);
+      Result<void> sent = failed ? Result<void>() : stream_.sink_->write(bytes);
       lock.lock();
       if (!sent) error_ = sent.error();
       spare_.push_back(std::move(queue_.front().bytes));
@@ -146,8 +142,8 @@ class OutputStream::Sender {
   std::thread thread_;
 };
 
-OutputStream::OutputStream(StreamMode mode, Sending sending)
-    : mode_(mode), buffer_(new_buffer(kBufferSize)) {
+OutputStream::OutputStream(StreamMode mode, std::unique_ptr<ByteSink> sink, Sending sending)
+    : mode_(mode), sink_(std::move(sink)), buffer_(new_buffer(kBufferSize)) {
   if (sending == Sending::in_background) {
     try {
       sender_ = std::make_unique<Sender>(*this);
@@ -157,12 +153,12 @@ OutputStream::OutputStream(StreamMode mode, Sending sending)
   }
 }
 
-OutputStream::~OutputStream() = default;
+OutputStream::~OutputStream() { close().ok(); }
 
 void OutputStream::write_long(std::span<const unsigned char> bytes) {
   if (mode_ == StreamMode::binary && bytes.size() >= kBufferSize) {
     flush();  // which leaves the sender idle
-    if (!failed()) record(sink(bytes));
+    if (!failed()) record(sink_->write(bytes));
     return;
   }
   while (!bytes.empty()) {
@@ -186,7 +182,7 @@ void OutputStream::write_long(std::span<const unsigned char> bytes) {
 void OutputStream::send_buffer() {
   if (used_ == 0) return;
   if (!failed() && !closed_) {
-    record(sender_ ? sender_->send(buffer_, used_) : sink(std::span(buffer_.get(), used_)));
+    record(sender_ ? sender_->send(buffer_, used_) : sink_->write(std::span(buffer_.get(), used_)));
   }
   used_ = 0;
 }
@@ -205,27 +201,29 @@ Result<void> OutputStream::close() {
   flush();
   sender_.reset();
   closed_ = true;
-  record(close_sink());
+  record(sink_->close());
   return error_ ? Result<void>(*error_) : Result<void>();
 }
 
 Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamMode mode) {
   if (std::optional<int> printer = printer_number(name)) {
-    Result<std::unique_ptr<PrinterPort>> port = open_printer_port(*printer);
-    if (!port) return port.error();
-    return std::unique_ptr<OutputStream>(new PrinterOutput(mode, std::move(*port)));
+    Result<std::unique_ptr<PrintJob>> job = PrintJob::open(*printer);
+    if (!job) return job.error();
+    return std::make_unique<OutputStream>(mode, std::make_unique<PrinterSink>(std::move(*job)),
+                                          OutputStream::Sending::in_background);
   }
   std::string path(name);
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
   if (fd < 0) return last_error("open", path);
-  return std::unique_ptr<OutputStream>(new FileOutput(mode, fd, path));
+  return std::make_unique<OutputStream>(mode, std::make_unique<FileSink>(fd, path));
 }
 
 std::string_view MemoryOutput::text() const {
-  return {reinterpret_cast<const char*>(bytes_.data()), bytes_.size()};
+  const std::vector<unsigned char>& kept = bytes();
+  return {reinterpret_cast<const char*>(kept.data()), kept.size()};
 }
 
-Result<void> MemoryOutput::sink(std::span<const unsigned char> bytes) {
+Result<void> MemorySink::write(std::span<const unsigned char> bytes) {
   bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
   return {};
 }

@@ -14,17 +14,29 @@ namespace platform {
 // Text mode writes each LF as CR LF; binary mode passes every byte unchanged.
 enum class StreamMode { text, binary };
 
-// A buffered output stream, like a C stream: writes never fail on the spot; the first failure
-// puts the stream into its error state, later writes are dropped, and close() reports it.
-// A stream that is destroyed unclosed is flushed and closed first.
+// Where an output stream's bytes go: a file, a printer, memory.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  // Receives the translated bytes, in order.
+  virtual Result<void> write(std::span<const unsigned char> bytes) = 0;
+  virtual Result<void> close() = 0;
+  // The file descriptor of a file or device; none for a printer or memory.
+  virtual std::optional<int> descriptor() const { return std::nullopt; }
+};
+
+// A buffered output stream over a sink, like a C stream: writes never fail on the spot; the
+// first failure puts the stream into its error state, later writes are dropped, and close()
+// reports it. A stream that is destroyed unclosed is flushed and closed first; it owns its sink,
+// so the sink is still there for the sending thread until then.
 class OutputStream {
  public:
   // Where full buffers are sent from: the writing thread, or a thread of the stream's own, so
-  // that a slow sink (a printer) takes one buffer while the writer fills the next. A stream
-  // that sends in the background must close() in its destructor, while its sink is still there.
+  // that a slow sink (a printer) takes one buffer while the writer fills the next.
   enum class Sending { in_caller, in_background };
 
-  explicit OutputStream(StreamMode mode, Sending sending = Sending::in_caller);
+  OutputStream(StreamMode mode, std::unique_ptr<ByteSink> sink,
+               Sending sending = Sending::in_caller);
   virtual ~OutputStream();
   OutputStream(const OutputStream&) = delete;
   OutputStream& operator=(const OutputStream&) = delete;
@@ -67,12 +79,11 @@ class OutputStream {
   Result<void> close();
 
   // The file descriptor of a file or device output; none for a printer or memory stream.
-  virtual std::optional<int> descriptor() const { return std::nullopt; }
+  std::optional<int> descriptor() const { return sink_->descriptor(); }
 
  protected:
-  // Receives the translated bytes, in order.
-  virtual Result<void> sink(std::span<const unsigned char> bytes) = 0;
-  virtual Result<void> close_sink() = 0;
+  ByteSink& sink() { return *sink_; }
+  const ByteSink& sink() const { return *sink_; }
 
  private:
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -90,6 +101,7 @@ class OutputStream {
   void record(Result<void> result);
 
   StreamMode mode_;
+  std::unique_ptr<ByteSink> sink_;
   std::unique_ptr<Sender> sender_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t used_ = 0;
@@ -101,20 +113,27 @@ class OutputStream {
 // device_name.h) opens that printer, any other name creates or empties a file.
 Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamMode mode);
 
-// Keeps every byte written, for tests.
-class MemoryOutput : public OutputStream {
+// Keeps every byte written.
+class MemorySink : public ByteSink {
  public:
-  explicit MemoryOutput(StreamMode mode = StreamMode::binary) : OutputStream(mode) {}
-  // The bytes received so far (flush first to see buffered ones).
+  Result<void> write(std::span<const unsigned char> bytes) override;
+  Result<void> close() override { return {}; }
   const std::vector<unsigned char>& bytes() const { return bytes_; }
-  std::string_view text() const;
-
- protected:
-  Result<void> sink(std::span<const unsigned char> bytes) override;
-  Result<void> close_sink() override { return {}; }
 
  private:
   std::vector<unsigned char> bytes_;
+};
+
+// A stream that keeps every byte written, for tests.
+class MemoryOutput : public OutputStream {
+ public:
+  explicit MemoryOutput(StreamMode mode = StreamMode::binary)
+      : OutputStream(mode, std::make_unique<MemorySink>()) {}
+  // The bytes received so far (flush first to see buffered ones).
+  const std::vector<unsigned char>& bytes() const {
+    return static_cast<const MemorySink&>(sink()).bytes();
+  }
+  std::string_view text() const;
 };
 
 }  // namespace platform

@@ -1,15 +1,47 @@
 #include "platform/printer_service.h"
 
-#include "platform/resident_printing.h"
+#include <atomic>
 
 namespace platform {
+namespace {
 
-Result<void> print_characters(PrinterPort& port, std::span<const unsigned char> bytes) {
-  // While the resident print filter is on, the bytes go through it instead.
-  Result<bool> filtered = print_through_resident(port, bytes);
-  if (!filtered) return filtered.error();
-  if (*filtered) return {};
-  return port.send(bytes);
+std::atomic<PrintHandler*> g_handler{nullptr};
+
+}  // namespace
+
+void register_print_handler(PrintHandler* handler) { g_handler.store(handler); }
+
+Result<std::unique_ptr<PrintJob>> PrintJob::open(int printer) {
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(printer);
+  if (!port) return port.error();
+  std::unique_ptr<PrintJob> job(new PrintJob(std::move(*port)));
+  if (PrintHandler* handler = g_handler.load()) {
+    Result<std::unique_ptr<HandledJob>> handled = handler->begin_job(*job->port_);
+    if (!handled) {
+      job->port_->close().ok();
+      job->closed_ = true;
+      return handled.error();
+    }
+    job->handled_ = std::move(*handled);
+  }
+  return job;
+}
+
+PrintJob::~PrintJob() { close().ok(); }
+
+Result<void> PrintJob::close() {
+  if (closed_) return {};
+  closed_ = true;
+  Result<void> ended = handled_ ? handled_->end() : Result<void>();
+  handled_.reset();
+  Result<void> closed = port_->close();
+  if (!ended) return ended;
+  return closed;
+}
+
+Result<void> print_characters(PrintJob& job, std::span<const unsigned char> bytes) {
+  if (job.handled_) return job.handled_->print(bytes);
+  return job.port_->send(bytes);
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "platform/printer_port.h"
@@ -11,9 +12,56 @@ namespace platform {
 // Printer status: selected and not busy.
 inline constexpr std::uint8_t kPrinterReady = 0x90;
 
+// A job that a print handler has taken: every print-character request of it, from the
+// printer's open to its close.
+class HandledJob {
+ public:
+  virtual ~HandledJob() = default;
+  // The requests for a run of bytes, in order.
+  virtual Result<void> print(std::span<const unsigned char> bytes) = 0;
+  // The printer is being closed: whatever the handler still owes the job goes out.
+  virtual Result<void> end() = 0;
+};
+
+// What stands in front of the printer port for whole jobs, as a resident filter stands in front
+// of the printer service: the program that links one registers it.
+class PrintHandler {
+ public:
+  virtual ~PrintHandler() = default;
+  // A job begins on `port`, already open: the handler's job, or null when it takes no part in
+  // this one and the bytes go to the port as they are.
+  virtual Result<std::unique_ptr<HandledJob>> begin_job(PrinterPort& port) = 0;
+};
+
+// Puts `handler` (which lives as long as the program) in front of every printer opened from now
+// on; null takes it away.
+void register_print_handler(PrintHandler* handler);
+
+// One printer, open from the printer's open to its close: one job.
+class PrintJob {
+ public:
+  // Opens printer 0..2 at its destination, then lets the registered handler, if any, begin its
+  // job there: the destination first, whatever the handler takes second.
+  static Result<std::unique_ptr<PrintJob>> open(int printer);
+  ~PrintJob();
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+
+  // The job's end: the handler's, then the port's close. Fails if either does.
+  Result<void> close();
+
+ private:
+  friend Result<void> print_characters(PrintJob& job, std::span<const unsigned char> bytes);
+  explicit PrintJob(std::unique_ptr<PrinterPort> port) : port_(std::move(port)) {}
+
+  std::unique_ptr<PrinterPort> port_;
+  std::unique_ptr<HandledJob> handled_;
+  bool closed_ = false;
+};
+
 // The printer service's print-character request (the role of interrupt 17h, request 00h) for a
-// run of bytes bound for the printer behind `port`, in order. Every byte that a program prints
-// goes through here and nowhere else.
-Result<void> print_characters(PrinterPort& port, std::span<const unsigned char> bytes);
+// run of bytes of `job`, in order. Every byte that a program prints goes through here and
+// nowhere else: to the job's handler when it has one, else to its port.
+Result<void> print_characters(PrintJob& job, std::span<const unsigned char> bytes);
 
 }  // namespace platform

@@ -1,9 +1,10 @@
 #include "printfilter/filter.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
+
+#include "printfilter/filter_steps.h"
 
 namespace printfilter {
 namespace {
@@ -12,28 +13,6 @@ constexpr std::uint8_t kLineFeed = 0x0A;
 constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr int kPrefixLength = 3;  // ESC, group character, group letter
-
-// Bytes that go out as they are. Runs between markers are short, too short for a call: they are
-// copied in blocks of 16 (the last one overlapping) or, when fewer, in two overlapping words.
-constexpr std::size_t kLongRun = 256;
-
-inline void send_run(PrinterOutput& out, const std::uint8_t* from, std::size_t count) {
-  std::uint8_t* to = out.extend(count);
-  if (count > kLongRun) {
-    std::memcpy(to, from, count);
-  } else if (count >= 16) {
-    for (std::size_t at = 0; at + 16 < count; at += 16) std::memcpy(to + at, from + at, 16);
-    std::memcpy(to + count - 16, from + count - 16, 16);
-  } else if (count >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + count - 8, from + count - 8, 8);
-  } else if (count >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + count - 4, from + count - 4, 4);
-  } else {
-    for (std::size_t at = 0; at < count; ++at) to[at] = from[at];
-  }
-}
 
 // A fixed text: a copy of known size, which the compiler does in a move or two.
 template <std::size_t N>
@@ -60,40 +39,6 @@ bool announces_data(std::uint8_t group, std::uint8_t letter) {
 bool accepts_continuation(std::uint8_t group, std::uint8_t c) {
   std::string_view letters = group == '&' ? "cdefghlmoprvx" : group == '*' ? "abrw" : "bhpstv";
   return letters.find(static_cast<char>(c)) != std::string_view::npos;
-}
-
-// The marker letters and the command codes they stand for.
-constexpr bool marker_command(std::uint8_t c, std::uint8_t& code) {
-  switch (c) {
-    case 'B':
-      code = kBoldToggle;
-      return true;
-    case 'U':
-      code = kUnderlineToggle;
-      return true;
-    case 'I':
-      code = kItalicToggle;
-      return true;
-    case 'R':
-      code = kHalfLineUp;
-      return true;
-    case 'V':
-      code = kHalfLineDown;
-      return true;
-    case 'P':
-      code = kPortrait;
-      return true;
-    case 'L':
-      code = kLandscape;
-      return true;
-    case 'l':
-    case 'm':
-    case 'd':
-      code = c;
-      return true;
-    default:
-      return false;
-  }
 }
 
 void set_weight(FilterState& s, std::uint8_t strikes, std::string_view move_back) {
@@ -127,26 +72,6 @@ void break_sequence(FilterState& s, PrinterOutput& out) {
   close_sequence(s);
 }
 
-void overstrike(FilterState& s, std::uint8_t c, PrinterOutput& out) {
-  // c, then BS and a move 4 decipoints right before each further strike; then the move back.
-  constexpr std::string_view kStep = "\b\x1b&a+4H";
-  constexpr std::string_view kBack = "\x1b&a-";
-  std::size_t strikes = s.strike_count;
-  std::uint8_t* at =
-      out.extend(strikes + (strikes - 1) * kStep.size() + kBack.size() + s.move_back_length + 1);
-  for (std::size_t strike = 1; strike < strikes; ++strike) {
-    *at++ = c;
-    std::memcpy(at, kStep.data(), kStep.size());
-    at += kStep.size();
-  }
-  *at++ = c;
-  std::memcpy(at, kBack.data(), kBack.size());
-  at += kBack.size();
-  *at++ = s.move_back[0];
-  if (s.move_back_length == 2) *at++ = s.move_back[1];
-  *at = 'H';
-}
-
 // The output stage: held back while a split is pending, overstruck while bold.
 void output(FilterState& s, std::uint8_t c, PrinterOutput& out) {
   if (s.split_pending) {
@@ -166,6 +91,8 @@ void output(FilterState& s, std::uint8_t c, PrinterOutput& out) {
   }
   out.send_to_printer(c);
 }
+
+}  // namespace
 
 void run_command(FilterState& s, std::uint8_t code, PrinterOutput& out) {
   switch (code) {
@@ -220,6 +147,8 @@ void run_command(FilterState& s, std::uint8_t code, PrinterOutput& out) {
       return;
   }
 }
+
+namespace {
 
 void close_marker(FilterState& s) {
   s.marker_open = false;
@@ -394,6 +323,14 @@ void ParameterValue::take(std::uint8_t c) {
 
 void reset_filter(FilterState& state) { state = FilterState{}; }
 
+void send_held_bytes(FilterState& s, PrinterOutput& out) {
+  if (s.marker_open) {
+    send(out, std::span(s.marker_text).first(s.marker_length));
+    close_marker(s);
+  }
+  if (s.split_pending) break_sequence(s, out);
+}
+
 void filter_char_tracked(FilterState& s, std::uint8_t c, PrinterOutput& out) {
   s.just_ended = false;
   if (s.raw_count > 0) {
@@ -420,221 +357,6 @@ void filter_char_tracked(FilterState& s, std::uint8_t c, PrinterOutput& out) {
   } else {
     output(s, c, out);
   }
-}
-
-namespace {
-
-// Marks, in the high bit of each byte, the bytes of `word` that can never pass as plain text:
-// control bytes (by their low 7 bits, as the byte classes have it) and the marker bar. The mark
-// of the lowest such byte is exact; marks above it may be false, which is all a search needs.
-std::uint64_t special_bytes(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  auto zero_bytes = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-  std::uint64_t low = word & ~kHighs;
-  std::uint64_t below_space = (low - kOnes * 0x20) & ~low & kHighs;
-  return below_space | zero_bytes(low ^ (kOnes * 0x7F)) | zero_bytes(word ^ (kOnes * kMarkerBar));
-}
-
-// Control bytes that are no command: with nothing in progress, they go out as they are.
-constexpr std::array<bool, 256> kPassesWhenQuiet = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    auto byte = static_cast<std::uint8_t>(c);
-    table[byte] = is_control(byte) && byte != kEsc && byte != kBoldToggle &&
-                  byte != kUnderlineToggle && byte != kItalicToggle && byte != kHalfLineUp &&
-                  byte != kHalfLineDown && byte != kLandscape && byte != kPortrait &&
-                  byte != kShiftOut && byte != kShiftIn;
-  }
-  return table;
-}();
-
-bool passes_when_quiet(std::uint8_t c) { return kPassesWhenQuiet[c]; }
-
-// With nothing in progress and bold off, every byte goes out as it is except these: the marker
-// bar, ESC and the command bytes. All of them are below 20h or the bar itself.
-constexpr std::array<bool, 256> kEndsQuietRun = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    auto byte = static_cast<std::uint8_t>(c);
-    table[byte] = byte == kMarkerBar || (is_control(byte) && !kPassesWhenQuiet[byte]);
-  }
-  return table;
-}();
-
-using Block = std::uint8_t __attribute__((vector_size(16)));
-
-Block load_block(const std::uint8_t* at) {
-  Block block;
-  std::memcpy(&block, at, sizeof block);
-  return block;
-}
-
-// The marked bytes of a block of compare results, as the high bits of two words.
-struct Marks {
-  std::uint64_t low;
-  std::uint64_t high;
-  bool any() const { return (low | high) != 0; }
-  // One bit a byte, the first byte lowest.
-  std::uint32_t bits() const {
-    // Moves the high bit of byte i to bit 56 + i.
-    constexpr std::uint64_t kGather = 0x0002040810204081ULL;
-    return static_cast<std::uint32_t>((low * kGather) >> 56 | (high * kGather) >> 56 << 8);
-  }
-};
-
-template <typename Compare>
-Marks marks_of(Compare compared) {
-  auto bytes = reinterpret_cast<Block>(compared);
-  std::uint64_t words[2];
-  std::memcpy(words, &bytes, sizeof words);
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  return {words[0] & kHighs, words[1] & kHighs};
-}
-
-// The bytes of the block that end a quiet run, as kEndsQuietRun has them.
-Marks quiet_run_ends(Block block) {
-  auto within = [&block](std::uint8_t first, std::uint8_t last) {
-    return static_cast<Block>(block - first) <= static_cast<std::uint8_t>(last - first);
-  };
-  // STX; SO, SI, DLE; DC4, NAK; ESC, FS; RS, US; the bar.
-  return marks_of((block == kBoldToggle) | within(kShiftOut, kPortrait) |
-                  within(kItalicToggle, kUnderlineToggle) | within(kEsc, kLandscape) |
-                  within(kHalfLineUp, kHalfLineDown) | (block == kMarkerBar));
-}
-
-// The bytes that, right after a bar, make a marker go on: digits (by class) and the marker
-// letters. After any other byte the marker is abandoned, and both bytes go out as they came;
-// "||" goes out as it came too.
-constexpr std::array<bool, 256> kContinuesMarker = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    auto byte = static_cast<std::uint8_t>(c);
-    std::uint8_t code = 0;
-    table[byte] = is_digit(byte) || marker_command(byte, code);
-  }
-  return table;
-}();
-
-// The end of the run that starts at `at` and goes out unchanged while nothing is in progress and
-// bold is off: text, the control bytes that are no command, and bars that the next byte ends at
-// once (that byte with them, whatever it is).
-const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* end) {
-  // Where the run ends at `stop`, or nullptr when it goes on at stop + 2.
-  auto ends_at = [end](const std::uint8_t* stop) {
-    bool passing_bar = *stop == kMarkerBar && end - stop >= 2 && !kContinuesMarker[stop[1]];
-    return passing_bar ? nullptr : stop;
-  };
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - at >= 16) {
-      Block block = load_block(at);
-      std::size_t taken = 0;  // bytes of the block that belong to the run for certain
-      // Most blocks hold no byte below 20h and no bar; only those that do need the exact test.
-      if (marks_of((block < 0x20) | (block == kMarkerBar)).any()) {
-        for (std::uint32_t stops = quiet_run_ends(block).bits(); stops != 0; stops &= stops - 1) {
-          auto stop = static_cast<std::size_t>(std::countr_zero(stops));
-          if (stop < taken) continue;  // the byte after a bar that passes, taken with it
-          if (ends_at(at + stop)) return at + stop;
-          taken = stop + 2;  // which may reach into the next block
-        }
-      }
-      at += std::max<std::size_t>(16, taken);
-    }
-  }
-  while (at < end) {
-    if (!kEndsQuietRun[*at]) {
-      ++at;
-    } else if (ends_at(at)) {
-      return at;
-    } else {
-      at += 2;
-    }
-  }
-  return at;
-}
-
-// The end of the run of plain-text bytes that starts at `at`.
-const std::uint8_t* plain_run_end(const std::uint8_t* at, const std::uint8_t* end) {
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - at >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, at, sizeof word);
-      if (std::uint64_t marks = special_bytes(word)) return at + std::countr_zero(marks) / 8;
-      at += 8;
-    }
-  }
-  while (at < end && !is_control(*at) && *at != kMarkerBar) ++at;
-  return at;
-}
-
-// Both forms of filter_bytes; runs are named in `runs` when there is one.
-void filter_run_by_run(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out,
-                       std::vector<PassedRun>* runs) {
-  const std::uint8_t* at = bytes.data();
-  const std::uint8_t* end = at + bytes.size();
-  auto pass = [&](std::size_t count) {
-    if (runs && count >= kNamedRunMinimum) {
-      runs->push_back({out.size(), static_cast<std::size_t>(at - bytes.data()), count});
-    } else {
-      send_run(out, at, count);
-    }
-    at += count;
-  };
-  while (at < end) {
-    // Shortcuts for what filter_char would do byte by byte, with the same result: data bytes
-    // and quiet text in one copy, a bold passage strike by strike, a one-letter marker at once.
-    if (state.raw_count > 0) {
-      std::size_t run = std::min<std::size_t>(static_cast<std::size_t>(state.raw_count),
-                                              static_cast<std::size_t>(end - at));
-      state.raw_count = static_cast<std::int16_t>(state.raw_count - static_cast<int>(run));
-      state.just_ended = false;
-      pass(run);
-      continue;
-    }
-    if (!state.marker_open && !state.escape_open) {
-      if (!state.bold) {
-        const std::uint8_t* run_end = quiet_run_end(at, end);
-        if (run_end != at) {
-          state.just_ended = false;
-          pass(static_cast<std::size_t>(run_end - at));
-          if (at == end) break;
-        }
-        // At a bar, an ESC or a command byte.
-      } else {
-        const std::uint8_t* run_end = plain_run_end(at, end);
-        if (run_end != at) {
-          state.just_ended = false;
-          for (; at < run_end; ++at) overstrike(state, *at, out);
-          continue;
-        }
-        if (passes_when_quiet(*at)) {
-          state.just_ended = false;
-          out.send_to_printer(*at++);
-          continue;
-        }
-      }
-      std::uint8_t code = 0;
-      if (*at == kMarkerBar && end - at >= 3 && at[2] == kMarkerBar &&
-          marker_command(at[1], code)) {
-        state.just_ended = false;
-        run_command(state, code, out);
-        at += 3;
-        continue;
-      }
-    }
-    filter_char_tracked(state, *at++, out);
-  }
-}
-
-}  // namespace
-
-void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out) {
-  filter_run_by_run(state, bytes, out, nullptr);
-}
-
-void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out,
-                  std::vector<PassedRun>& runs) {
-  filter_run_by_run(state, bytes, out, &runs);
 }
 
 }  // namespace printfilter

@@ -5,34 +5,18 @@
 // commands, the program's own PCL sequences pass (combined ones split into single ones), the data
 // bytes announced by a "W" pass untouched, and bold is made by overstriking.
 //
-// Pure logic over bytes: the same input from the same state gives the same output.
+// Pure logic over bytes: the same input from the same state gives the same output. This is the
+// byte-by-byte form; filter_bulk.h has the same for runs of bytes.
 
 #include <array>
 #include <cstdint>
 #include <span>
-#include <vector>
 
 #include "printfilter/byte_class.h"
+#include "printfilter/commands.h"
 #include "printfilter/printer_output.h"
 
 namespace printfilter {
-
-inline constexpr std::uint8_t kEsc = 0x1B;
-inline constexpr std::uint8_t kMarkerBar = '|';
-
-// Command codes: the control bytes that act as commands, and the three weight letters.
-inline constexpr std::uint8_t kBoldToggle = 0x02;       // STX, |B|
-inline constexpr std::uint8_t kUnderlineToggle = 0x15;  // NAK, |U|
-inline constexpr std::uint8_t kItalicToggle = 0x14;     // DC4, |I|
-inline constexpr std::uint8_t kHalfLineUp = 0x1E;       // RS, |R|
-inline constexpr std::uint8_t kHalfLineDown = 0x1F;     // US, |V|
-inline constexpr std::uint8_t kLandscape = 0x1C;        // FS, |L|
-inline constexpr std::uint8_t kPortrait = 0x10;         // DLE, |P|
-inline constexpr std::uint8_t kShiftOut = 0x0E;         // SO: secondary font
-inline constexpr std::uint8_t kShiftIn = 0x0F;          // SI: primary font
-inline constexpr std::uint8_t kLightWeight = 'l';
-inline constexpr std::uint8_t kMediumWeight = 'm';
-inline constexpr std::uint8_t kDarkWeight = 'd';
 
 // Limits of the state record.
 inline constexpr int kMarkerDigitLimit = 6;
@@ -117,26 +101,9 @@ inline void filter_char(FilterState& state, std::uint8_t c, PrinterOutput& out) 
   filter_char_tracked(state, c, out);
 }
 
-// filter_char for each byte in turn, with the same output and the same state at the end, but
-// runs of text and data bytes handled in bulk.
-void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out);
-
-// A run of filter_bytes' input that goes out unchanged: `count` bytes from `input_at`, which
-// belong in the output where `out` stood at `output_at` bytes.
-struct PassedRun {
-  std::size_t output_at;
-  std::size_t input_at;
-  std::size_t count;
-  bool operator==(const PassedRun&) const = default;
-};
-
-// The shortest run that filter_bytes names rather than copies.
-inline constexpr std::size_t kNamedRunMinimum = 16;
-
-// filter_bytes for an owner that has the input at hand anyway: runs of text and data of at least
-// kNamedRunMinimum bytes that go out unchanged are added to `runs` instead of to `out`. The
-// output is out's bytes with every run put back in its place.
-void filter_bytes(FilterState& state, std::span<const std::uint8_t> bytes, PrinterOutput& out,
-                  std::vector<PassedRun>& runs);
+// Sends what the filter holds back (an open marker's text, the parameters of a split sequence
+// not yet sent) and closes what held it: for the end of a job, so that these bytes reach that
+// job's printer and not the start of the next job. Everything else carries on.
+void send_held_bytes(FilterState& state, PrinterOutput& out);
 
 }  // namespace printfilter

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
 
 using printfilter::FilterState;
 using printfilter::PrinterOutput;
@@ -70,26 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(bulk_out.size() == out.size() &&
         (out.size() == 0 ||
          std::memcmp(bulk_out.bytes().data(), out.bytes().data(), out.size()) == 0));
-  // With runs named instead of copied, putting them back must give the same bytes again.
-  FilterState named_state;
-  PrinterOutput named_out;
-  std::vector<printfilter::PassedRun> runs;
-  printfilter::filter_bytes(named_state, {prefix, prefix_size}, named_out, runs);
-  check(named_state == state);
-  std::vector<uint8_t> rebuilt;
-  std::size_t own = 0;
-  for (const printfilter::PassedRun& run : runs) {
-    check(run.output_at >= own && run.output_at <= named_out.size());
-    check(run.input_at + run.count <= prefix_size);
-    rebuilt.insert(rebuilt.end(), named_out.bytes().begin() + static_cast<std::ptrdiff_t>(own),
-                   named_out.bytes().begin() + static_cast<std::ptrdiff_t>(run.output_at));
-    rebuilt.insert(rebuilt.end(), prefix + run.input_at, prefix + run.input_at + run.count);
-    own = run.output_at;
-  }
-  rebuilt.insert(rebuilt.end(), named_out.bytes().begin() + static_cast<std::ptrdiff_t>(own),
-                 named_out.bytes().end());
-  check(rebuilt.size() == out.size() &&
-        (out.size() == 0 || std::memcmp(rebuilt.data(), out.bytes().data(), out.size()) == 0));
   settle(state, out);
 
   out.clear();

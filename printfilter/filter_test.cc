@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "printfilter/filter_bulk.h"
+
 namespace printfilter {
 namespace {
 
@@ -108,6 +110,25 @@ TEST(Filter, Commands) {
   });
 }
 
+// Text lines end in CR LF, which pass as they are; a command byte or a marker among them is
+// still found wherever it falls in a run, next to a line end or not.
+TEST(Filter, CommandsAmongLineEndsAtEveryPosition) {
+  std::string lines;
+  for (int i = 0; i < 6; ++i) lines += "line\r\n";
+  for (std::size_t at = 0; at <= lines.size(); ++at) {
+    SCOPED_TRACE(at);
+    for (const char* command : {"\x15", "|U|"}) {
+      std::string input = lines;
+      input.insert(at, command);
+      std::string expected = lines;
+      expected.insert(at, "\033&dD");
+      FilterState state;
+      reset_filter(state);
+      EXPECT_EQ(filter_text(state, input), expected);
+    }
+  }
+}
+
 TEST(Filter, BoldOverstrikesPrintableCharactersOnly) {
   run_cases({
       {"one character costs 23 bytes", "|B|A", "A\b\033&a+4HA\b\033&a+4HA\033&a-8H"},
@@ -200,6 +221,53 @@ TEST(Filter, StateCarriesAcrossCallsUntilReset) {
   EXPECT_EQ(filter_text(state, "||x"), "||" + bold("x"));
   reset_filter(state);
   EXPECT_EQ(filter_text(state, "x"), "x");
+}
+
+// At a job's end the bytes held back go out, and what held them closes; the rest carries on.
+TEST(Filter, HeldBytesAreSentAtTheEndOfAJob) {
+  struct Held {
+    const char* name;
+    std::string input;
+    std::string at_end;
+    std::string next_job;  // what "x|U|" gives after that
+  };
+  const Held cases[] = {
+      {"an open marker", "|12", "|12", "x\033&dD"},
+      {"a marker after a letter", "|B", "|B", "x\033&dD"},
+      {"a lone bar", "|", "|", "x\033&dD"},
+      {"the parameters of a split sequence", "\033&a0r85", "85", "x\033&dD"},
+      {"nothing held while bold is on", "|B|", "", bold("x") + "\033&dD"},
+  };
+  for (const Held& c : cases) {
+    SCOPED_TRACE(c.name);
+    FilterState state;
+    filter_text(state, c.input);
+    PrinterOutput held;
+    send_held_bytes(state, held);
+    EXPECT_EQ(text_of(held), c.at_end);
+    EXPECT_FALSE(state.marker_open || state.split_pending);
+    EXPECT_EQ(filter_text(state, "x|U|"), c.next_job);
+  }
+}
+
+// The command list is written once; the byte sets that the bulk form tests are derived from it.
+TEST(Filter, TheCommandListGivesEveryByteSet) {
+  for (int c = 0; c < 256; ++c) {
+    auto byte = static_cast<std::uint8_t>(c);
+    bool command = false;
+    for (const Command& listed : kCommands)
+      command = command || (listed.code == byte && is_control(byte));
+    EXPECT_EQ(ends_quiet_run(byte), byte == kMarkerBar || byte == kEsc || command) << c;
+    EXPECT_EQ(passes_when_quiet(byte), is_control(byte) && byte != kEsc && !command) << c;
+    bool in_range = false;
+    for (const CodeRange& range : kQuietRunEnds)
+      in_range = in_range || (byte >= range.first && byte <= range.last);
+    EXPECT_EQ(in_range, byte < 0x20 && ends_quiet_run(byte)) << c;
+  }
+  std::uint8_t code = 0;
+  EXPECT_TRUE(marker_command('B', code));
+  EXPECT_EQ(code, kBoldToggle);
+  EXPECT_FALSE(marker_command('b', code));
 }
 
 }  // namespace

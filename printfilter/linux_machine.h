@@ -1,9 +1,9 @@
 #pragma once
 
 #include <optional>
-#include <string>
 
-#include "platform/resident_link.h"
+#include "printfilter/resident/client.h"
+#include "printfilter/resident/runtime_dir.h"
 #include "printfilter/vector_machine.h"
 
 namespace printfilter {
@@ -14,7 +14,10 @@ namespace printfilter {
 // Runs in one directory take turns.
 class LinuxMachine : public VectorMachine {
  public:
-  LinuxMachine();
+  // `notice` says what a long wait is for, and what was wrong with a runtime directory that
+  // cannot be used.
+  // With CreateDir::no a missing directory means that no copy is installed.
+  LinuxMachine(resident::Notice notice, resident::CreateDir create);
   ~LinuxMachine() override;
   LinuxMachine(const LinuxMachine&) = delete;
   LinuxMachine& operator=(const LinuxMachine&) = delete;
@@ -25,15 +28,17 @@ class LinuxMachine : public VectorMachine {
   // Starts the resident copy, detached from the terminal, with its socket in the runtime
   // directory; nothing when the directory cannot be had or the process cannot start.
   std::optional<Handler> make_entry() override;
-  void stay_resident() override { link_.reset(); }
+  void stay_resident() override { client_.reset(); }
 
  private:
-  std::optional<platform::Frame> ask(platform::FrameType type,
-                                     std::span<const std::uint8_t> payload);
+  // A copy that fails to answer has gone: it counts as none from then on.
+  template <typename T>
+  std::optional<T> answered(platform::Result<T> answer);
 
-  std::optional<std::string> dir_;
-  std::optional<platform::ResidentLink> link_;
-  int lock_ = -1;
+  resident::Notice notice_;
+  std::optional<resident::RuntimeDir> dir_;
+  std::optional<resident::ResidentClient> client_;
+  int turns_ = -1;
 };
 
 }  // namespace printfilter

@@ -1,5 +1,7 @@
 #include "printfilter/lpcopy.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -15,10 +17,16 @@ struct Request {
   std::string device{kDefaultDevice};
   std::vector<std::string> files;
   bool help = false;
+  bool version = false;
+  bool text = false;
 };
 
 std::optional<Request> parse(std::span<const std::string> arguments, std::ostream& err) {
   Request request;
+  if (arguments.size() == 1 && arguments.front() == "--version") {
+    request.version = true;
+    return request;
+  }
   bool options = true;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& word = arguments[i];
@@ -26,6 +34,8 @@ std::optional<Request> parse(std::span<const std::string> arguments, std::ostrea
       options = false;
     } else if (options && (word == "-h" || word == "--help")) {
       request.help = true;
+    } else if (options && word == "-t") {
+      request.text = true;
     } else if (options && word == "-d") {
       if (++i == arguments.size()) {
         err << "lpcopy: -d needs a device name\n" << kLpcopyUsageText;
@@ -47,13 +57,80 @@ std::optional<Request> parse(std::span<const std::string> arguments, std::ostrea
   return request;
 }
 
+// How long a job runs before its progress shows, and how often the line changes then.
+constexpr auto kProgressAfter = std::chrono::seconds(1);
+constexpr auto kProgressEvery = std::chrono::milliseconds(200);
+
+// "lpcopy: N bytes sent", rewritten in place on a terminal while a job lasts, gone at its end.
+class Progress {
+ public:
+  Progress(std::ostream& err, ProgressLine line)
+      : err_(err), shown_(line == ProgressLine::on_terminal), start_(Clock::now()) {}
+
+  void sent(std::size_t count) {
+    bytes_ += count;
+    if (!shown_) return;
+    Clock::time_point now = Clock::now();
+    if (now - start_ < kProgressAfter || now - last_ < kProgressEvery) return;
+    last_ = now;
+    std::string line = "lpcopy: " + std::to_string(bytes_) + " bytes sent";
+    width_ = std::max(width_, line.size());
+    err_ << '\r' << line << std::flush;
+  }
+  // Clears the line, before a message or at the end.
+  void clear() {
+    if (width_ == 0) return;
+    err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
+    width_ = 0;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  std::ostream& err_;
+  bool shown_;
+  Clock::time_point start_;
+  Clock::time_point last_{};
+  std::size_t bytes_ = 0;
+  std::size_t width_ = 0;
+};
+
+// With -t: a LF that no CR precedes goes out as CR LF, across the buffers of a file too.
+class LineEnds {
+ public:
+  void write(std::span<const unsigned char> bytes, platform::OutputStream& printer) {
+    while (!bytes.empty()) {
+      const void* found = std::memchr(bytes.data(), '\n', bytes.size());
+      std::size_t run =
+          found ? static_cast<const unsigned char*>(found) - bytes.data() : bytes.size();
+      if (run > 0) {
+        printer.write(bytes.first(run));
+        after_cr_ = bytes[run - 1] == '\r';
+      }
+      if (!found) return;
+      if (!after_cr_) printer.put('\r');
+      printer.put('\n');
+      after_cr_ = false;
+      bytes = bytes.subspan(run + 1);
+    }
+  }
+
+ private:
+  bool after_cr_ = false;
+};
+
 // Copies one input to the printer; false when it could not be read.
-bool copy(platform::InputStream& in, platform::OutputStream& printer) {
+bool copy(platform::InputStream& in, platform::OutputStream& printer, LineEnds* line_ends,
+          Progress& progress) {
   for (;;) {
     std::span<const unsigned char> bytes = in.available();
     if (bytes.empty()) break;
-    printer.write(bytes);
+    if (line_ends) {
+      line_ends->write(bytes, printer);
+    } else {
+      printer.write(bytes);
+    }
     in.consume(bytes.size());
+    progress.sent(bytes.size());
     if (printer.failed()) return true;
   }
   return !in.failed();
@@ -62,13 +139,19 @@ bool copy(platform::InputStream& in, platform::OutputStream& printer) {
 }  // namespace
 
 int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener& standard_input,
-               std::ostream& out, std::ostream& err) {
+               std::ostream& out, std::ostream& err, ProgressLine progress_line) {
   std::optional<Request> request = parse(arguments, err);
   if (!request) return kLpcopyUsage;
-  if (request->help) {
-    out << kLpcopyUsageText;
+  if (request->help || request->version) {
+    if (request->help) {
+      out << kLpcopyUsageText;
+    } else {
+      out << "lpcopy (laserkit) " << LASERKIT_VERSION << "\n";
+    }
     out.flush();
-    return out ? kLpcopyOk : kLpcopyPrinterFailed;
+    if (out) return kLpcopyOk;
+    err << "lpcopy: standard output: write error\n";
+    return kLpcopyOutputFailed;
   }
   platform::Result<std::unique_ptr<platform::OutputStream>> printer =
       platform::open_output(request->device, platform::StreamMode::binary);
@@ -77,17 +160,22 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
     return kLpcopyPrinterFailed;
   }
   int status = kLpcopyOk;
+  Progress progress(err, progress_line);
+  LineEnds line_ends;
   for (const std::string& file : request->files) {
     bool from_stdin = file == "-";
     platform::Result<std::unique_ptr<platform::InputStream>> in =
-        from_stdin ? standard_input() : platform::InputStream::open(file, platform::StreamMode::binary);
+        from_stdin ? standard_input()
+                   : platform::InputStream::open(file, platform::StreamMode::binary);
     if (!in) {
-      err << "lpcopy: " << (from_stdin ? "standard input: " + in.error().reason() : in.error().message())
-          << "\n";
+      progress.clear();
+      err << "lpcopy: "
+          << (from_stdin ? "standard input: " + in.error().reason() : in.error().message()) << "\n";
       status = kLpcopyInputFailed;
       continue;
     }
-    if (!copy(**in, **printer)) {
+    if (!copy(**in, **printer, request->text ? &line_ends : nullptr, progress)) {
+      progress.clear();
       const std::optional<platform::Error>& error = (*in)->error();
       err << "lpcopy: " << (from_stdin ? std::string("standard input") : file) << ": "
           << (error ? error->reason() : "read failed") << "\n";
@@ -96,6 +184,7 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
     if ((*printer)->failed()) break;
   }
   platform::Result<void> closed = (*printer)->close();
+  progress.clear();
   if (!closed) {
     err << "lpcopy: " << closed.error().message() << "\n";
     return kLpcopyPrinterFailed;

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,7 +11,13 @@ int main(int argc, char** argv) {
   auto standard_input = [] {
     return platform::InputStream::open("/dev/stdin", platform::StreamMode::binary);
   };
-  int status = printfilter::run_lpcopy(arguments, standard_input, std::cout, std::cerr);
+  auto progress = ::isatty(STDERR_FILENO) ? printfilter::ProgressLine::on_terminal
+                                          : printfilter::ProgressLine::never;
+  int status = printfilter::run_lpcopy(arguments, standard_input, std::cout, std::cerr, progress);
   std::cout.flush();
+  if (!std::cout && status == printfilter::kLpcopyOk) {
+    std::cerr << "lpcopy: standard output: write error\n";
+    return printfilter::kLpcopyOutputFailed;
+  }
   return status;
 }

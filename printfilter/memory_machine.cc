@@ -11,13 +11,27 @@ constexpr int kEntryLevels = 2;                          // two slices of privat
 class MemoryMachine::VectorCall : public PrinterHandler {
  public:
   explicit VectorCall(MemoryMachine& machine) : machine_(machine) {}
-  std::uint8_t request(std::uint8_t function, std::uint8_t character, std::uint16_t printer) override {
+  std::uint8_t request(std::uint8_t function, std::uint8_t character,
+                       std::uint16_t printer) override {
     return machine_.call(machine_.get_vector(kFilterVector), function, character, printer);
   }
 
  private:
   MemoryMachine& machine_;
 };
+
+std::uint8_t MemoryMachine::ResidentCopy::request(std::uint8_t function, std::uint8_t character,
+                                                  PrinterHandler& previous) {
+  if (function == kPrintCharacter) {
+    filter_char(state_, character, sent_);
+    // send_to_printer: print request to printer 0; the status it gives is not looked at.
+    for (std::uint8_t byte : sent_.bytes()) previous.request(kPrintCharacter, byte, kFirstPrinter);
+    sent_.clear();
+  } else {
+    previous.request(function, character, kFirstPrinter);
+  }
+  return kReadyStatus;
+}
 
 MemoryMachine::MemoryMachine() { vectors_[kPrinterVector] = kMachinePrinterHandler; }
 
@@ -38,7 +52,7 @@ std::optional<Handler> MemoryMachine::make_entry() {
   if (!room_) return std::nullopt;
   // Segment of the copy's data, offset 1: the far-call field after the lead byte.
   Handler entry = (static_cast<Handler>(0x2000 + entries_.size()) << 16) | 1;
-  entries_[entry] = std::make_unique<ResidentFilter>();
+  entries_[entry] = std::make_unique<ResidentCopy>();
   return entry;
 }
 
@@ -49,11 +63,12 @@ std::uint8_t MemoryMachine::printer_request(std::uint8_t function, std::uint8_t 
 
 std::uint8_t MemoryMachine::print(std::string_view text, std::uint16_t printer) {
   std::uint8_t status = kReadyStatus;
-  for (char c : text) status = printer_request(kPrintCharacter, static_cast<std::uint8_t>(c), printer);
+  for (char c : text)
+    status = printer_request(kPrintCharacter, static_cast<std::uint8_t>(c), printer);
   return status;
 }
 
-const ResidentFilter* MemoryMachine::filter(int copy) const {
+const MemoryMachine::ResidentCopy* MemoryMachine::filter(int copy) const {
   for (const auto& [entry, filter] : entries_) {
     if (copy-- == 0) return filter.get();
   }

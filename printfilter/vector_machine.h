@@ -14,6 +14,9 @@ inline constexpr std::uint8_t kPrintCharacter = 0x00;
 inline constexpr std::uint8_t kInitializePrinter = 0x01;
 inline constexpr std::uint8_t kReadStatus = 0x02;
 
+inline constexpr std::uint8_t kReadyStatus = 0x90;  // selected, not busy
+inline constexpr std::uint16_t kFirstPrinter = 0;   // the filter serves printer 0
+
 // Where an interrupt vector leads.
 using Handler = std::uint32_t;
 
@@ -40,7 +43,8 @@ class PrinterHandler {
  public:
   virtual ~PrinterHandler() = default;
   // A request: AH, AL and the printer number in DX. Returns the status (AH) it answers.
-  virtual std::uint8_t request(std::uint8_t function, std::uint8_t character, std::uint16_t printer) = 0;
+  virtual std::uint8_t request(std::uint8_t function, std::uint8_t character,
+                               std::uint16_t printer) = 0;
 };
 
 }  // namespace printfilter

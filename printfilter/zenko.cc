@@ -29,6 +29,26 @@ void install(VectorMachine& machine, std::ostream& out) {
 
 }  // namespace
 
+ZenkoRequest zenko_request(std::span<const std::string> arguments) {
+  if (arguments.size() != 1) return ZenkoRequest::run;
+  if (arguments.front() == "--help") return ZenkoRequest::help;
+  if (arguments.front() == "--version") return ZenkoRequest::version;
+  if (arguments.front() == "--status") return ZenkoRequest::status;
+  return ZenkoRequest::run;
+}
+
+int report_zenko_status(VectorMachine& machine, std::ostream& out) {
+  if (machine.first_byte_at(machine.get_vector(kFilterVector)) == kFarCall) {
+    out << kStatusOff;
+  } else if (machine.first_byte_at(machine.get_vector(kPrinterVector)) == kFarCall) {
+    out << kStatusOn;
+  } else {
+    out << kStatusNotInstalled;
+  }
+  out.flush();
+  return kZenkoExit;
+}
+
 int run_zenko(std::span<const std::string> arguments, VectorMachine& machine, std::ostream& out) {
   if (!arguments.empty() && arguments.front() == kHelpFlag) {
     for (std::string_view line : kHelpText) out << line;

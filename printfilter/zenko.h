@@ -31,10 +31,30 @@ inline constexpr std::string_view kSwitchedOn = "\nHP LaserJet driver re-activat
 inline constexpr std::string_view kSwitchedOff = "\nHP LaserJet driver de-activated...\n";
 inline constexpr std::string_view kSignOn = "ZENKO v1.0 -- for H/P LaserJet";
 inline constexpr std::string_view kInstalled = "Driver Installed and Active...\n";
-inline constexpr std::string_view kNoMemory = "Error: Not enough memory for HP LaserJet driver...\n";
+inline constexpr std::string_view kNoMemory =
+    "Error: Not enough memory for HP LaserJet driver...\n";
+
+inline constexpr std::string_view kZenkoUsage =
+    "Usage: ZENKO [-?]\n"
+    "       ZENKO --status | --help | --version\n"
+    "The first run installs the resident print filter for HP LaserJet printers, on; each later\n"
+    "run switches it off or on again. -? writes the list of markers first, then does the same.\n"
+    "While the filter is on, markers such as |B| in what the laserkit programs print become\n"
+    "PCL commands. --status says whether the filter is installed and on, and switches nothing.\n"
+    "See man ZENKO and man laserkit-markers.\n";
+inline constexpr std::string_view kStatusNotInstalled = "ZENKO: the filter is not installed\n";
+inline constexpr std::string_view kStatusOn = "ZENKO: the filter is installed and on\n";
+inline constexpr std::string_view kStatusOff = "ZENKO: the filter is installed and off\n";
+
+// What a command line asks: a run as DOS knew it, or one of the Linux forms given alone.
+enum class ZenkoRequest { run, help, version, status };
+ZenkoRequest zenko_request(std::span<const std::string> arguments);
 
 // One run of ZENKO: the help text for "-?", then switch the resident copy off or on, or install
 // it. Messages go to `out`. Returns the exit code.
 int run_zenko(std::span<const std::string> arguments, VectorMachine& machine, std::ostream& out);
+
+// Says whether the filter is installed and on or off; switches nothing.
+int report_zenko_status(VectorMachine& machine, std::ostream& out);
 
 }  // namespace printfilter

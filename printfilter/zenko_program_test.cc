@@ -1,14 +1,18 @@
 // ZENKO and lpcopy as built, on a machine of their own: a private runtime directory and LPT1 set
 // to a file. Every resident copy started here is ended and reaped before a test ends.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <regex>
@@ -16,10 +20,12 @@
 #include <thread>
 #include <vector>
 
-#include "platform/resident_link.h"
 #include "platform/test_support.h"
 #include "printfilter/filter.h"
+#include "printfilter/lpcopy.h"
 #include "printfilter/printer_output.h"
+#include "printfilter/resident/client.h"
+#include "printfilter/resident/messages.h"
 #include "printfilter/zenko.h"
 
 namespace printfilter {
@@ -86,16 +92,65 @@ class ZenkoProgram : public ::testing::Test {
     return fresh;
   }
 
-  bool filter_named_on() const {
-    return std::filesystem::exists(std::filesystem::path(runtime_) / platform::kPrinterSocket);
+  bool filter_named_on() { return zenko({"--status"}).out == kStatusOn; }
+
+  // The resident copy keeps its process id in the lock that it holds.
+  pid_t resident_pid() const {
+    std::string pid = read_file(std::filesystem::path(runtime_) / "resident.lock");
+    return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
   }
 
-  pid_t resident_pid() const {
-    platform::Result<platform::ResidentLink> link =
-        platform::connect_resident(runtime_, platform::kResidentSocket);
-    if (!link) return -1;
-    platform::Result<platform::Frame> answer = link->ask(platform::FrameType::identify, {});
-    return answer ? static_cast<pid_t>(platform::get_u32(answer->payload)) : -1;
+  platform::testing::StartedProgram start_lpcopy(std::vector<std::string> settings = {},
+                                                 std::vector<std::string> arguments = {}) {
+    std::vector<std::string> all = this->settings();
+    all.insert(all.end(), settings.begin(), settings.end());
+    return platform::testing::StartedProgram(LPCOPY_PROGRAM, arguments, dir_.path(), all);
+  }
+
+  // The process that holds the filter's state, asked as a job asks for it: 0 when none does
+  // (the state is given straight back), -1 when the resident copy cannot be asked.
+  pid_t state_holder() const {
+    using resident::Kind;
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::string path = runtime_ + "/resident.sock";
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      ::close(fd);
+      return -1;
+    }
+    resident::Connection link(fd, path, 0);
+    if (!link.send(resident::encode({.kind = Kind::lend}))) return -1;
+    auto frame = link.receive(5000);
+    if (!frame || !*frame) return -1;
+    std::optional<resident::Message> answer = resident::decode(**frame);
+    if (!answer) return -1;
+    if (answer->kind == Kind::waiting) return static_cast<pid_t>(answer->pid);
+    if (answer->kind != Kind::state) return -1;
+    if (!link.send(resident::encode({.kind = Kind::give_back, .state = answer->state}))) return -1;
+    frame = link.receive(5000);
+    return 0;
+  }
+
+  // Waits until `job` has borrowed the filter's state.
+  bool wait_until_held_by(pid_t job) const {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (state_holder() == job) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Waits until the process has ended and reaps it.
+  static bool ended(pid_t process) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (::waitpid(process, nullptr, WNOHANG) == process) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
   }
 
   platform::testing::TempDir dir_;
@@ -180,7 +235,7 @@ TEST_F(ZenkoProgram, TheResidentCopyEndsWhenItsSocketIsRemoved) {
   ASSERT_EQ(zenko().exit_code, 0);
   pid_t resident = resident_pid();
   ASSERT_GT(resident, 0);
-  std::filesystem::remove(std::filesystem::path(runtime_) / platform::kResidentSocket);
+  std::filesystem::remove(std::filesystem::path(runtime_) / "resident.sock");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
   pid_t ended = 0;
   while (ended == 0 && std::chrono::steady_clock::now() < deadline) {
@@ -197,28 +252,34 @@ TEST_F(ZenkoProgram, NoDirectoryMeansNoResidentCopy) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> prepare;
+    const char* reason;
   };
   const Case cases[] = {
-      {"cannot be made", [](const std::string&) {}},
+      {"cannot be made", [](const std::string&) {}, "No such file or directory"},
       {"open to others",
        [](const std::string& path) {
          std::filesystem::create_directory(path);
          ::chmod(path.c_str(), 0755);
-       }},
-      {"a planted link", [this](const std::string& path) {
+       },
+       "open to other users (needs mode 0700)"},
+      {"a planted link",
+       [this](const std::string& path) {
          std::filesystem::create_directory(dir_.file("elsewhere"));
          ::chmod(dir_.file("elsewhere").c_str(), 0700);
          std::filesystem::create_directory_symlink(dir_.file("elsewhere"), path);
-       }},
+       },
+       "a symbolic link, not a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runtime_ = std::string(c.name) == "cannot be made" ? dir_.file("no/such/runtime")
-                                                        : dir_.file(std::string("rt-") + c.name);
+                                                       : dir_.file(std::string("rt-") + c.name);
     c.prepare(runtime_);
     auto run = zenko();
     EXPECT_EQ(run.exit_code, 0);
     EXPECT_EQ(run.out, kNoMemory);
+    EXPECT_EQ(run.err,
+              "ZENKO: cannot use the runtime directory " + runtime_ + ": " + c.reason + "\n");
     EXPECT_EQ(lpcopy("|B|").exit_code, 0);
     EXPECT_EQ(printed(), "|B|");
   }
@@ -231,8 +292,10 @@ TEST_F(ZenkoProgram, PrintingNeverFollowsAPlantedLink) {
   ASSERT_EQ(zenko().exit_code, 0);
   runtime_ = dir_.file("plain");
   ASSERT_EQ(::mkdir(runtime_.c_str(), 0700), 0);
-  std::filesystem::create_symlink(std::filesystem::path(other) / platform::kPrinterSocket,
-                                  std::filesystem::path(runtime_) / platform::kPrinterSocket);
+  for (const char* name : {"resident.sock", "resident.lock"}) {
+    std::filesystem::create_symlink(std::filesystem::path(other) / name,
+                                    std::filesystem::path(runtime_) / name);
+  }
   EXPECT_EQ(lpcopy("|B|").exit_code, 0);
   EXPECT_EQ(printed(), "|B|");
   std::filesystem::remove_all(other);
@@ -267,9 +330,27 @@ TEST_F(ZenkoProgram, TwoupPositioningStringsThroughTheFilter) {
 // through the resident copy, the printer gets exactly what the filter gives byte by byte.
 TEST_F(ZenkoProgram, ALongDocumentLeavesAsTheFilterGivesIt) {
   std::mt19937 random(1986);
-  const std::vector<std::string> pieces = {
-      "|B|", "|U|", "|I|", "|d|", "|m|", "|l|", "|R|", "|V|", "|12|", "| ", "||", "|5B|",
-      "\002", "\025", "\016", "\017", "\r\n", "\f", "\033&a0r85m5L\r", "\033(s1S", "\033E"};
+  const std::vector<std::string> pieces = {"|B|",
+                                           "|U|",
+                                           "|I|",
+                                           "|d|",
+                                           "|m|",
+                                           "|l|",
+                                           "|R|",
+                                           "|V|",
+                                           "|12|",
+                                           "| ",
+                                           "||",
+                                           "|5B|",
+                                           "\002",
+                                           "\025",
+                                           "\016",
+                                           "\017",
+                                           "\r\n",
+                                           "\f",
+                                           "\033&a0r85m5L\r",
+                                           "\033(s1S",
+                                           "\033E"};
   std::string input;
   while (input.size() < 600000) {
     auto pick = random() % 10;
@@ -295,6 +376,219 @@ TEST_F(ZenkoProgram, ALongDocumentLeavesAsTheFilterGivesIt) {
   ASSERT_EQ(lpcopy(input).exit_code, 0);
   auto sent = expected.bytes();
   EXPECT_EQ(printed(), std::string(sent.begin(), sent.end()));
+}
+
+// Bytes that the filter holds at the end of a job go to that job's printer, never to the start
+// of the next job; two jobs at once take turns with the state, the second saying what it waits
+// for, and the style that the first leaves on carries over.
+TEST_F(ZenkoProgram, TwoJobsAtOnceTakeTurnsAndKeepTheirHeldBytes) {
+  ASSERT_EQ(zenko().exit_code, 0);
+  std::string first_printer = dir_.file("a.out");
+  std::string second_printer = dir_.file("b.out");
+  auto first = start_lpcopy({"LPT1=" + first_printer});
+  first.write("|U|A|1");
+  ASSERT_TRUE(wait_until_held_by(first.pid()));
+  auto second = start_lpcopy({"LPT1=" + second_printer});
+  second.write("2job B|U|");
+  // Long enough for the second job to say what it waits for.
+  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  auto first_run = first.finish();
+  auto second_run = second.finish();
+  EXPECT_EQ(first_run.exit_code, 0);
+  EXPECT_EQ(second_run.exit_code, 0);
+  EXPECT_EQ(read_file(first_printer), "\033&dDA|1");
+  EXPECT_EQ(read_file(second_printer), "2job B\033&d@");
+  EXPECT_EQ(second_run.err, "lpcopy: waiting for the print filter, which process " +
+                                std::to_string(first.pid()) + " is using\n");
+}
+
+// A job keeps filtering with the state in hand when the resident copy goes in the middle of it,
+// and sends what the filter holds at its end.
+TEST_F(ZenkoProgram, AJobOutlivesItsResidentCopy) {
+  struct Case {
+    const char* name;
+    std::function<void(pid_t)> end_the_copy;
+  };
+  const Case cases[] = {
+      {"killed", [](pid_t copy) { ::kill(copy, SIGKILL); }},
+      {"its directory removed", [this](pid_t) { std::filesystem::remove_all(runtime_); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(runtime_);
+    ASSERT_EQ(zenko().out, kInstallLines);
+    pid_t copy = resident_pid();
+    auto job = start_lpcopy();
+    job.write("|B|x|");
+    ASSERT_TRUE(wait_until_held_by(job.pid()));
+    c.end_the_copy(copy);
+    EXPECT_TRUE(ended(copy));
+    job.write("B|y|1");
+    auto run = job.finish();
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(printed(), bold('x') + "y|1");
+  }
+}
+
+// A stopped resident copy is waited for, never taken for a dead one: the job says what it waits
+// for and prints filtered once the copy goes on; a signal ends the wait with nothing printed.
+TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
+  ASSERT_EQ(zenko().exit_code, 0);
+  pid_t copy = resident_pid();
+  ASSERT_EQ(::kill(copy, SIGSTOP), 0);
+
+  auto ended_by_signal = start_lpcopy();
+  ended_by_signal.write("|B|z");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ::kill(ended_by_signal.pid(), SIGTERM);
+  EXPECT_EQ(ended_by_signal.finish().exit_code, -1);
+
+  auto job = start_lpcopy();
+  job.write("|B|x");
+  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  EXPECT_EQ(job.err(), "lpcopy: waiting for the resident print filter (process " +
+                           std::to_string(copy) + "), which does not answer\n");
+  // A run of ZENKO meanwhile would wait too; none installs a second copy.
+  ::kill(copy, SIGCONT);
+  auto run = job.finish();
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(printed(), bold('x'));
+
+  // A run of ZENKO waits for it too, and installs no second copy.
+  ASSERT_EQ(::kill(copy, SIGSTOP), 0);
+  platform::testing::StartedProgram switching(ZENKO_PROGRAM, {}, dir_.path(), settings());
+  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  EXPECT_EQ(switching.err(), "ZENKO: waiting for the resident print filter (process " +
+                                 std::to_string(copy) + "), which does not answer\n");
+  ::kill(copy, SIGCONT);
+  EXPECT_EQ(switching.finish().out, kSwitchedOff);
+  EXPECT_EQ(resident_pid(), copy);
+}
+
+TEST_F(ZenkoProgram, ARelativeRuntimeDirectoryIsTakenFromTheCurrentDirectory) {
+  runtime_ = dir_.file("relative");
+  std::vector<std::string> env = {"ZENKO_RUNTIME_DIR=relative", "LPT1=" + printer_};
+  auto run = platform::testing::run_program(ZENKO_PROGRAM, {}, dir_.path(), env);
+  EXPECT_EQ(run.out, kInstallLines);
+  auto job = platform::testing::run_program(LPCOPY_PROGRAM, {}, dir_.path(), env, "|B|x");
+  EXPECT_EQ(job.exit_code, 0);
+  EXPECT_EQ(printed(), bold('x'));
+  EXPECT_EQ(platform::testing::run_program(ZENKO_PROGRAM, {"--status"}, dir_.path(), env).out,
+            kStatusOn);
+}
+
+// What the filter sends goes to printer 0 through a port whose writes and close are checked
+// like any other.
+TEST_F(ZenkoProgram, AFailingFirstPrinterBehindTheFilterFailsTheJob) {
+  ASSERT_EQ(zenko().exit_code, 0);
+  std::string lpt2 = dir_.file("lpt2.out");
+  auto run = platform::testing::run_program(
+      LPCOPY_PROGRAM, {"-d", "LPT2"}, dir_.path(),
+      {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=|cat >/dev/null; exit 3", "LPT2=" + lpt2}, "|B|x");
+  EXPECT_EQ(run.exit_code, kLpcopyPrinterFailed);
+  EXPECT_NE(run.err.find("command exited with status 3"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(lpt2), "");
+}
+
+TEST_F(ZenkoProgram, HelpVersionAndStatusSwitchNothing) {
+  struct Case {
+    const char* program;
+    std::vector<std::string> arguments;
+    std::string out_starts;
+  };
+  const Case cases[] = {
+      {ZENKO_PROGRAM, {"--help"}, std::string(kZenkoUsage)},
+      {ZENKO_PROGRAM, {"--version"}, "ZENKO (laserkit) 1."},
+      {ZENKO_PROGRAM, {"--status"}, std::string(kStatusNotInstalled)},
+      {LPCOPY_PROGRAM, {"--help"}, std::string(kLpcopyUsageText)},
+      {LPCOPY_PROGRAM, {"--version"}, "lpcopy (laserkit) 1."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    auto run = platform::testing::run_program(c.program, c.arguments, dir_.path(), settings());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_EQ(run.out.substr(0, c.out_starts.size()), c.out_starts);
+    EXPECT_EQ(run.err, "");
+    EXPECT_FALSE(std::filesystem::exists(runtime_));
+    EXPECT_EQ(printed(), "");
+  }
+  ASSERT_EQ(zenko().exit_code, 0);
+  EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+  EXPECT_EQ(zenko({"--help"}).out, kZenkoUsage);
+  EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+  EXPECT_EQ(zenko().out, kSwitchedOff);
+  EXPECT_EQ(zenko({"--status"}).out, kStatusOff);
+}
+
+// ZENKO's status stays 0, as it always was, and says so on standard error; lpcopy fails.
+TEST_F(ZenkoProgram, StandardOutputThatCannotBeWrittenIsSaid) {
+  struct Case {
+    const char* program;
+    const char* name;
+    int exit_code;
+  };
+  for (const Case& c : {Case{ZENKO_PROGRAM, "ZENKO", 0}, Case{LPCOPY_PROGRAM, "lpcopy", 4}}) {
+    SCOPED_TRACE(c.name);
+    auto run = platform::testing::run_program(
+        "/bin/sh", {"-c", std::string("exec \"") + c.program + "\" --help >/dev/full"}, dir_.path(),
+        settings());
+    EXPECT_EQ(run.exit_code, c.exit_code);
+    EXPECT_EQ(run.err, std::string(c.name) + ": standard output: write error\n");
+  }
+}
+
+// On a terminal a job that lasts shows the bytes sent, in place, and clears the line at its end;
+// elsewhere standard error stays quiet.
+TEST_F(ZenkoProgram, LpcopyShowsItsProgressOnlyOnATerminal) {
+  int terminal = -1;
+  int terminal_side = -1;
+  ASSERT_EQ(::openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
+  auto run_slowly = [](platform::testing::StartedProgram& job) {
+    job.write(std::string(100000, 'a'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
+    job.write(std::string(100000, 'b'));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return job.finish();
+  };
+  platform::testing::StartedProgram on_terminal(LPCOPY_PROGRAM, {}, dir_.path(), settings(),
+                                                terminal_side);
+  EXPECT_EQ(run_slowly(on_terminal).exit_code, 0);
+  std::string shown;
+  char chunk[4096];
+  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
+  // The terminal's other side stays open here, so that what was written waits to be read.
+  for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
+  ::close(terminal_side);
+  ::close(terminal);
+  // The line changes at most every so often, so the count shown is some count past the first write.
+  EXPECT_TRUE(std::regex_search(shown, std::regex("\rlpcopy: (1|2)[0-9]{5} bytes sent"))) << shown;
+  std::size_t cleared = shown.rfind('\r', shown.size() - 2);
+  EXPECT_EQ(shown.substr(cleared), "\r" + std::string(shown.size() - cleared - 2, ' ') + "\r");
+  EXPECT_EQ(printed().size(), 200000u);
+
+  auto elsewhere = start_lpcopy();
+  auto quiet = run_slowly(elsewhere);
+  EXPECT_EQ(quiet.exit_code, 0);
+  EXPECT_EQ(quiet.err, "");
+}
+
+TEST_F(ZenkoProgram, LpcopyTextModeEndsLinesWithCrLf) {
+  EXPECT_EQ(lpcopy("a\nb\r\nc\n\n", {"-t"}).exit_code, 0);
+  EXPECT_EQ(printed(), "a\r\nb\r\nc\r\n\r\n");
+  EXPECT_EQ(lpcopy("a\nb\r\n").exit_code, 0);
+  EXPECT_EQ(printed(), "a\nb\r\n");
+}
+
+// "-" is standard input, in its place among the files, and through the filter when it is on.
+TEST_F(ZenkoProgram, LpcopyTakesADashForStandardInput) {
+  platform::testing::write_file(dir_.file("one"), "one ");
+  platform::testing::write_file(dir_.file("two"), "|x|B|");
+  EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
+  EXPECT_EQ(printed(), "one |B|x|B|");
+  ASSERT_EQ(zenko().exit_code, 0);
+  EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
+  EXPECT_EQ(printed(), "one " + bold('x'));
 }
 
 }  // namespace

@@ -97,7 +97,8 @@ TEST_F(Zenko, WhileOnEveryRequestGoesToPrinterZeroAndFindsItReady) {
   EXPECT_EQ(machine_.printer_request(kInitializePrinter, 0, 2), kReadyStatus);
   EXPECT_EQ(machine_.printed(0), "\033&dDab\033&d@");
   EXPECT_EQ(machine_.printed(1), "");
-  EXPECT_EQ(machine_.other_requests(), (std::vector<std::uint8_t>{kReadStatus, kInitializePrinter}));
+  EXPECT_EQ(machine_.other_requests(),
+            (std::vector<std::uint8_t>{kReadStatus, kInitializePrinter}));
 }
 
 TEST_F(Zenko, WhileOffPrintingGoesStraightAndLeavesTheFilterAlone) {

@@ -1,0 +1,85 @@
+#include "printfilter/resident/filter_entry.h"
+
+#include <cerrno>
+
+#include "printfilter/filter_bulk.h"
+#include "printfilter/printer_output.h"
+
+namespace printfilter::resident {
+namespace {
+
+using platform::Result;
+
+class FilteredJob : public platform::HandledJob {
+ public:
+  FilteredJob(ResidentClient client, FilterState state, platform::PrinterPort& printer,
+              std::unique_ptr<platform::PrinterPort> own_printer)
+      : client_(std::move(client)),
+        state_(state),
+        printer_(printer),
+        own_printer_(std::move(own_printer)) {}
+
+  Result<void> print(std::span<const unsigned char> bytes) override {
+    sent_.clear();
+    filter_bytes(state_, bytes, sent_);
+    return printer_.send(sent_.bytes());
+  }
+
+  Result<void> end() override {
+    sent_.clear();
+    send_held_bytes(state_, sent_);
+    Result<void> printed = sent_.empty() ? Result<void>() : printer_.send(sent_.bytes());
+    Result<void> closed = own_printer_ ? own_printer_->close() : Result<void>();
+    // A copy that has gone takes nothing back; the job is done all the same.
+    client_.give_back(state_).ok();
+    if (!printed) return printed;
+    return closed;
+  }
+
+ private:
+  ResidentClient client_;
+  FilterState state_;
+  platform::PrinterPort& printer_;  // printer 0
+  std::unique_ptr<platform::PrinterPort> own_printer_;
+  PrinterOutput sent_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::PrinterPort& port) {
+  using Straight = std::unique_ptr<platform::HandledJob>;
+  Result<RuntimeDir> dir = RuntimeDir::open(CreateDir::no);
+  if (!dir) {
+    // No directory: never installed. One that is there but cannot be trusted is said.
+    if (dir.error().code != ENOENT && notice_) {
+      notice_("not using the print filter: " + dir.error().message());
+    }
+    return Straight();
+  }
+  Result<std::optional<ResidentClient>> found = ResidentClient::find(*dir, notice_);
+  if (!found) return found.error();
+  if (!*found) return Straight();
+  ResidentClient& client = **found;
+  Result<Handler> printer_vector = client.get_vector(kPrinterVector);
+  // A copy that goes while it is asked counts as none.
+  if (!printer_vector || *printer_vector != kFilterEntry) return Straight();
+  // What the filter sends goes to printer 0. The destinations come first, the state second.
+  std::unique_ptr<platform::PrinterPort> own_printer;
+  if (port.printer() != 0) {
+    Result<std::unique_ptr<platform::PrinterPort>> first = platform::open_printer_port(0);
+    if (!first) return first.error();
+    own_printer = std::move(*first);
+  }
+  Result<std::optional<FilterState>> state = client.borrow();
+  if (!state && state.error().code == EINTR) return state.error();
+  if (!state || !*state) {
+    if (own_printer) {
+      if (Result<void> closed = own_printer->close(); !closed) return closed.error();
+    }
+    return Straight();
+  }
+  platform::PrinterPort& printer = own_printer ? *own_printer : port;
+  return Straight(new FilteredJob(std::move(client), **state, printer, std::move(own_printer)));
+}
+
+}  // namespace printfilter::resident

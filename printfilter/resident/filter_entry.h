@@ -1,0 +1,27 @@
+#pragma once
+
+#include <memory>
+
+#include "platform/printer_service.h"
+#include "printfilter/resident/client.h"
+
+namespace printfilter::resident {
+
+// The filter's entry as printing programs reach it: a job that opens a printer while the printer
+// vector leads to the filter borrows the filter's state from the resident copy, runs every byte
+// of the job through the filter in this process and sends what it gives to printer 0 (this
+// program's LPT1). At the job's end what the filter still holds goes to the same printer, and
+// the state goes back. A copy that has gone meanwhile changes nothing for the job.
+class FilterEntry : public platform::PrintHandler {
+ public:
+  // `notice` says what a long wait is for, and why the filter cannot be reached.
+  explicit FilterEntry(Notice notice) : notice_(std::move(notice)) {}
+
+  platform::Result<std::unique_ptr<platform::HandledJob>> begin_job(
+      platform::PrinterPort& port) override;
+
+ private:
+  Notice notice_;
+};
+
+}  // namespace printfilter::resident

@@ -1,0 +1,137 @@
+#include "printfilter/resident/runtime_dir.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+
+namespace printfilter::resident {
+namespace {
+
+using platform::Error;
+using platform::last_error;
+
+std::string absolute(std::string path) {
+  if (path.empty() || path.front() == '/') return path;
+  char* here = ::getcwd(nullptr, 0);
+  if (!here) return path;
+  std::string whole = std::string(here) + "/" + path;
+  std::free(here);
+  return whole;
+}
+
+Error directory_error(const std::string& path, int code, std::string detail = {}) {
+  return Error{"runtime directory", path, code, std::move(detail)};
+}
+
+flock whole_file(short type) {
+  flock lock{};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+}  // namespace
+
+std::string runtime_dir_path() {
+  if (const char* dir = std::getenv("ZENKO_RUNTIME_DIR"); dir && *dir) return absolute(dir);
+  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
+    return absolute(std::string(dir) + "/zenko");
+  }
+  return "/tmp/zenko-" + std::to_string(::geteuid());
+}
+
+platform::Result<RuntimeDir> RuntimeDir::open(CreateDir create) {
+  std::string path = runtime_dir_path();
+  if (create == CreateDir::yes && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+    return directory_error(path, errno);
+  }
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int code = errno;
+    struct stat info {};
+    if ((code == ELOOP || code == ENOTDIR) && ::lstat(path.c_str(), &info) == 0 &&
+        S_ISLNK(info.st_mode)) {
+      return directory_error(path, 0, "a symbolic link, not a directory");
+    }
+    return directory_error(path, code);
+  }
+  RuntimeDir dir(fd, path);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return last_error("fstat", path);
+  if (info.st_uid != ::geteuid()) return directory_error(path, 0, "owned by another user");
+  if ((info.st_mode & 077) != 0) {
+    return directory_error(path, 0, "open to other users (needs mode 0700)");
+  }
+  return dir;
+}
+
+RuntimeDir::~RuntimeDir() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+RuntimeDir::RuntimeDir(RuntimeDir&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
+
+RuntimeDir& RuntimeDir::operator=(RuntimeDir&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::string RuntimeDir::through_descriptor(const char* entry) const {
+  return "/proc/self/fd/" + std::to_string(fd_) + "/" + entry;
+}
+
+bool RuntimeDir::removed() const {
+  struct stat info {};
+  return ::fstat(fd_, &info) != 0 || info.st_nlink == 0;
+}
+
+std::optional<pid_t> living_resident(const RuntimeDir& dir) {
+  int fd = ::openat(dir.fd(), kResidentLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  flock held = whole_file(F_WRLCK);
+  std::optional<pid_t> pid;
+  if (::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK) {
+    char text[24] = {};
+    ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    pid = got > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
+  }
+  ::close(fd);
+  return pid;
+}
+
+platform::Result<ResidentLock> ResidentLock::take(const RuntimeDir& dir) {
+  int fd = ::openat(dir.fd(), kResidentLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  std::string name = dir.path() + "/" + kResidentLock;
+  if (fd < 0) return last_error("open", name);
+  ResidentLock lock(fd);
+  flock taken = whole_file(F_WRLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &taken) != 0) return last_error("lock", name);
+  if (::ftruncate(fd, 0) != 0) return last_error("ftruncate", name);
+  return lock;
+}
+
+ResidentLock::~ResidentLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+platform::Result<void> ResidentLock::record(pid_t pid) {
+  std::string text = std::to_string(pid) + "\n";
+  if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+    return last_error("write", kResidentLock);
+  }
+  return {};
+}
+
+}  // namespace printfilter::resident

@@ -1,0 +1,77 @@
+#pragma once
+
+// The user's private directory for the resident print filter, and the lock by which the
+// resident copy shows that it lives.
+
+#include <sys/types.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/result.h"
+
+namespace printfilter::resident {
+
+// $ZENKO_RUNTIME_DIR when set, else $XDG_RUNTIME_DIR/zenko, else /tmp/zenko-UID; a relative
+// name is taken from the current directory and made absolute.
+std::string runtime_dir_path();
+
+enum class CreateDir { no, yes };
+
+// The runtime directory, opened once without following a link, checked on the open descriptor
+// (a directory owned by this user with no access for anyone else) and used through it.
+class RuntimeDir {
+ public:
+  // With CreateDir::yes a missing directory is made, mode 0700. A failure says what was wrong
+  // with which directory.
+  static platform::Result<RuntimeDir> open(CreateDir create);
+  ~RuntimeDir();
+  RuntimeDir(RuntimeDir&& other) noexcept;
+  RuntimeDir& operator=(RuntimeDir&& other) noexcept;
+  RuntimeDir(const RuntimeDir&) = delete;
+  RuntimeDir& operator=(const RuntimeDir&) = delete;
+
+  int fd() const { return fd_; }
+  const std::string& path() const { return path_; }
+  // A name for `entry` in this directory that leads through the open descriptor, for the calls
+  // that take only a path (bind, connect).
+  std::string through_descriptor(const char* entry) const;
+  // Whether the directory has been removed.
+  bool removed() const;
+
+ private:
+  RuntimeDir(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+
+  int fd_;
+  std::string path_;
+};
+
+// The resident copy holds a write lock on this file for as long as it lives, and the file holds
+// its process id.
+inline constexpr const char* kResidentLock = "resident.lock";
+
+// The process id of the resident copy that lives in `dir`, or nothing when none does. Looks
+// without taking the lock, so it never stands in the way of one.
+std::optional<pid_t> living_resident(const RuntimeDir& dir);
+
+// The lock for a resident copy about to start, taken without waiting: fails (EAGAIN) while a
+// copy lives. The copy keeps it by inheriting the descriptor; closing it here then leaves it
+// held.
+class ResidentLock {
+ public:
+  static platform::Result<ResidentLock> take(const RuntimeDir& dir);
+  ~ResidentLock();
+  ResidentLock(ResidentLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
+  ResidentLock& operator=(ResidentLock&&) = delete;
+  ResidentLock(const ResidentLock&) = delete;
+
+  // Records the process id of the copy that holds the lock.
+  platform::Result<void> record(pid_t pid);
+  int fd() const { return fd_; }
+
+ private:
+  explicit ResidentLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+}  // namespace printfilter::resident

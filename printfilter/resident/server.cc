@@ -1,0 +1,188 @@
+#include "printfilter/resident/server.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "printfilter/resident/messages.h"
+
+namespace printfilter::resident {
+namespace {
+
+// How often the copy looks whether its directory and its name are still there.
+constexpr int kCheckMilliseconds = 250;
+// Connections beyond this many are closed at once.
+constexpr std::size_t kMaxClients = 256;
+
+class Resident {
+ public:
+  Resident(Listener& listener, const RuntimeDir& dir) : listener_(listener), dir_(dir) {
+    reset_filter(state_);
+    vectors_[kPrinterVector] = kStraightToPrinter;
+    vectors_[kFilterVector] = kNoHandler;
+  }
+
+  void run() {
+    while (!dir_.removed() && listener_.still_bound()) {
+      wait_for_requests();
+    }
+    listener_.remove_name();
+  }
+
+ private:
+  void wait_for_requests() {
+    waiting_.assign(1, {listener_.fd(), POLLIN, 0});
+    for (const auto& client : clients_) waiting_.push_back({client->fd(), POLLIN, 0});
+    if (::poll(waiting_.data(), waiting_.size(), kCheckMilliseconds) <= 0) return;
+    std::vector<Connection*> ready;
+    for (std::size_t i = 1; i < waiting_.size(); ++i) {
+      if (waiting_[i].revents != 0) ready.push_back(clients_[i - 1].get());
+    }
+    for (Connection* client : ready) {
+      // Serving one may have dropped another.
+      if (!is_client(client)) continue;
+      if (!serve(*client)) drop(client);
+    }
+    if (waiting_[0].revents & POLLIN) accept_clients();
+  }
+
+  bool is_client(const Connection* client) const {
+    return std::ranges::any_of(clients_,
+                               [client](const auto& kept) { return kept.get() == client; });
+  }
+
+  void accept_clients() {
+    for (;;) {
+      platform::Result<Connection> client = listener_.accept();
+      if (!client) {
+        // EAGAIN: none left; a peer of another user has been turned away.
+        if (client.error().code == EAGAIN || client.error().code == EWOULDBLOCK) return;
+        continue;
+      }
+      if (clients_.size() >= kMaxClients) continue;  // closed as it goes
+      clients_.push_back(std::make_unique<Connection>(std::move(*client)));
+    }
+  }
+
+  // Takes every request that has come; false when the client has gone or misbehaved.
+  bool serve(Connection& client) {
+    platform::Result<bool> open = client.read_available();
+    for (;;) {
+      platform::Result<std::optional<Frame>> frame = client.take_frame();
+      if (!frame) return false;
+      if (!*frame) break;
+      std::optional<Message> request = decode(**frame);
+      if (!request && (*frame)->type == static_cast<std::uint8_t>(Kind::give_back)) {
+        if (!refuse(client)) return false;
+        continue;
+      }
+      if (!request || !handle(client, *request)) return false;
+    }
+    return open && *open;
+  }
+
+  bool answer(Connection& client, const Message& message) {
+    return client.send(encode(message), Connection::Waiting::no).ok();
+  }
+
+  bool handle(Connection& client, const Message& request) {
+    switch (request.kind) {
+      case Kind::get_vector:
+        return answer(client, {.kind = Kind::vector, .handler = vector(request.vector)});
+      case Kind::set_vector:
+        vectors_[request.vector] = request.handler;
+        return answer(client, {.kind = Kind::done});
+      case Kind::first_byte:
+        return answer(
+            client,
+            {.kind = Kind::byte,
+             .byte = static_cast<std::uint8_t>(request.handler == kFilterEntry ? kFarCall : 0)});
+      case Kind::lend:
+        return lend(client);
+      case Kind::give_back:
+        return take_back(client, request.state);
+      default:
+        return false;
+    }
+  }
+
+  Handler vector(std::uint8_t number) const {
+    auto found = vectors_.find(number);
+    return found == vectors_.end() ? kNoHandler : found->second;
+  }
+
+  bool filter_on() const { return vector(kPrinterVector) == kFilterEntry; }
+
+  bool lend(Connection& client) {
+    // One request at a time from a client: asking again while waiting or holding is an error.
+    if (holder_ == &client || std::ranges::find(queue_, &client) != queue_.end()) return false;
+    if (!filter_on()) return answer(client, {.kind = Kind::off});
+    if (holder_) {
+      queue_.push_back(&client);
+      return answer(client,
+                    {.kind = Kind::waiting, .pid = static_cast<std::uint32_t>(holder_->peer())});
+    }
+    holder_ = &client;
+    return answer(client, {.kind = Kind::state, .state = state_});
+  }
+
+  bool take_back(Connection& client, const FilterState& state) {
+    if (holder_ != &client) return false;
+    holder_ = nullptr;
+    // decode() lets through only a state that the filter could have reached.
+    state_ = state;
+    bool answered = answer(client, {.kind = Kind::done});
+    lend_to_next();
+    return answered;
+  }
+
+  // A state given back that the filter could not have reached: the lent one is kept.
+  bool refuse(Connection& client) {
+    if (holder_ != &client) return false;
+    holder_ = nullptr;
+    bool answered = answer(client, {.kind = Kind::refused});
+    lend_to_next();
+    return answered;
+  }
+
+  void lend_to_next() {
+    while (!holder_ && !queue_.empty()) {
+      Connection* next = queue_.front();
+      queue_.pop_front();
+      bool on = filter_on();
+      if (on) holder_ = next;
+      if (!answer(*next, on ? Message{.kind = Kind::state, .state = state_}
+                            : Message{.kind = Kind::off})) {
+        drop(next);
+      }
+    }
+  }
+
+  // A client that goes while it holds the state leaves the state as it was lent.
+  void drop(Connection* client) {
+    std::erase(queue_, client);
+    bool held = holder_ == client;
+    if (held) holder_ = nullptr;
+    std::erase_if(clients_, [client](const auto& kept) { return kept.get() == client; });
+    if (held) lend_to_next();
+  }
+
+  Listener& listener_;
+  const RuntimeDir& dir_;
+  std::map<std::uint8_t, Handler> vectors_;
+  FilterState state_;
+  std::vector<std::unique_ptr<Connection>> clients_;
+  Connection* holder_ = nullptr;
+  std::deque<Connection*> queue_;
+  std::vector<pollfd> waiting_;
+};
+
+}  // namespace
+
+void serve_resident(Listener& listener, const RuntimeDir& dir) { Resident(listener, dir).run(); }
+
+}  // namespace printfilter::resident

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "printfilter/resident/runtime_dir.h"
+#include "printfilter/resident/transport.h"
+
+namespace printfilter::resident {
+
+// The resident copy's life: keeps the vectors and the filter's state, answers the vector
+// requests of ZENKO runs, and lends the state to one printing job at a time, the others waiting
+// in the order they asked. Ends once its directory or its socket's name is gone.
+void serve_resident(Listener& listener, const RuntimeDir& dir);
+
+}  // namespace printfilter::resident

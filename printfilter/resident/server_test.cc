@@ -1,0 +1,136 @@
+#include "printfilter/resident/server.h"
+
+#include <gtest/gtest.h>
+
+#include "printfilter/resident/messages.h"
+#include "printfilter/resident/test_resident.h"
+
+namespace printfilter::resident {
+namespace {
+
+// A client speaking frames to the copy, as any program could.
+class RawClient {
+ public:
+  explicit RawClient(const RuntimeDir& dir) : connection_(std::move(*connect_resident(dir))) {}
+  std::optional<Message> ask(const Message& request) {
+    if (!connection_.send(encode(request))) return std::nullopt;
+    return answer();
+  }
+  std::optional<Message> answer() {
+    platform::Result<std::optional<Frame>> frame = connection_.receive(2000);
+    if (!frame || !*frame) return std::nullopt;
+    return decode(**frame);
+  }
+  bool send_raw(const Frame& frame) { return connection_.send(frame).ok(); }
+
+ private:
+  Connection connection_;
+};
+
+class Server : public ::testing::Test {
+ protected:
+  void switch_on() {
+    RawClient zenko(dir_.runtime());
+    ASSERT_TRUE(zenko.ask({.kind = Kind::set_vector, .vector = kFilterVector, .handler = 7}));
+    ASSERT_TRUE(
+        zenko.ask({.kind = Kind::set_vector, .vector = kPrinterVector, .handler = kFilterEntry}));
+  }
+  FilterState bold_state() {
+    FilterState state;
+    state.bold = true;
+    return state;
+  }
+
+  testing::TestRuntimeDir dir_;
+  testing::ServingResident resident_{dir_.runtime()};
+};
+
+TEST_F(Server, KeepsTheVectors) {
+  RawClient client(dir_.runtime());
+  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kPrinterVector})->handler,
+            kStraightToPrinter);
+  EXPECT_EQ(client.ask({.kind = Kind::lend})->kind, Kind::off);
+  switch_on();
+  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kPrinterVector})->handler,
+            kFilterEntry);
+  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kFilterVector})->handler, 7u);
+  EXPECT_EQ(client.ask({.kind = Kind::first_byte, .handler = kFilterEntry})->byte, kFarCall);
+  EXPECT_EQ(client.ask({.kind = Kind::first_byte, .handler = 7})->byte, 0);
+}
+
+TEST_F(Server, LendsTheStateToOneJobAtATimeInTheOrderAsked) {
+  switch_on();
+  RawClient first(dir_.runtime());
+  RawClient second(dir_.runtime());
+  RawClient third(dir_.runtime());
+  std::optional<Message> lent = first.ask({.kind = Kind::lend});
+  ASSERT_TRUE(lent);
+  EXPECT_EQ(lent->kind, Kind::state);
+  EXPECT_EQ(lent->state, FilterState{});
+  EXPECT_EQ(second.ask({.kind = Kind::lend})->kind, Kind::waiting);
+  std::optional<Message> behind = third.ask({.kind = Kind::lend});
+  EXPECT_EQ(behind->kind, Kind::waiting);
+  EXPECT_EQ(behind->pid, static_cast<std::uint32_t>(::getpid()));
+
+  EXPECT_EQ(first.ask({.kind = Kind::give_back, .state = bold_state()})->kind, Kind::done);
+  std::optional<Message> next = second.answer();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->kind, Kind::state);
+  EXPECT_EQ(next->state, bold_state());
+  // Only the holder gives back: anyone else is dropped, and the holder goes on.
+  EXPECT_FALSE(first.ask({.kind = Kind::give_back, .state = FilterState{}}));
+  EXPECT_EQ(second.ask({.kind = Kind::give_back, .state = FilterState{}})->kind, Kind::done);
+  EXPECT_EQ(third.answer()->state, FilterState{});
+}
+
+TEST_F(Server, AJobThatGoesWhileItHoldsTheStateLeavesItAsLent) {
+  switch_on();
+  {
+    RawClient job(dir_.runtime());
+    ASSERT_EQ(job.ask({.kind = Kind::lend})->kind, Kind::state);
+    ASSERT_TRUE(job.ask({.kind = Kind::give_back, .state = bold_state()}));
+  }
+  RawClient waiting(dir_.runtime());
+  {
+    RawClient dying(dir_.runtime());
+    ASSERT_EQ(dying.ask({.kind = Kind::lend})->kind, Kind::state);
+    ASSERT_EQ(waiting.ask({.kind = Kind::lend})->kind, Kind::waiting);
+  }
+  std::optional<Message> lent = waiting.answer();
+  ASSERT_TRUE(lent);
+  EXPECT_EQ(lent->state, bold_state());
+}
+
+TEST_F(Server, AStateThatIsNotValidIsRefusedAndTheLentOneKept) {
+  switch_on();
+  RawClient job(dir_.runtime());
+  ASSERT_EQ(job.ask({.kind = Kind::lend})->kind, Kind::state);
+  Frame bad = encode({.kind = Kind::give_back, .state = bold_state()});
+  bad.payload[21] = 200;  // pending bytes beyond the buffer
+  ASSERT_TRUE(job.send_raw(bad));
+  EXPECT_EQ(job.answer()->kind, Kind::refused);
+  EXPECT_EQ(job.ask({.kind = Kind::lend})->state, FilterState{});
+}
+
+TEST_F(Server, NothingAClientSendsStopsItServingTheOthers) {
+  switch_on();
+  RawClient good(dir_.runtime());
+  const Frame garbage[] = {{'?', {1, 2, 3}}, {'G', {}}, {'s', {0}}, {'L', {1}}};
+  for (const Frame& frame : garbage) {
+    RawClient bad(dir_.runtime());
+    ASSERT_TRUE(bad.send_raw(frame));
+    EXPECT_FALSE(bad.answer()) << static_cast<char>(frame.type);
+  }
+  RawClient twice(dir_.runtime());
+  ASSERT_EQ(twice.ask({.kind = Kind::lend})->kind, Kind::state);
+  EXPECT_FALSE(twice.ask({.kind = Kind::lend}));
+  EXPECT_EQ(good.ask({.kind = Kind::lend})->kind, Kind::state);
+}
+
+TEST_F(Server, EndsWhenItsDirectoryGoes) {
+  std::filesystem::remove_all(dir_.runtime().path());
+  EXPECT_TRUE(resident_.ends_by_itself());
+}
+
+}  // namespace
+}  // namespace printfilter::resident

@@ -1,0 +1,212 @@
+#include "printfilter/resident/transport.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace printfilter::resident {
+namespace {
+
+using platform::Error;
+using platform::last_error;
+using platform::Result;
+
+constexpr std::size_t kHeaderSize = 3;  // type, 16-bit length
+constexpr int kBacklog = 64;
+
+Result<sockaddr_un> socket_address(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (path.size() >= sizeof address.sun_path) return Error{"socket", path, ENAMETOOLONG, {}};
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  return address;
+}
+
+// The peer's process, if it is this user's.
+Result<pid_t> check_peer(int fd, const std::string& name) {
+  ucred peer{};
+  socklen_t size = sizeof peer;
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+    return last_error("getsockopt", name);
+  }
+  if (peer.uid != ::geteuid()) return Error{"connect", name, EPERM, "peer of another user"};
+  return peer.pid;
+}
+
+}  // namespace
+
+Connection::~Connection() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Connection::Connection(Connection&& other) noexcept
+    : fd_(other.fd_), name_(std::move(other.name_)), peer_(other.peer_), in_(std::move(other.in_)) {
+  other.fd_ = -1;
+}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    name_ = std::move(other.name_);
+    peer_ = other.peer_;
+    in_ = std::move(other.in_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+Result<void> Connection::send(const Frame& frame, Waiting waiting) {
+  if (frame.payload.size() > kMaxPayload) return Error{"send", name_, EMSGSIZE, {}};
+  std::vector<std::uint8_t> bytes{frame.type, static_cast<std::uint8_t>(frame.payload.size()),
+                                  static_cast<std::uint8_t>(frame.payload.size() >> 8)};
+  bytes.insert(bytes.end(), frame.payload.begin(), frame.payload.end());
+  std::span<const std::uint8_t> left(bytes);
+  int flags = MSG_NOSIGNAL | (waiting == Waiting::no ? MSG_DONTWAIT : 0);
+  while (!left.empty()) {
+    ssize_t sent = ::send(fd_, left.data(), left.size(), flags);
+    if (sent < 0) {
+      if (errno == EINTR && waiting == Waiting::yes) continue;
+      return last_error("send", name_);
+    }
+    left = left.subspan(static_cast<std::size_t>(sent));
+  }
+  return {};
+}
+
+Result<bool> Connection::read_available() {
+  std::uint8_t chunk[1024];
+  for (;;) {
+    ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    if (got > 0) {
+      in_.insert(in_.end(), chunk, chunk + got);
+      if (in_.size() > 4 * (kHeaderSize + kMaxPayload)) return Error{"recv", name_, EPROTO, {}};
+      continue;
+    }
+    if (got == 0) return false;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return true;
+    return last_error("recv", name_);
+  }
+}
+
+Result<std::optional<Frame>> Connection::take_frame() {
+  if (in_.size() < kHeaderSize) return std::optional<Frame>();
+  std::size_t size = in_[1] | static_cast<std::size_t>(in_[2]) << 8;
+  if (size > kMaxPayload) return Error{"recv", name_, EMSGSIZE, {}};
+  if (in_.size() < kHeaderSize + size) return std::optional<Frame>();
+  Frame frame{in_[0], {in_.begin() + kHeaderSize, in_.begin() + kHeaderSize + size}};
+  in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + size));
+  return std::optional<Frame>(std::move(frame));
+}
+
+Result<std::optional<Frame>> Connection::receive(int milliseconds) {
+  for (;;) {
+    Result<std::optional<Frame>> frame = take_frame();
+    if (!frame || *frame) return frame;
+    pollfd waiting{fd_, POLLIN, 0};
+    int ready = ::poll(&waiting, 1, milliseconds);
+    if (ready < 0) return last_error("poll", name_);
+    if (ready == 0) return std::optional<Frame>();
+    Result<bool> open = read_available();
+    if (!open) return open.error();
+    if (!*open) {
+      Result<std::optional<Frame>> last = take_frame();
+      if (!last || *last) return last;
+      return Error{"recv", name_, 0, "connection closed"};
+    }
+  }
+}
+
+Result<Connection> connect_resident(const RuntimeDir& dir) {
+  std::string name = dir.path() + "/" + kResidentSocket;
+  struct stat info {};
+  if (::fstatat(dir.fd(), kResidentSocket, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    return last_error("stat", name);
+  }
+  if (!S_ISSOCK(info.st_mode) || info.st_uid != ::geteuid()) {
+    return Error{"connect", name, 0, "not a socket of this user's"};
+  }
+  Result<sockaddr_un> address = socket_address(dir.through_descriptor(kResidentSocket));
+  if (!address) return address.error();
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return last_error("socket", name);
+  Result<pid_t> peer = Error{"connect", name, 0, {}};
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    peer = last_error("connect", name);
+  } else {
+    // Answers are waited for with poll; sends wait for room.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    peer = check_peer(fd, name);
+  }
+  if (!peer) {
+    ::close(fd);
+    return peer.error();
+  }
+  return Connection(fd, name, *peer);
+}
+
+Result<Listener> Listener::listen(const RuntimeDir& dir) {
+  std::string name = dir.path() + "/" + kResidentSocket;
+  Result<sockaddr_un> address = socket_address(dir.through_descriptor(kResidentSocket));
+  if (!address) return address.error();
+  // A name left by a copy that has gone; unlinkat never follows a link.
+  ::unlinkat(dir.fd(), kResidentSocket, 0);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (fd < 0) return last_error("socket", name);
+  mode_t old_mask = ::umask(077);
+  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  ::umask(old_mask);
+  struct stat info {};
+  if (bound != 0 || ::listen(fd, kBacklog) != 0 ||
+      ::fstatat(dir.fd(), kResidentSocket, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+    Error failure = last_error(bound != 0 ? "bind" : "listen", name);
+    ::close(fd);
+    return failure;
+  }
+  return Listener(fd, dir, info.st_dev, info.st_ino);
+}
+
+Listener::~Listener() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Listener::Listener(Listener&& other) noexcept
+    : fd_(other.fd_), dir_(other.dir_), device_(other.device_), inode_(other.inode_) {
+  other.fd_ = -1;
+}
+
+Result<Connection> Listener::accept() {
+  std::string name = dir_->path() + "/" + kResidentSocket;
+  int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+  if (fd < 0) return last_error("accept", name);
+  Result<pid_t> peer = check_peer(fd, name);
+  if (!peer) {
+    ::close(fd);
+    return peer.error();
+  }
+  return Connection(fd, name, *peer);
+}
+
+bool Listener::still_bound() const {
+  struct stat info {};
+  return ::fstatat(dir_->fd(), kResidentSocket, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+         S_ISSOCK(info.st_mode) && info.st_dev == device_ && info.st_ino == inode_;
+}
+
+void Listener::remove_name() {
+  if (still_bound()) ::unlinkat(dir_->fd(), kResidentSocket, 0);
+}
+
+void Listener::hand_over() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace printfilter::resident

@@ -46,7 +46,8 @@ std::optional<FileIdentity> output_identity(const std::string& name) {
 
 platform::Result<std::unique_ptr<platform::OutputStream>> open_job_output(const std::string& name) {
   if (name == kStandardStream) {
-    return std::unique_ptr<platform::OutputStream>(std::make_unique<StandardOutput>());
+    return std::unique_ptr<platform::OutputStream>(std::make_unique<platform::OutputStream>(
+        platform::StreamMode::binary, std::make_unique<StandardOutputSink>()));
   }
   return platform::open_output(name, platform::StreamMode::binary);
 }

@@ -6,11 +6,9 @@
 
 namespace picprint {
 
-StandardOutput::~StandardOutput() { static_cast<void>(close()); }
+std::optional<int> StandardOutputSink::descriptor() const { return STDOUT_FILENO; }
 
-std::optional<int> StandardOutput::descriptor() const { return STDOUT_FILENO; }
-
-platform::Result<void> StandardOutput::sink(std::span<const unsigned char> bytes) {
+platform::Result<void> StandardOutputSink::write(std::span<const unsigned char> bytes) {
   return platform::write_all(STDOUT_FILENO, bytes, "standard output");
 }
 

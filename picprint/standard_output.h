@@ -9,16 +9,11 @@ namespace picprint {
 
 // The job written to standard output ("-" as the output name): every byte goes to descriptor 1,
 // which stays open for the caller.
-class StandardOutput : public platform::OutputStream {
+class StandardOutputSink : public platform::ByteSink {
  public:
-  StandardOutput() : OutputStream(platform::StreamMode::binary) {}
-  ~StandardOutput() override;
-
+  platform::Result<void> write(std::span<const unsigned char> bytes) override;
+  platform::Result<void> close() override { return {}; }
   std::optional<int> descriptor() const override;
-
- protected:
-  platform::Result<void> sink(std::span<const unsigned char> bytes) override;
-  platform::Result<void> close_sink() override { return {}; }
 };
 
 }  // namespace picprint

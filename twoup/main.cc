@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,7 +9,6 @@
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
-  int status = twoup::run_twoup(arguments, std::cout, std::cerr, platform::system_clock());
-  std::cout.flush();
-  return status;
+  twoup::Terminals terminals{::isatty(STDIN_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+  return twoup::run_twoup(arguments, std::cout, std::cerr, platform::system_clock(), terminals);
 }

@@ -141,18 +141,20 @@ char* put_number(char* out, int value, int digits) {
 
 void PageFormatter::list_file(platform::InputStream& input, std::string_view name) {
   offset_ = 0;
+  held_.clear();
+  held_at_ = 0;
   encoding_ = Encoding::undecided;
   // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
   if (beyond_ascii(name)) encoding_ = choose_encoding(input);
   if (encoding_ == Encoding::pc8) emit(kSelectPc8);
   int page_number = 1;
   int filled = 0;
-  while (!input.at_end() && !input.failed() && filled != -1) {
+  while (!ended(input) && filled != -1) {
     emit(kLeftPage);
     print_header(name, page_number++);
     filled = fill_page(input);
     page_done();
-    if (!input.at_end() && !input.failed() && filled == 0) {
+    if (!ended(input) && filled == 0) {
       print_separator();
       emit(kRightPage);
       print_header(name, page_number++);
@@ -176,18 +178,39 @@ void PageFormatter::page_done() {
   if (page_listener_) page_listener_();
 }
 
-PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input) const {
+PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input) {
+  std::span<const unsigned char> ready = input.available();
+  const std::vector<unsigned char> here(ready.begin(), ready.end());
   if (!input.seek(0)) return Encoding::bytes;
   skip(input, offset_);
   Utf8Check check;
-  for (auto ready = input.available(); !ready.empty() && check.feed(ready);
-       ready = input.available()) {
+  for (ready = input.available(); !ready.empty() && check.feed(ready); ready = input.available()) {
     input.consume(ready.size());
   }
   bool pc8 = check.valid() && check.beyond_ascii() && !input.failed();
-  if (!input.seek(0)) return Encoding::bytes;
+  bool back = input.seek(0).ok();
   skip(input, offset_);
+  // A stream in memory has dropped its bytes at its end; what it had here was all it had left.
+  if (!back || (input.available().empty() && !input.failed())) held_ = here;
   return pc8 ? Encoding::pc8 : Encoding::bytes;
+}
+
+std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
+  if (held_at_ < held_.size()) return std::span(held_).subspan(held_at_);
+  return input.available();
+}
+
+void PageFormatter::consume(platform::InputStream& input, std::size_t count) {
+  if (held_at_ < held_.size()) {
+    held_at_ += count;
+  } else {
+    input.consume(count);
+  }
+  offset_ += count;
+}
+
+bool PageFormatter::ended(const platform::InputStream& input) const {
+  return held_at_ >= held_.size() && (input.at_end() || input.failed());
 }
 
 unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
@@ -202,9 +225,8 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
     // The character goes on in the next buffer of input.
     unsigned char bytes[4];
     std::memcpy(bytes, next, left);
-    input.consume(ready.size());
-    offset_ += ready.size();
-    ready = input.available();
+    consume(input, ready.size());
+    ready = available(input);
     next = ready.data();
     std::size_t more = std::min(sizeof bytes - left, ready.size());
     if (more > 0) std::memcpy(bytes + left, next, more);
@@ -234,11 +256,7 @@ int PageFormatter::fill_page(platform::InputStream& input) {
   HighBytes high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
-  auto consume_handled = [&] {
-    auto handled = static_cast<std::size_t>(next - ready.data());
-    input.consume(handled);
-    offset_ += handled;
-  };
+  auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
   auto finish = [&](int result) {
     consume_handled();
     printer_.commit(static_cast<std::size_t>(out - page));
@@ -249,7 +267,7 @@ int PageFormatter::fill_page(platform::InputStream& input) {
   while (line < kLinesPerPage) {
     if (next == ready.data() + ready.size()) {
       consume_handled();
-      ready = input.available();
+      ready = available(input);
       next = ready.data();
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
@@ -268,7 +286,7 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       encoding_ = choose_encoding(input);
       if (encoding_ == Encoding::pc8) out = append(out, kSelectPc8);
       high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
-      ready = input.available();
+      ready = available(input);
       next = ready.data();
       continue;
     }

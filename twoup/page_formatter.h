@@ -4,6 +4,7 @@
 #include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/input_stream.h"
@@ -27,8 +28,9 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
 // in the PC-8 symbol set, which it selects before the first such character and gives up after
 // the file (kRestoreFont); any other file goes out as its bytes. Until the first byte beyond
-// ASCII nothing needs deciding; there the input is read on to its end and sought back, so the
-// input must be at its start when list_file begins. An input that cannot seek is sent as bytes.
+// ASCII nothing needs deciding; there the input is read on to its end and sought back to its
+// start, so it must be at its start when list_file begins. An input that cannot seek (a pipe)
+// is sent as bytes.
 class PageFormatter {
  public:
   PageFormatter(platform::OutputStream& printer, const platform::Clock& clock)
@@ -57,7 +59,11 @@ class PageFormatter {
   void emit(std::string_view bytes);
   void page_done();
   // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
-  Encoding choose_encoding(platform::InputStream& input) const;
+  Encoding choose_encoding(platform::InputStream& input);
+  // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
+  std::span<const unsigned char> available(platform::InputStream& input);
+  void consume(platform::InputStream& input, std::size_t count);
+  bool ended(const platform::InputStream& input) const;
   // Gives one character of a PC-8 file at `*next` (a byte beyond ASCII): writes it at `out`,
   // moves `*next` past it, refilling `*ready` from the input where it goes on past the end.
   unsigned char* put_pc8_char(platform::InputStream& input, std::span<const unsigned char>& ready,
@@ -69,6 +75,10 @@ class PageFormatter {
   bool continuation_pending_ = false;
   Encoding encoding_ = Encoding::bytes;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
+  // What followed the place where the encoding was decided, for an input that could not give
+  // it again once read to its end (a stream over bytes in memory).
+  std::vector<unsigned char> held_;
+  std::size_t held_at_ = 0;
   std::function<void()> page_listener_;
   std::uint64_t pages_printed_ = 0;
   std::uint64_t sheets_printed_ = 0;

@@ -29,8 +29,7 @@ std::string listing(const std::string& file, std::string_view name = "A:\\F") {
   return list(*input, platform::StreamMode::text, name);
 }
 
-// The same, read from a file: a file's encoding is told by reading it on and seeking back,
-// which a stream over bytes in memory cannot do once it has reached its end.
+// The same, read from a file: a file's encoding is told by reading it on and seeking back.
 std::string file_listing(const std::string& file, std::string_view name = "A:\\F") {
   int fd = ::memfd_create("listing", 0);
   if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) return "";
@@ -244,6 +243,7 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(file_listing(c.file), c.printed);
+    EXPECT_EQ(listing(c.file), c.printed);  // in memory, where the stream cannot go back
   }
 }
 

@@ -97,8 +97,9 @@ Pattern line_end_of(const platform::OutputStream& printer) {
 
 // Copies bytes from [in, end) to `out` up to the first candidate, at most `limit` of them;
 // returns how many. Most runs take one window of 64 bytes, which may be written whole.
+template <HighBytes high>
 std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, std::size_t limit,
-                           unsigned char* out, HighBytes high) {
+                           unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
   // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h; where bytes
@@ -272,7 +273,10 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
     const unsigned char* const end = ready.data() + ready.size();
-    std::size_t run = copy_plain_run(next, end, kColumnsPerLine - column, out, high);
+    const std::size_t limit = kColumnsPerLine - column;
+    std::size_t run = high == HighBytes::plain
+                          ? copy_plain_run<HighBytes::plain>(next, end, limit, out)
+                          : copy_plain_run<HighBytes::stop>(next, end, limit, out);
     next += run;
     out += run;
     column += static_cast<int>(run);
@@ -337,8 +341,13 @@ int PageFormatter::fill_page(platform::InputStream& input) {
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  const std::string shown =
-      header_name(name, encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes);
+  const TextEncoding encoding = encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes;
+  if (name != shown_for_ || encoding != shown_encoding_) {
+    shown_for_ = name;
+    shown_encoding_ = encoding;
+    shown_name_ = header_name(name, encoding);
+  }
+  const std::string& shown = shown_name_;
   emit("File: ");
   emit(shown);
   if (shown.size() < kHeaderNameColumns) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +76,10 @@ class PageFormatter {
   bool continuation_pending_ = false;
   Encoding encoding_ = Encoding::bytes;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
+  // The last name that a header showed, and how.
+  std::string shown_for_;
+  TextEncoding shown_encoding_ = TextEncoding::bytes;
+  std::string shown_name_;
   // What followed the place where the encoding was decided, for an input that could not give
   // it again once read to its end (a stream over bytes in memory).
   std::vector<unsigned char> held_;

@@ -192,7 +192,7 @@ PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& in
   bool back = input.seek(0).ok();
   skip(input, offset_);
   // A stream in memory has dropped its bytes at its end; what it had here was all it had left.
-  if (!back || (input.available().empty() && !input.failed())) held_ = here;
+  if (!here.empty() && (!back || (input.available().empty() && !input.failed()))) held_ = here;
   return pc8 ? Encoding::pc8 : Encoding::bytes;
 }
 

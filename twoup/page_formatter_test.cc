@@ -302,6 +302,8 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
        kLeft + header(1, "..." + std::string(37, 'n')) + "\f"},
       {"in a file sent as bytes, the name's bytes", "caf" + e_acute, "x",
        kLeft + header(1, "caf" + e_acute) + "x\f"},
+      {"an empty file under such a name still gives its sheet", "caf" + e_acute, "",
+       kLeft + header(1, "caf" + e_acute) + "\f"},
       {"in a UTF-8 file, in PC-8 from the first header", "caf" + e_acute, e_acute,
        "\x1b(10U" + kLeft + header(1, "caf\x82") + "\x82\f" + std::string(kRestoreFont)},
       {"shortened by characters in PC-8", repeated(e_acute, 45), e_acute,
@@ -311,6 +313,7 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(file_listing(c.file, c.file_name), c.printed);
+    EXPECT_EQ(listing(c.file, c.file_name), c.printed);
   }
 }
 

@@ -144,6 +144,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   offset_ = 0;
   held_.clear();
   held_at_ = 0;
+  held_drained_ = false;
   encoding_ = Encoding::undecided;
   // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
   if (beyond_ascii(name)) encoding_ = choose_encoding(input);
@@ -198,6 +199,7 @@ PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& in
 
 std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
   if (held_at_ < held_.size()) return std::span(held_).subspan(held_at_);
+  held_drained_ = !held_.empty();
   return input.available();
 }
 
@@ -211,7 +213,10 @@ void PageFormatter::consume(platform::InputStream& input, std::size_t count) {
 }
 
 bool PageFormatter::ended(const platform::InputStream& input) const {
-  return held_at_ >= held_.size() && (input.at_end() || input.failed());
+  // The stream's end was met while it was read ahead; it counts once a read after the held
+  // bytes finds it, as it would have without them.
+  if (!held_.empty() && !held_drained_) return false;
+  return input.at_end() || input.failed();
 }
 
 unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,

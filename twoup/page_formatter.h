@@ -84,6 +84,7 @@ class PageFormatter {
   // it again once read to its end (a stream over bytes in memory).
   std::vector<unsigned char> held_;
   std::size_t held_at_ = 0;
+  bool held_drained_ = false;  // a read has gone past them
   std::function<void()> page_listener_;
   std::uint64_t pages_printed_ = 0;
   std::uint64_t sheets_printed_ = 0;

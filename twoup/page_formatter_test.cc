@@ -229,6 +229,8 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
        kLeft + header(1) + select + "ok\x82\f" + restore},
       {"a form feed and control z act as in any file", e_acute + "\f" + e_acute + "\x1a" + e_acute,
        kLeft + header(1) + select + "\x82" + separator() + kRight + header(2) + "\x82\f" + restore},
+      {"a final form feed gives a header-only page", e_acute + "\f",
+       kLeft + header(1) + select + "\x82" + separator() + kRight + header(2) + "\f" + restore},
       {"DOS text in PC-8 is no UTF-8: its bytes as they are", "caf\x82 \xb3\n",
        kLeft + header(1) + "caf\x82 \xb3\r\n\f"},
       {"invalid UTF-8 late in the file keeps all of it bytes", e_acute + "ok\xc3(",

@@ -73,8 +73,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   platform::OutputStream& stream = **printer;
   stream.write(kJobSetup);
   PageFormatter formatter(stream, clock);
-  ProgressLine progress(err, terminals.error ? ProgressLine::Shown::on_terminal
-                                             : ProgressLine::Shown::never);
+  ProgressLine progress(
+      err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never);
   JobCounts counts;
   auto count = [&] {
     counts.pages = formatter.pages_printed();

@@ -71,7 +71,8 @@ void skip(platform::InputStream& input, std::uint64_t count) {
 // Bytes that arrive on a full line without starting a continuation line.
 constexpr std::array<bool, 256> kEndsLine = [] {
   std::array<bool, 256> ends{};
-  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte}) ends[c] = true;
+  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte})
+    ends[c] = true;
   return ends;
 }();
 
@@ -346,7 +347,8 @@ int PageFormatter::fill_page(platform::InputStream& input) {
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  const TextEncoding encoding = encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes;
+  const TextEncoding encoding =
+      encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes;
   if (name != shown_for_ || encoding != shown_encoding_) {
     shown_for_ = name;
     shown_encoding_ = encoding;

@@ -26,8 +26,8 @@ std::unique_ptr<platform::InputStream> file_of(std::string_view text) {
   int fd = ::memfd_create("fuzz", 0);
   if (fd < 0) std::abort();
   if (::write(fd, text.data(), text.size()) != static_cast<ssize_t>(text.size())) std::abort();
-  auto input =
-      platform::InputStream::open("/proc/self/fd/" + std::to_string(fd), platform::StreamMode::text);
+  auto input = platform::InputStream::open("/proc/self/fd/" + std::to_string(fd),
+                                           platform::StreamMode::text);
   ::close(fd);
   if (!input) std::abort();
   return std::move(*input);
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view name = bytes.substr(0, name_size);
   const std::string_view text = bytes.substr(name_size);
 
-  const std::string in_memory = list(platform::InputStream::from_bytes(text, platform::StreamMode::text), name);
+  const std::string in_memory =
+      list(platform::InputStream::from_bytes(text, platform::StreamMode::text), name);
   const std::string from_file = list(file_of(text), name);
   // Both ways of reading give the same listing.
   if (in_memory != from_file) std::abort();
@@ -53,7 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // than a fresh sheet's worth of output.
   std::string_view printed = from_file;
   const std::string_view restore = twoup::kRestoreFont;
-  if (printed.size() >= restore.size() && printed.substr(printed.size() - restore.size()) == restore) {
+  if (printed.size() >= restore.size() &&
+      printed.substr(printed.size() - restore.size()) == restore) {
     printed.remove_suffix(restore.size());
   }
   constexpr std::size_t kSheetBytes = 600;

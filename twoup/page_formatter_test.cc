@@ -32,7 +32,8 @@ std::string listing(const std::string& file, std::string_view name = "A:\\F") {
 // The same, read from a file: a file's encoding is told by reading it on and seeking back.
 std::string file_listing(const std::string& file, std::string_view name = "A:\\F") {
   int fd = ::memfd_create("listing", 0);
-  if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size())) return "";
+  if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
+    return "";
   auto input = platform::InputStream::open("/proc/self/fd/" + std::to_string(fd),
                                            platform::StreamMode::text);
   ::close(fd);
@@ -84,21 +85,25 @@ TEST(PageFormatter, LaysOutSheets) {
   };
   const Case cases[] = {
       {"empty file: one sheet with the left header only", "", kLeft + header(1) + "\f"},
-      {"two short lines", "one\r\ntwo\r\n",
-       kLeft + header(1) + "one\r\ntwo\r\n" + "\f"},
+      {"two short lines", "one\r\ntwo\r\n", kLeft + header(1) + "one\r\ntwo\r\n" + "\f"},
       {"80 columns fit on one line", x80 + "\nz", kLeft + header(1) + x80 + "\r\nz\f"},
       {"the 81st column goes on a continuation line", x80 + "z",
        kLeft + header(1) + x80 + "\r\n---->z\f"},
       {"a continuation line holds 75 more", x80 + y75 + "w",
        kLeft + header(1) + x80 + "\r\n---->" + y75 + "\r\n---->w\f"},
-      {"tabs stop every 5 columns", "\tA\n12\tB\n",
-       kLeft + header(1) + "     A\r\n12   B\r\n\f"},
+      {"tabs stop every 5 columns", "\tA\n12\tB\n", kLeft + header(1) + "     A\r\n12   B\r\n\f"},
       {"a tab at column 78 gives 2 blanks", std::string(78, 'x') + "\tz",
        kLeft + header(1) + std::string(78, 'x') + "  \r\n---->z\f"},
       {"a tab on a full line starts a continuation first", x80 + "\tz",
        kLeft + header(1) + x80 + "\r\n---->     z\f"},
-      {"control z ends the file", std::string("ab\x1a" "cd"), kLeft + header(1) + "ab\f"},
-      {"byte FF ends the file", "ab\xff" "cd", kLeft + header(1) + "ab\f"},
+      {"control z ends the file",
+       std::string("ab\x1a"
+                   "cd"),
+       kLeft + header(1) + "ab\f"},
+      {"byte FF ends the file",
+       "ab\xff"
+       "cd",
+       kLeft + header(1) + "ab\f"},
       {"escape and other control bytes are columns", "\x1b\x01" + std::string(78, 'x') + "z",
        kLeft + header(1) + "\x1b\x01" + std::string(78, 'x') + "\r\n---->z\f"},
       {"a form feed moves to the right page", "left\fright",
@@ -263,7 +268,10 @@ TEST(PageFormatter, UtfEightReadABufferAtATimeListsAsItsPc8Bytes) {
   std::string pc8 = file;
   for (int i = 0; file.size() < 300000; ++i) {
     const bool line_end = i % 7 == 0;
-    file += line_end ? "\n" : i % 3 == 0 ? "\xc3\xa9" : i % 3 == 1 ? "\xe2\x94\x80" : "\xf0\x9f\x98\x80";
+    file += line_end     ? "\n"
+            : i % 3 == 0 ? "\xc3\xa9"
+            : i % 3 == 1 ? "\xe2\x94\x80"
+                         : "\xf0\x9f\x98\x80";
     pc8 += line_end ? "\n" : i % 3 == 0 ? "\x82" : i % 3 == 1 ? "\xc4" : "?";
   }
   std::string expected = listing(pc8);
@@ -285,7 +293,8 @@ TEST(PageFormatter, AnInputThatCannotSeekIsSentAsBytes) {
                                            platform::StreamMode::text);
   ::close(ends[0]);
   ASSERT_TRUE(input);
-  EXPECT_EQ(list(**input, platform::StreamMode::text), kLeft + header(1) + file.substr(0, 5) + "\r\n\f");
+  EXPECT_EQ(list(**input, platform::StreamMode::text),
+            kLeft + header(1) + file.substr(0, 5) + "\r\n\f");
 }
 
 TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
@@ -297,9 +306,12 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
     std::string printed;
   };
   const Case cases[] = {
-      {"control characters are question marks", "a\x1b" "E\nb\x7f", "x",
-       kLeft + header(1, "a?E?b?") + "x\f"},
-      {"40 columns are kept whole", std::string(40, 'n'), "", kLeft + header(1, std::string(40, 'n')) + "\f"},
+      {"control characters are question marks",
+       "a\x1b"
+       "E\nb\x7f",
+       "x", kLeft + header(1, "a?E?b?") + "x\f"},
+      {"40 columns are kept whole", std::string(40, 'n'), "",
+       kLeft + header(1, std::string(40, 'n')) + "\f"},
       {"41 columns lose their start", "<" + std::string(40, 'n'), "",
        kLeft + header(1, "..." + std::string(37, 'n')) + "\f"},
       {"in a file sent as bytes, the name's bytes", "caf" + e_acute, "x",

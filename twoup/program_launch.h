@@ -44,7 +44,7 @@ inline platform::testing::ProgramRun launch(const std::string& program,
 
   pid_t child = ::fork();
   if (child == 0) {
-    int in = how.input == Launch::Input::file       ? ::open((io.path() / "in").c_str(), O_RDONLY)
+    int in = how.input == Launch::Input::file   ? ::open((io.path() / "in").c_str(), O_RDONLY)
              : how.input == Launch::Input::pipe ? pipe_ends[0]
                                                 : terminal_side;
     int out = how.output == Launch::Output::full
@@ -61,7 +61,8 @@ inline platform::testing::ProgramRun launch(const std::string& program,
     if (::chdir(directory.c_str()) != 0) ::_exit(126);
     for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     ::execv(program.c_str(), argv.data());
     ::_exit(127);
@@ -82,7 +83,8 @@ inline platform::testing::ProgramRun launch(const std::string& program,
     ::close(terminal_side);
     char buffer[4096];
     for (ssize_t got; (got = ::read(terminal, buffer, sizeof buffer)) > 0;) {
-      if (how.error == Launch::Error::terminal) run.err.append(buffer, static_cast<std::size_t>(got));
+      if (how.error == Launch::Error::terminal)
+        run.err.append(buffer, static_cast<std::size_t>(got));
     }
     ::close(terminal);
   }

@@ -15,7 +15,8 @@ bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
 
 // The next character of `text`; a sequence cut short by the end counts as one invalid character.
 Utf8Char next_char(std::string_view text) {
-  Utf8Char c = decode_utf8(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  Utf8Char c =
+      decode_utf8(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
   if (c.length == 0) return {kNotUtf8, text.size()};
   return c;
 }

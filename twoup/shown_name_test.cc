@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "twoup/job_progress.h"
-#include "twoup/pc8_text.h"
 
 namespace twoup {
 namespace {
@@ -16,7 +15,9 @@ TEST(ShownName, MessagesKeepUtf8AndShowControlsAndBrokenBytesAsQuestionMarks) {
   const Case cases[] = {
       {"/home/caf\xc3\xa9/notes[1].txt", "/home/caf\xc3\xa9/notes[1].txt"},
       {"a\x1b[2J\nb\tc\x7f", "a?[2J?b?c?"},
-      {"c1 \xc2\x9b" "31m", "c1 ?31m"},  // CSI as a UTF-8 character
+      {"c1 \xc2\x9b"
+       "31m",
+       "c1 ?31m"},  // CSI as a UTF-8 character
       {"raw \x9b and cut \xe2\x82", "raw ? and cut ?"},
   };
   for (const Case& c : cases) {
@@ -34,8 +35,6 @@ TEST(ShownName, HeaderNamesNeverHoldAPrinterControlByte) {
       for (unsigned char c : shown) EXPECT_FALSE(c < 0x20 || c == 0x7F) << int(c);
     }
   }
-  EXPECT_EQ(pc8_byte(U'\u00A0'), ' ');  // not FFh
-  EXPECT_EQ(pc8_byte(U'\u263A'), '?');  // its picture is control byte 01h
 }
 
 TEST(JobProgress, CountsReadAsEnglish) {

@@ -91,11 +91,19 @@ TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
   };
   const std::string from_input = sheet("standard input", "one\r\ntwo\r\n");
   const Case cases[] = {
-      {"no argument, a file", {}, testing::Launch::Input::file, "Now printing standard input\n",
+      {"no argument, a file",
+       {},
+       testing::Launch::Input::file,
+       "Now printing standard input\n",
        from_input},
-      {"no argument, a pipe", {}, testing::Launch::Input::pipe, "Now printing standard input\n",
+      {"no argument, a pipe",
+       {},
+       testing::Launch::Input::pipe,
+       "Now printing standard input\n",
        from_input},
-      {"a dash among names", {"a.txt", "-"}, testing::Launch::Input::pipe,
+      {"a dash among names",
+       {"a.txt", "-"},
+       testing::Launch::Input::pipe,
        "Now printing " + docs() + "/a.txt\nNow printing standard input\n",
        sheet(docs() + "/a.txt", "ay\r\n") + from_input},
   };
@@ -110,11 +118,11 @@ TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
 }
 
 TEST_F(TwoupProgram, UtfEightFromAPipeIsPrintedInPc8) {
-  auto result = run_with({"-"}, {.input = testing::Launch::Input::pipe,
-                                 .input_bytes = "caf\xc3\xa9 \xe2\x82\xac\n"});
+  auto result = run_with(
+      {"-"}, {.input = testing::Launch::Input::pipe, .input_bytes = "caf\xc3\xa9 \xe2\x82\xac\n"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(printed(), job(sheet("standard input", "caf\x1b(10U\x82 ?\r\n") +
-                           std::string(kRestoreFont)));
+  EXPECT_EQ(printed(),
+            job(sheet("standard input", "caf\x1b(10U\x82 ?\r\n") + std::string(kRestoreFont)));
 }
 
 TEST_F(TwoupProgram, AnyNumberOfArgumentsIsTaken) {
@@ -143,13 +151,16 @@ TEST_F(TwoupProgram, ANameThatAFileHasIsThatFileBeforeItIsAPattern) {
   EXPECT_EQ(result.out, "Now printing " + docs() + "/a\\b.txt\nNow printing " + docs() +
                             "/rep[1].txt\nNow printing " + docs() + "/rep1.txt\nNow printing " +
                             docs() + "/star*\n");
-  EXPECT_EQ(printed(), job(sheet(docs() + "/a\\b.txt", "a\\b.txt") +
-                           sheet(docs() + "/rep[1].txt", "rep[1].txt") +
-                           sheet(docs() + "/rep1.txt", "rep1.txt") + sheet(docs() + "/star*", "star*")));
+  EXPECT_EQ(
+      printed(),
+      job(sheet(docs() + "/a\\b.txt", "a\\b.txt") + sheet(docs() + "/rep[1].txt", "rep[1].txt") +
+          sheet(docs() + "/rep1.txt", "rep1.txt") + sheet(docs() + "/star*", "star*")));
 }
 
 TEST_F(TwoupProgram, ControlCharactersInNamesShowAsQuestionMarks) {
-  const std::string name = "bad\x1b" "E\nname\x7f";
+  const std::string name =
+      "bad\x1b"
+      "E\nname\x7f";
   write_file(docs() + "/" + name, "x");
   auto result = run({"bad*", "no\x1b[2Jsuch"});
   EXPECT_EQ(result.exit_code, 0);
@@ -180,10 +191,9 @@ TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {
   write_file(docs() + "/pc8.txt", "caf\x82\n");  // DOS text: no UTF-8
   auto result = run({"utf8.txt", "pc8.txt"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(printed(),
-            job(sheet(docs() + "/utf8.txt",
-                      "\x1b(10U" + std::string(80, '\x82') + "\r\n\"q\" ?\r\n") +
-                std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
+  EXPECT_EQ(printed(), job(sheet(docs() + "/utf8.txt",
+                                 "\x1b(10U" + std::string(80, '\x82') + "\r\n\"q\" ?\r\n") +
+                           std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
 }
 
 TEST_F(TwoupProgram, AJobEndsWithASummaryAndShowsProgressOnlyOnATerminal) {
@@ -224,8 +234,8 @@ TEST_F(TwoupProgram, PrintsEveryMatchInSortedOrderOnItsOwnSheet) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/a.txt\nNow printing " + docs() +
                             "/b.txt\nNow printing " + docs() + "/c.txt\n");
-  EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "ay\r\n") + sheet(docs() + "/b.txt", "bee\r\n") +
-                           sheet(docs() + "/c.txt", "sea")));
+  EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "ay\r\n") +
+                           sheet(docs() + "/b.txt", "bee\r\n") + sheet(docs() + "/c.txt", "sea")));
 }
 
 TEST_F(TwoupProgram, NamesAreFullNormalisedPathsInTheirOwnCase) {
@@ -245,7 +255,8 @@ TEST_F(TwoupProgram, UnmatchedArgumentsAreReportedAndTheJobStillFramed) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out,
             "No match found for *.none\nNo match found for dir\nNo match found for missing/*.txt\n"
-            "Now printing " + docs() + "/.profile\n");
+            "Now printing " +
+                docs() + "/.profile\n");
   EXPECT_EQ(printed(), job(sheet(docs() + "/.profile", "hidden but named")));
 
   std::filesystem::remove(printer_);

@@ -1,5 +1,9 @@
 #include "twoup/utf8.h"
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <cstring>
 
 namespace twoup {
@@ -54,7 +58,15 @@ bool Utf8Check::feed(std::span<const unsigned char> bytes) {
   const unsigned char* const end = in + bytes.size();
   while (valid_ && in < end) {
     if (remaining_ == 0) {
-      // Most text is ASCII: pass it 8 bytes at a time.
+      // Most text is ASCII: pass it 32 bytes at a time, then 8.
+#ifdef __SSE2__
+      while (end - in >= 32) {
+        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
+        in += 32;
+      }
+#endif
       std::uint64_t word;
       while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & kHighBits) == 0)) in += 8;
       while (in < end && *in < 0x80) ++in;

@@ -17,7 +17,7 @@
 namespace twoup::testing {
 
 struct Launch {
-  enum class Input { file, pipe, terminal };
+  enum class Input { file, pipe, terminal, closed };
   enum class Output { file, full };
   enum class Error { file, terminal };
   Input input = Input::file;
@@ -54,6 +54,7 @@ inline platform::testing::ProgramRun launch(const std::string& program,
                   ? terminal_side
                   : ::open((io.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     ::dup2(in, 0);
+    if (how.input == Launch::Input::closed) ::close(0);
     ::dup2(out, 1);
     ::dup2(err, 2);
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);

@@ -1,5 +1,6 @@
 #include "twoup/standard_input.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,12 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
     }
   }
   return stream;
+}
+
+void fill_closed_standard_descriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && ::open("/dev/null", O_RDWR) != fd) return;
+  }
 }
 
 }  // namespace twoup

@@ -88,6 +88,7 @@ TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
     testing::Launch::Input input;
     std::string out;
     std::string sheets;
+    std::string printer_before = "";
   };
   const std::string from_input = sheet("standard input", "one\r\ntwo\r\n");
   const Case cases[] = {
@@ -106,14 +107,22 @@ TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
        testing::Launch::Input::pipe,
        "Now printing " + docs() + "/a.txt\nNow printing standard input\n",
        sheet(docs() + "/a.txt", "ay\r\n") + from_input},
+      // The printer file, opened first, must not stand in for it.
+      {"closed: nothing to read",
+       {},
+       testing::Launch::Input::closed,
+       "Now printing standard input\n",
+       sheet("standard input", ""),
+       "an earlier job"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove(printer_);
+    if (!c.printer_before.empty()) write_file(printer_, c.printer_before);
     auto result = run_with(c.arguments, {.input = c.input, .input_bytes = "one\r\ntwo\n"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(result.out, c.out);
-    EXPECT_EQ(printed(), job(c.sheets));
+    EXPECT_EQ(printed(), c.printer_before + job(c.sheets));
   }
 }
 

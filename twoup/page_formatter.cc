@@ -103,19 +103,22 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
                            unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
-  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h; where bytes
-  // beyond ASCII stop the run, their top bit marks them too.
+  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h. Where bytes
+  // beyond ASCII stop the run too, the candidates are the bytes below 20h taken as signed.
   const __m128i one = _mm_set1_epi8(1);
   const __m128i highest = _mm_set1_epi8(0x20);
-  const __m128i top_bits = _mm_set1_epi8(high == HighBytes::stop ? static_cast<char>(0x80) : 0);
   while (static_cast<std::size_t>(end - in) - run >= kRunWindow) {
     std::uint64_t stops = 0;
     for (std::size_t at = 0; at < kRunWindow; at += 16) {
       __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run + at));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run + at), block);
-      __m128i shifted = _mm_add_epi8(block, one);
-      __m128i candidates = _mm_or_si128(_mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted),
-                                        _mm_and_si128(block, top_bits));
+      __m128i candidates;
+      if constexpr (high == HighBytes::stop) {
+        candidates = _mm_cmplt_epi8(block, highest);
+      } else {
+        __m128i shifted = _mm_add_epi8(block, one);
+        candidates = _mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted);
+      }
       stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(candidates)))
                << at;
     }
@@ -289,17 +292,6 @@ int PageFormatter::fill_page(platform::InputStream& input) {
     if (next == end) continue;
 
     unsigned char c = *next;
-    const bool beyond = c >= 0x80 && c != kEndByte;
-    if (beyond && encoding_ == Encoding::undecided) {
-      // The first byte beyond ASCII: whether the file is UTF-8 decides how it goes on.
-      consume_handled();
-      encoding_ = choose_encoding(input);
-      if (encoding_ == Encoding::pc8) out = append(out, kSelectPc8);
-      high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
-      ready = available(input);
-      next = ready.data();
-      continue;
-    }
     if (column == kColumnsPerLine && !kEndsLine[c]) {
       // The line is full: the byte goes on a continuation line, or on the next page.
       if (++line == kLinesPerPage) {
@@ -308,10 +300,6 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       }
       out = append(printer_.put_line_end(out), kWrapMarker);
       column = kMarkerColumns;
-    }
-    if (beyond && encoding_ == Encoding::pc8) {
-      out = put_pc8_char(input, ready, next, out, column);
-      continue;
     }
     ++next;
     if (c == kTab || c == kLineFeed) {
@@ -337,6 +325,21 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       case kEndByte:
         return finish(-1);
       default:
+        if (c >= 0x80 && encoding_ != Encoding::bytes) {
+          --next;  // a character beyond ASCII begins here
+          if (encoding_ == Encoding::pc8) {
+            out = put_pc8_char(input, ready, next, out, column);
+            break;
+          }
+          // The first one: whether the file is UTF-8 decides how it goes on.
+          consume_handled();
+          encoding_ = choose_encoding(input);
+          if (encoding_ == Encoding::pc8) out = append(out, kSelectPc8);
+          high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
+          ready = available(input);
+          next = ready.data();
+          break;
+        }
         *out++ = c;
         ++column;
         break;

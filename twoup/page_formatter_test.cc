@@ -257,8 +257,8 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
 TEST(PageFormatter, AUtfEightLineBrokenOnTheLastRowContinuesWithItsCharacter) {
   std::string file = lines(65) + std::string(80, 'x') + "\xc3\xa9" + "tail\n";
   EXPECT_EQ(file_listing(file), kLeft + header(1) + printed_lines(65) + std::string(80, 'x') +
-                                    "\x1b(10U" + separator() + kRight + header(2) +
-                                    "---->\x82tail\r\n\f" + std::string(kRestoreFont));
+                                    separator() + kRight + header(2) +
+                                    "---->\x1b(10U\x82tail\r\n\f" + std::string(kRestoreFont));
 }
 
 TEST(PageFormatter, UtfEightReadABufferAtATimeListsAsItsPc8Bytes) {

@@ -1,8 +1,12 @@
 #include "twoup/job_driver.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "platform/input_stream.h"
+#include "platform/interrupt.h"
 #include "platform/output_stream.h"
 #include "twoup/exit_status.h"
 #include "twoup/full_path_name.h"
@@ -48,6 +52,33 @@ int finish_output(std::ostream& out, std::ostream& err, int code) {
   return code;
 }
 
+// Ctrl+C (or SIGTERM, SIGHUP) in the middle of a job: the listing stops at the end of the page
+// it is on, that sheet is ejected and the closing reset sent, so that the printer is left as
+// after a whole job and the next job does not print on the rest of this one's sheet. The run
+// then ends by the signal. A printer that takes nothing for a moment is left as it is.
+class InterruptedJob {
+ public:
+  static constexpr std::chrono::seconds kGrace{2};
+
+  bool requested() const { return platform::interrupt_signal() != 0; }
+  // The job is closed (or its run is over): the signal may end the run now.
+  void finished() {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    done_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  // Declared last: it waits for the members above, and goes first.
+  platform::InterruptAction action_{[this] {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, kGrace, [this] { return finished_; });
+  }};
+};
+
 }  // namespace
 
 int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
@@ -71,8 +102,14 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     return kExitPrinterFailed;
   }
   platform::OutputStream& stream = **printer;
+  InterruptedJob interrupted;
+  struct Finish {
+    InterruptedJob& job;
+    ~Finish() { job.finished(); }
+  } finish{interrupted};
   stream.write(kJobSetup);
   PageFormatter formatter(stream, clock);
+  formatter.stop_when([&] { return interrupted.requested(); });
   ProgressLine progress(
       err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never);
   JobCounts counts;
@@ -97,6 +134,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   };
 
   for (const std::string& word : words) {
+    if (interrupted.requested()) break;
     if (word == kStandardInputWord) {
       auto input = open_standard_input();
       if (!input) {
@@ -109,7 +147,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
       continue;
     }
     MatchSearch search(word);
-    while (search.find_match() == 0) {
+    while (!interrupted.requested() && search.find_match() == 0) {
       std::string name = full_path_name(search.name());
       auto input = platform::InputStream::open(search.name(), platform::StreamMode::text);
       if (!input) {
@@ -119,7 +157,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
       }
       list(**input, name);
     }
-    if (search.search_state() == 0) {
+    if (search.search_state() == 0 && !interrupted.requested()) {
       progress.clear();
       out << "No match found for " << message_text(word) << "\n";
     }

@@ -155,12 +155,13 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   if (encoding_ == Encoding::pc8) emit(kSelectPc8);
   int page_number = 1;
   int filled = 0;
-  while (!ended(input) && filled != -1) {
+  auto stopped = [&] { return stop_ && stop_(); };
+  while (!ended(input) && filled != -1 && !stopped()) {
     emit(kLeftPage);
     print_header(name, page_number++);
     filled = fill_page(input);
     page_done();
-    if (!ended(input) && filled == 0) {
+    if (!ended(input) && filled == 0 && !stopped()) {
       print_separator();
       emit(kRightPage);
       print_header(name, page_number++);

@@ -48,6 +48,8 @@ class PageFormatter {
 
   // Called after each logical page that list_file prints.
   void on_page(std::function<void()> listener) { page_listener_ = std::move(listener); }
+  // Asked after each logical page: true ends the listing there, the sheet ejected.
+  void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
   // Counts over every list_file call so far.
   std::uint64_t pages_printed() const { return pages_printed_; }
   std::uint64_t sheets_printed() const { return sheets_printed_; }
@@ -86,6 +88,7 @@ class PageFormatter {
   std::size_t held_at_ = 0;
   bool held_drained_ = false;  // a read has gone past them
   std::function<void()> page_listener_;
+  std::function<bool()> stop_;
   std::uint64_t pages_printed_ = 0;
   std::uint64_t sheets_printed_ = 0;
   std::uint64_t bytes_written_ = 0;

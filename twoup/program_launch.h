@@ -5,9 +5,11 @@
 
 #include <fcntl.h>
 #include <pty.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,10 +26,16 @@ struct Launch {
   Output output = Output::file;
   Error error = Error::file;
   std::string input_bytes = "";
+  // When set, SIGINT goes to the program (not to its children) this long after its start.
+  std::chrono::milliseconds interrupt_after{0};
+};
+
+struct Run : platform::testing::ProgramRun {
+  int signal = 0;  // the signal that ended the program, if one did
 };
 
 // Runs `program` in `directory` with extra environment settings ("NAME=VALUE").
-inline platform::testing::ProgramRun launch(const std::string& program,
+inline Run launch(const std::string& program,
                                             const std::vector<std::string>& arguments,
                                             const std::filesystem::path& directory,
                                             const std::vector<std::string>& settings,
@@ -78,7 +86,12 @@ inline platform::testing::ProgramRun launch(const std::string& program,
     }
     ::close(pipe_ends[1]);
   }
-  platform::testing::ProgramRun run;
+  Run run;
+  if (how.interrupt_after.count() > 0) {
+    ::usleep(static_cast<useconds_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(how.interrupt_after).count()));
+    ::kill(child, SIGINT);
+  }
   if (terminal >= 0) {
     // What the program writes on the terminal, until its last holder closes it.
     ::close(terminal_side);
@@ -92,6 +105,7 @@ inline platform::testing::ProgramRun launch(const std::string& program,
   int status = 0;
   ::waitpid(child, &status, 0);
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   run.out = platform::testing::read_file(io.path() / "out");
   if (how.error == Launch::Error::file) run.err = platform::testing::read_file(io.path() / "err");
   return run;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -22,13 +25,13 @@ class TwoupProgram : public ::testing::Test {
     std::filesystem::create_directory(dir_.path() / "docs");
     printer_ = dir_.file("printer.pcl");
   }
-  platform::testing::ProgramRun run(const std::vector<std::string>& arguments,
+  testing::Run run(const std::vector<std::string>& arguments,
                                     std::string lpt1 = "", const testing::Launch& how = {}) {
     if (lpt1.empty()) lpt1 = printer_;
     return testing::launch(TWOUP_PROGRAM, arguments, dir_.path() / "docs",
                            {std::string(kEpoch), "LPT1=" + lpt1}, how);
   }
-  platform::testing::ProgramRun run_with(const std::vector<std::string>& arguments,
+  testing::Run run_with(const std::vector<std::string>& arguments,
                                          const testing::Launch& how) {
     return run(arguments, "", how);
   }
@@ -223,6 +226,30 @@ TEST_F(TwoupProgram, AJobEndsWithASummaryAndShowsProgressOnlyOnATerminal) {
   auto in_a_file = run({"a.txt"}, slow);
   EXPECT_EQ(in_a_file.exit_code, 0);
   EXPECT_EQ(in_a_file.err, summary + "\n");
+}
+
+TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
+  write_file(docs() + "/a.txt", std::string(4 << 20, 'x'));
+  write_file(docs() + "/b.txt", "b");
+  // The printer takes nothing for a while, so the signal comes in the middle of the job.
+  const std::string slow = "|sleep 1; cat > '" + printer_ + "'";
+  auto result = run({"a.txt", "b.txt"}, slow, {.interrupt_after = std::chrono::milliseconds(300)});
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.out, "Now printing " + docs() + "/a.txt\n");
+  const std::string printed_job = printed();
+  ASSERT_GT(printed_job.size(), kJobSetup.size());
+  EXPECT_EQ(printed_job.substr(0, kJobSetup.size()), kJobSetup);
+  EXPECT_LT(printed_job.size(), 4u << 20);  // far from the whole of a.txt
+  // Whole sheets, the last one ejected, and the closing reset.
+  EXPECT_EQ(printed_job.substr(printed_job.size() - 4), "\f" + std::string(kClosingReset));
+  const auto sheets = std::count(printed_job.begin(), printed_job.end(), '\f');
+  std::size_t pages = 0;
+  for (auto at = printed_job.find("Page: "); at != std::string::npos;
+       at = printed_job.find("Page: ", at + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " +
+                            std::to_string(sheets) + " sheets\n");
 }
 
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {

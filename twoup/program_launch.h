@@ -20,7 +20,7 @@ namespace twoup::testing {
 
 struct Launch {
   enum class Input { file, pipe, terminal, closed };
-  enum class Output { file, full };
+  enum class Output { file, full, closed };
   enum class Error { file, terminal };
   Input input = Input::file;
   Output output = Output::file;
@@ -64,6 +64,7 @@ inline Run launch(const std::string& program,
     ::dup2(in, 0);
     if (how.input == Launch::Input::closed) ::close(0);
     ::dup2(out, 1);
+    if (how.output == Launch::Output::closed) ::close(1);
     ::dup2(err, 2);
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
     if (terminal >= 0) ::close(terminal);

@@ -78,7 +78,10 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
 
 void fill_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && ::open("/dev/null", O_RDWR) != fd) return;
+    if (::fcntl(fd, F_GETFD) != -1) continue;
+    int filled = fd == kStandardInput ? ::open("/dev/null", O_RDONLY) : ::open("/dev/full", O_WRONLY);
+    if (filled == -1) filled = ::open("/dev/null", O_RDWR);
+    if (filled != fd) return;
   }
 }
 

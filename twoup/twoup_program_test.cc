@@ -254,10 +254,15 @@ TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
 
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {
   write_file(docs() + "/a.txt", "x");
-  auto result = run_with({"a.txt"}, {.output = testing::Launch::Output::full});
-  EXPECT_EQ(result.exit_code, 2);
-  EXPECT_EQ(result.err, "twoup: 1 page on 1 sheet\ntwoup: cannot write to standard output\n");
-  EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "x")));
+  // Closed, it must not be the printer file either.
+  for (auto output : {testing::Launch::Output::full, testing::Launch::Output::closed}) {
+    SCOPED_TRACE(output == testing::Launch::Output::full ? "/dev/full" : "closed");
+    std::filesystem::remove(printer_);
+    auto result = run_with({"a.txt"}, {.output = output});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "twoup: 1 page on 1 sheet\ntwoup: cannot write to standard output\n");
+    EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "x")));
+  }
 }
 
 TEST_F(TwoupProgram, PrintsEveryMatchInSortedOrderOnItsOwnSheet) {

@@ -57,6 +57,12 @@ bool beyond_ascii(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
 }
 
+bool is_utf8(std::string_view text) {
+  Utf8Check check;
+  check.feed(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  return check.valid();
+}
+
 // Takes `count` bytes of the input, or as many as it has.
 void skip(platform::InputStream& input, std::uint64_t count) {
   while (count > 0) {
@@ -150,8 +156,9 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   held_at_ = 0;
   held_drained_ = false;
   encoding_ = Encoding::undecided;
-  // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
-  if (beyond_ascii(name)) encoding_ = choose_encoding(input);
+  // A name beyond ASCII shows in the file's encoding from the first header on: decide now. ASCII
+  // text reads the same in PC-8, where a UTF-8 name can show as its characters.
+  if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
   if (encoding_ == Encoding::pc8) emit(kSelectPc8);
   int page_number = 1;
   int filled = 0;
@@ -185,7 +192,8 @@ void PageFormatter::page_done() {
   if (page_listener_) page_listener_();
 }
 
-PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input) {
+PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
+                                                       bool ascii_too) {
   std::span<const unsigned char> ready = input.available();
   const std::vector<unsigned char> here(ready.begin(), ready.end());
   if (!input.seek(0)) return Encoding::bytes;
@@ -194,7 +202,7 @@ PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& in
   for (ready = input.available(); !ready.empty() && check.feed(ready); ready = input.available()) {
     input.consume(ready.size());
   }
-  bool pc8 = check.valid() && check.beyond_ascii() && !input.failed();
+  bool pc8 = check.valid() && (check.beyond_ascii() || ascii_too) && !input.failed();
   bool back = input.seek(0).ok();
   skip(input, offset_);
   // A stream in memory has dropped its bytes at its end; what it had here was all it had left.

@@ -28,7 +28,8 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 //
 // A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
 // in the PC-8 symbol set, which it selects before the first such character and gives up after
-// the file (kRestoreFont); any other file goes out as its bytes. Until the first byte beyond
+// the file (kRestoreFont); so is a file of ASCII alone whose name is UTF-8 beyond ASCII, so that
+// the headers show the name. Any other file goes out as its bytes. Until the first byte beyond
 // ASCII nothing needs deciding; there the input is read on to its end and sought back to its
 // start, so it must be at its start when list_file begins. An input that cannot seek (a pipe)
 // is sent as bytes.
@@ -62,7 +63,8 @@ class PageFormatter {
   void emit(std::string_view bytes);
   void page_done();
   // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
-  Encoding choose_encoding(platform::InputStream& input);
+  // With `ascii_too`, a file of ASCII alone (the same in PC-8) is printed in PC-8 as well.
+  Encoding choose_encoding(platform::InputStream& input, bool ascii_too = false);
   // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);

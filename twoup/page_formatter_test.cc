@@ -176,8 +176,8 @@ TEST(PageFormatter, LineEndsAreThoseOfThePrinterStream) {
 TEST(PageFormatter, LongNamesAreShortenedAndLargePageNumbersWrittenWhole) {
   std::string name = "/home/user/" + std::string(59, 'n') + "end";
   std::string printed = listing("", name);
-  EXPECT_EQ(printed, kLeft + "File: ..." + std::string(34, 'n') +
-                         "end06/15/1987   09:05  --  Page: 001\r\n\r\n\f");
+  EXPECT_EQ(printed, kLeft + "File: ..." + std::string(33, 'n') +
+                         "end 06/15/1987   09:05  --  Page: 001\r\n\r\n\f");
 
   std::string many(1001, '\f');
   printed = listing(many);
@@ -313,7 +313,7 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
       {"40 columns are kept whole", std::string(40, 'n'), "",
        kLeft + header(1, std::string(40, 'n')) + "\f"},
       {"41 columns lose their start", "<" + std::string(40, 'n'), "",
-       kLeft + header(1, "..." + std::string(37, 'n')) + "\f"},
+       kLeft + header(1, "..." + std::string(36, 'n')) + "\f"},
       {"in a file sent as bytes, the name's bytes", "caf" + e_acute, "caf\x82",
        kLeft + header(1, "caf" + e_acute) + "caf\x82\f"},
       {"in an ASCII file, in PC-8: the text is the same there", "caf" + e_acute, "x",
@@ -324,7 +324,7 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
       {"in a UTF-8 file, in PC-8 from the first header", "caf" + e_acute, e_acute,
        "\x1b(10U" + kLeft + header(1, "caf\x82") + "\x82\f" + std::string(kRestoreFont)},
       {"shortened by characters in PC-8", repeated(e_acute, 45), e_acute,
-       "\x1b(10U" + kLeft + header(1, "..." + std::string(37, '\x82')) + "\x82\f" +
+       "\x1b(10U" + kLeft + header(1, "..." + std::string(36, '\x82')) + "\x82\f" +
            std::string(kRestoreFont)},
   };
   for (const Case& c : cases) {

@@ -39,7 +39,7 @@ std::string header_name(std::string_view name, TextEncoding encoding) {
     }
   }
   if (shown.size() > kHeaderNameColumns) {
-    shown.replace(0, shown.size() - (kHeaderNameColumns - kShortened.size()), kShortened);
+    shown.replace(0, shown.size() - (kShortenedNameColumns - kShortened.size()), kShortened);
   }
   return shown;
 }

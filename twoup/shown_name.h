@@ -11,10 +11,12 @@ enum class TextEncoding { bytes, pc8 };
 
 // Headers give a name at most this many columns.
 inline constexpr std::size_t kHeaderNameColumns = 40;
+// A longer name is shortened to this many, so that a blank still parts it from the date.
+inline constexpr std::size_t kShortenedNameColumns = 39;
 
 // A name as a header prints it, one byte a column, in the file's encoding: control characters
 // as "?" (a name never sends the printer a command), and a name longer than 40 columns as
-// "..." and its last 37. As bytes, every other byte is kept; in PC-8, UTF-8 is mapped and
+// "..." and its last 36. As bytes, every other byte is kept; in PC-8, UTF-8 is mapped and
 // bytes that are no UTF-8 show as "?".
 std::string header_name(std::string_view name, TextEncoding encoding);
 

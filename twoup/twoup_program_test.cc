@@ -190,7 +190,7 @@ TEST_F(TwoupProgram, LongNamesAreShortenedFromTheLeftToFitTheHeader) {
   EXPECT_EQ(result.exit_code, 0);
   const std::string full = deep + "/long-name.txt";
   EXPECT_EQ(result.out, "Now printing " + full + "\n");  // the terminal shows it whole
-  EXPECT_EQ(printed(), job(sheet("..." + full.substr(full.size() - 37), "x")));
+  EXPECT_EQ(printed(), job(sheet("..." + full.substr(full.size() - 36), "x")));
 }
 
 TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {

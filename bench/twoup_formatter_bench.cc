@@ -72,6 +72,25 @@ BENCHMARK(BM_ListFile)->Unit(benchmark::kMillisecond);
 void BM_ListSource(benchmark::State& state) { list(state, make_source(8 << 20)); }
 BENCHMARK(BM_ListSource)->Unit(benchmark::kMillisecond);
 
+// The same source in UTF-8, about one "a" in three an "\u00e9": printed a character a column
+// in PC-8.
+std::string make_utf8_source(std::size_t size) {
+  const std::string text = make_source(size);
+  std::string accented;
+  accented.reserve(text.size() + text.size() / 16);
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (text[at] == 'a' && at % 3 == 0) {
+      accented += "\xc3\xa9";
+    } else {
+      accented += text[at];
+    }
+  }
+  return accented;
+}
+
+void BM_ListUtf8Source(benchmark::State& state) { list(state, make_utf8_source(8 << 20)); }
+BENCHMARK(BM_ListUtf8Source)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

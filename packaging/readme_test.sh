@@ -4,9 +4,10 @@
 #   that a user would type;
 # - every self-contained example of a "```sh" block runs as written, in README order, from a copy
 #   of the clone's samples with an empty out/, with the built commands first on PATH: exit
-#   status 0, nothing on standard error, no "No match found". Not run: the build and install
-#   steps, variable settings, synopsis lines and lines with words in capitals that stand for the
-#   user's own (FILE, QUEUE ...), and VANDRELO (it needs a terminal).
+#   status 0, nothing on standard error but twoup's closing "twoup: N pages on M sheets", no
+#   "No match found". Not run: the build and install steps, variable settings, synopsis lines
+#   and lines with words in capitals that stand for the user's own (FILE, QUEUE ...), and
+#   VANDRELO (it needs a terminal).
 # Usage: readme_test.sh README SAMPLES_DIR COMMAND...
 set -uo pipefail
 
@@ -60,7 +61,8 @@ while IFS= read -r line; do
   ran=$((ran + 1))
   status=0
   output=$(cd "$scratch/work" && bash -c "$line" 2> "$scratch/stderr") || status=$?
-  errors=$(cat "$scratch/stderr")
+  # Every twoup job ends with its summary line; anything else there is a complaint.
+  errors=$(grep -Ev '^twoup: [0-9]+ pages? on [0-9]+ sheets?$' "$scratch/stderr")
   if [[ $status -ne 0 || -n $errors || $output == *"No match found"* ]]; then
     fail "$line: exit status $status; $output $errors"
   fi

@@ -3,8 +3,10 @@
 namespace twoup {
 
 inline constexpr int kExitSuccess = 0;
-// No argument, or more than the command line may hold.
+// No argument while standard input is a terminal.
 inline constexpr int kExitUsage = 1;
+// The messages on standard output could not be written.
+inline constexpr int kExitOutputFailed = 2;
 // The printer could not be opened, or a write to it failed during the run.
 inline constexpr int kExitPrinterFailed = 255;
 

@@ -1,64 +1,177 @@
 #include "twoup/job_driver.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "platform/input_stream.h"
+#include "platform/interrupt.h"
 #include "platform/output_stream.h"
 #include "twoup/exit_status.h"
 #include "twoup/full_path_name.h"
+#include "twoup/job_progress.h"
 #include "twoup/match_search.h"
 #include "twoup/page_formatter.h"
+#include "twoup/shown_name.h"
+#include "twoup/standard_input.h"
+
+#ifndef TWOUP_VERSION
+#error "TWOUP_VERSION is set by the build"
+#endif
 
 namespace twoup {
 namespace {
 
 constexpr std::string_view kPrinterName = "lpt1";
+constexpr std::string_view kStandardInputWord = "-";
+
+constexpr std::string_view kUsage =
+    "Usage: twoup [FILE-OR-PATTERN]...\n"
+    "Print text files two-up in landscape on the PCL printer LPT1: two pages of 66 lines\n"
+    "by 80 columns on each sheet, each under a header with the name, the date and time and\n"
+    "the page number.\n"
+    "\n"
+    "A name is that file; a name that no file has is a pattern (*, ?, [...]).\n"
+    "With -, or with no argument and standard input not a terminal, standard input is listed.\n"
+    "UTF-8 text prints in the printer's PC-8 characters; any other file goes as its bytes.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "LPT1 in the environment names where the printer's bytes go (see laserkit-printers(7)).\n";
+constexpr std::string_view kVersion = "twoup (laserkit) " TWOUP_VERSION "\n";
+
+// What was written on `out` must have arrived; a run whose messages were lost fails.
+int finish_output(std::ostream& out, std::ostream& err, int code) {
+  out.flush();
+  if (!out) {
+    err << "twoup: cannot write to standard output\n" << std::flush;
+    if (code == kExitSuccess) return kExitOutputFailed;
+  }
+  return code;
+}
+
+// Ctrl+C (or SIGTERM, SIGHUP) in the middle of a job: the listing stops at the end of the page
+// it is on, that sheet is ejected and the closing reset sent, so that the printer is left as
+// after a whole job and the next job does not print on the rest of this one's sheet. The run
+// then ends by the signal. A printer that takes nothing for a moment is left as it is.
+class InterruptedJob {
+ public:
+  static constexpr std::chrono::seconds kGrace{2};
+
+  bool requested() const { return platform::interrupt_signal() != 0; }
+  // The job is closed (or its run is over): the signal may end the run now.
+  void finished() {
+    std::lock_guard lock(mutex_);
+    finished_ = true;
+    done_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  // Declared last: it waits for the members above, and goes first.
+  platform::InterruptAction action_{[this] {
+    std::unique_lock lock(mutex_);
+    done_.wait_for(lock, kGrace, [this] { return finished_; });
+  }};
+};
 
 }  // namespace
 
 int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-              const platform::Clock& clock) {
-  if (arguments.size() > kMaxArguments) {
-    err << "Too many arguments\n";
-    return kExitUsage;
+              const platform::Clock& clock, Terminals terminals) {
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
+    out << (arguments[0] == "--help" ? kUsage : kVersion);
+    return finish_output(out, err, kExitSuccess);
   }
-  if (arguments.empty()) {
-    out << "I don't read minds.\n";
-    return kExitUsage;
+  std::vector<std::string> words(arguments.begin(), arguments.end());
+  if (words.empty()) {
+    if (terminals.input) {
+      out << "I don't read minds.\n";
+      return finish_output(out, err, kExitUsage);
+    }
+    words.emplace_back(kStandardInputWord);
   }
 
   auto printer = platform::open_output(kPrinterName, platform::StreamMode::text);
   if (!printer) {
-    err << "twoup: cannot open the printer " << printer.error().message() << "\n";
+    err << "twoup: cannot open the printer " << message_text(printer.error().message()) << "\n";
     return kExitPrinterFailed;
   }
   platform::OutputStream& stream = **printer;
+  InterruptedJob interrupted;
+  struct Finish {
+    InterruptedJob& job;
+    ~Finish() { job.finished(); }
+  } finish{interrupted};
   stream.write(kJobSetup);
   PageFormatter formatter(stream, clock);
+  formatter.stop_when([&] { return interrupted.requested(); });
+  ProgressLine progress(
+      err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never);
+  JobCounts counts;
+  auto count = [&] {
+    counts.pages = formatter.pages_printed();
+    counts.sheets = formatter.sheets_printed();
+    counts.bytes = formatter.bytes_written();
+    return counts;
+  };
+  formatter.on_page([&] { progress.update(count()); });
 
-  for (const std::string& argument : arguments) {
-    MatchSearch search(argument);
-    while (search.find_match() == 0) {
+  auto list = [&](platform::InputStream& input, std::string_view name) {
+    progress.clear();
+    out << "Now printing " << message_text(name) << "\n" << std::flush;
+    formatter.list_file(input, name);
+    ++counts.files;
+    // The listing of a file that could not be read to its end is cut short: say so.
+    if (input.failed()) {
+      progress.clear();
+      err << "twoup: " << message_text(name) << ": " << input.error()->reason() << "\n";
+    }
+  };
+
+  for (const std::string& word : words) {
+    if (interrupted.requested()) break;
+    if (word == kStandardInputWord) {
+      auto input = open_standard_input();
+      if (!input) {
+        progress.clear();
+        err << "twoup: " << kStandardInputName << ": " << message_text(input.error().message())
+            << "\n";
+        continue;
+      }
+      list(**input, kStandardInputName);
+      continue;
+    }
+    MatchSearch search(word);
+    while (!interrupted.requested() && search.find_match() == 0) {
       std::string name = full_path_name(search.name());
       auto input = platform::InputStream::open(search.name(), platform::StreamMode::text);
       if (!input) {
-        out << "File " << name << " doesn't exist.\n";
+        progress.clear();
+        out << "File " << message_text(name) << " doesn't exist.\n";
         continue;
       }
-      out << "Now printing " << name << "\n" << std::flush;
-      formatter.list_file(**input, name);
-      // The listing of a file that could not be read to its end is cut short: say so.
-      if ((*input)->failed()) err << "twoup: " << (*input)->error()->message() << "\n";
+      list(**input, name);
     }
-    if (search.search_state() == 0) out << "No match found for " << argument << "\n";
+    if (search.search_state() == 0 && !interrupted.requested()) {
+      progress.clear();
+      out << "No match found for " << message_text(word) << "\n";
+    }
   }
 
   stream.write(kClosingReset);
-  if (auto closed = stream.close(); !closed) {
-    err << "twoup: printing failed: " << closed.error().message() << "\n";
-    return kExitPrinterFailed;
+  auto closed = stream.close();
+  progress.clear();
+  err << summary_text(count()) << "\n";
+  if (!closed) {
+    err << "twoup: printing failed: " << message_text(closed.error().message()) << "\n";
+    return finish_output(out, err, kExitPrinterFailed);
   }
-  return kExitSuccess;
+  return finish_output(out, err, kExitSuccess);
 }
 
 }  // namespace twoup

@@ -8,12 +8,16 @@
 
 namespace twoup {
 
-// Most words that the command line takes.
-inline constexpr std::size_t kMaxArguments = 28;
+// Which of the program's standard streams are terminals: they decide whether no argument means
+// standard input, and whether a progress line is drawn.
+struct Terminals {
+  bool input = false;
+  bool error = false;
+};
 
 // One run of the lister: prints every file that the arguments name on "lpt1" as one job and
-// reports on `out` (progress) and `err` (failures). Returns the exit code.
+// reports on `out` (progress) and `err` (failures and the job's summary). Returns the exit code.
 int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
-              const platform::Clock& clock);
+              const platform::Clock& clock, Terminals terminals);
 
 }  // namespace twoup

@@ -5,7 +5,8 @@
 
 namespace twoup {
 
-// The search for the files that one argument names, a match at a time.
+// The search for the files that one argument names, a match at a time: the file of that exact
+// name, or where there is none, the files that it matches as a pattern.
 class MatchSearch {
  public:
   explicit MatchSearch(std::string pattern) : pattern_(std::move(pattern)) {}

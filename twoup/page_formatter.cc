@@ -10,6 +10,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "twoup/pc8_text.h"
+#include "twoup/utf8.h"
+
 namespace twoup {
 namespace {
 
@@ -19,17 +22,17 @@ constexpr int kTabInterval = 5;
 constexpr std::string_view kWrapMarker = "---->";
 constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
-constexpr std::size_t kNameColumns = 40;
 
 constexpr std::string_view kLeftPage = "\x1b&a0r85m5L\r";
 constexpr std::string_view kSeparator = "\x1b&a0r90m88L\r|";
 constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
 
-// Room for one page of text: every column is one byte, each line end at most two. Plain runs
-// are looked at and copied 64 bytes at a time, tabs and line ends 8, so either may write that
-// much past its end.
+// Room for one page of text: every column is one byte, each line end at most two, and the
+// selection of PC-8 where a file turns out to need it. Plain runs are looked at and copied 64
+// bytes at a time, tabs and line ends 8, so either may write that much past its end.
 constexpr std::size_t kRunWindow = 64;
-constexpr std::size_t kPageBytes = kLinesPerPage * (kColumnsPerLine + 2) + kRunWindow;
+constexpr std::size_t kPageBytes =
+    kLinesPerPage * (kColumnsPerLine + 2) + kSelectPc8.size() + kRunWindow;
 constexpr std::size_t kSeparatorBytes = kSeparator.size() + (kSeparatorRows - 1) * 3;
 
 constexpr unsigned char kTab = 0x09;
@@ -38,14 +41,44 @@ constexpr unsigned char kFormFeed = 0x0C;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kTextEnd = 0x1A;
 constexpr unsigned char kEndByte = 0xFF;
+constexpr char32_t kByteOrderMark = 0xFEFF;
 
-// Bytes that may need more than being printed in the next column: control bytes and FFh.
-constexpr bool is_candidate(unsigned char c) { return c < 0x20 || c == kEndByte; }
+// Whether bytes beyond ASCII are printed as they are, or need looking at: in a file that may
+// turn out to be UTF-8, or is.
+enum class HighBytes { plain, stop };
+
+// Bytes that may need more than being printed in the next column: control bytes and FFh, and
+// in UTF-8 every byte beyond ASCII.
+constexpr bool is_candidate(unsigned char c, HighBytes high) {
+  return c < 0x20 || c == kEndByte || (high == HighBytes::stop && c >= 0x80);
+}
+
+bool beyond_ascii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+}
+
+bool is_utf8(std::string_view text) {
+  Utf8Check check;
+  check.feed(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  return check.valid();
+}
+
+// Takes `count` bytes of the input, or as many as it has.
+void skip(platform::InputStream& input, std::uint64_t count) {
+  while (count > 0) {
+    std::span<const unsigned char> ready = input.available();
+    if (ready.empty()) return;
+    std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, ready.size()));
+    input.consume(take);
+    count -= take;
+  }
+}
 
 // Bytes that arrive on a full line without starting a continuation line.
 constexpr std::array<bool, 256> kEndsLine = [] {
   std::array<bool, 256> ends{};
-  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte}) ends[c] = true;
+  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte})
+    ends[c] = true;
   return ends;
 }();
 
@@ -71,11 +104,13 @@ Pattern line_end_of(const platform::OutputStream& printer) {
 
 // Copies bytes from [in, end) to `out` up to the first candidate, at most `limit` of them;
 // returns how many. Most runs take one window of 64 bytes, which may be written whole.
+template <HighBytes high>
 std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, std::size_t limit,
                            unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
-  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h.
+  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h. Where bytes
+  // beyond ASCII stop the run too, the candidates are the bytes below 20h taken as signed.
   const __m128i one = _mm_set1_epi8(1);
   const __m128i highest = _mm_set1_epi8(0x20);
   while (static_cast<std::size_t>(end - in) - run >= kRunWindow) {
@@ -83,8 +118,13 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
     for (std::size_t at = 0; at < kRunWindow; at += 16) {
       __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run + at));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run + at), block);
-      __m128i shifted = _mm_add_epi8(block, one);
-      __m128i candidates = _mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted);
+      __m128i candidates;
+      if constexpr (high == HighBytes::stop) {
+        candidates = _mm_cmplt_epi8(block, highest);
+      } else {
+        __m128i shifted = _mm_add_epi8(block, one);
+        candidates = _mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted);
+      }
       stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(candidates)))
                << at;
     }
@@ -93,7 +133,7 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
     run += kRunWindow;
   }
 #endif
-  while (run < limit && in + run < end && !is_candidate(in[run])) {
+  while (run < limit && in + run < end && !is_candidate(in[run], high)) {
     out[run] = in[run];
     ++run;
   }
@@ -111,20 +151,112 @@ char* put_number(char* out, int value, int digits) {
 }  // namespace
 
 void PageFormatter::list_file(platform::InputStream& input, std::string_view name) {
+  offset_ = 0;
+  held_.clear();
+  held_at_ = 0;
+  held_drained_ = false;
+  encoding_ = Encoding::undecided;
+  // A name beyond ASCII shows in the file's encoding from the first header on: decide now. ASCII
+  // text reads the same in PC-8, where a UTF-8 name can show as its characters.
+  if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
+  if (encoding_ == Encoding::pc8) emit(kSelectPc8);
   int page_number = 1;
   int filled = 0;
-  while (!input.at_end() && !input.failed() && filled != -1) {
-    printer_.write(kLeftPage);
+  auto stopped = [&] { return stop_ && stop_(); };
+  while (!ended(input) && filled != -1 && !stopped()) {
+    emit(kLeftPage);
     print_header(name, page_number++);
     filled = fill_page(input);
-    if (!input.at_end() && !input.failed() && filled == 0) {
+    page_done();
+    if (!ended(input) && filled == 0 && !stopped()) {
       print_separator();
-      printer_.write(kRightPage);
+      emit(kRightPage);
       print_header(name, page_number++);
       filled = fill_page(input);
+      page_done();
     }
     printer_.put(kFormFeed);
+    ++bytes_written_;
+    ++sheets_printed_;
   }
+  if (encoding_ == Encoding::pc8) emit(kRestoreFont);
+}
+
+void PageFormatter::emit(std::string_view bytes) {
+  printer_.write(bytes);
+  bytes_written_ += bytes.size();
+}
+
+void PageFormatter::page_done() {
+  ++pages_printed_;
+  if (page_listener_) page_listener_();
+}
+
+PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
+                                                       bool ascii_too) {
+  std::span<const unsigned char> ready = input.available();
+  const std::vector<unsigned char> here(ready.begin(), ready.end());
+  if (!input.seek(0)) return Encoding::bytes;
+  skip(input, offset_);
+  Utf8Check check;
+  for (ready = input.available(); !ready.empty() && check.feed(ready); ready = input.available()) {
+    input.consume(ready.size());
+  }
+  bool pc8 = check.valid() && (check.beyond_ascii() || ascii_too) && !input.failed();
+  bool back = input.seek(0).ok();
+  skip(input, offset_);
+  // A stream in memory has dropped its bytes at its end; what it had here was all it had left.
+  if (!here.empty() && (!back || (input.available().empty() && !input.failed()))) held_ = here;
+  return pc8 ? Encoding::pc8 : Encoding::bytes;
+}
+
+std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
+  if (held_at_ < held_.size()) return std::span(held_).subspan(held_at_);
+  held_drained_ = !held_.empty();
+  return input.available();
+}
+
+void PageFormatter::consume(platform::InputStream& input, std::size_t count) {
+  if (held_at_ < held_.size()) {
+    held_at_ += count;
+  } else {
+    input.consume(count);
+  }
+  offset_ += count;
+}
+
+bool PageFormatter::ended(const platform::InputStream& input) const {
+  // The stream's end was met while it was read ahead; it counts once a read after the held
+  // bytes finds it, as it would have without them.
+  if (!held_.empty() && !held_drained_) return false;
+  return input.at_end() || input.failed();
+}
+
+unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
+                                           std::span<const unsigned char>& ready,
+                                           const unsigned char*& next, unsigned char* out,
+                                           int& column) {
+  const std::size_t left = static_cast<std::size_t>(ready.data() + ready.size() - next);
+  Utf8Char c = decode_utf8(std::span(next, left));
+  if (c.length > 0) {
+    next += c.length;
+  } else {
+    // The character goes on in the next buffer of input.
+    unsigned char bytes[4];
+    std::memcpy(bytes, next, left);
+    consume(input, ready.size());
+    ready = available(input);
+    next = ready.data();
+    std::size_t more = std::min(sizeof bytes - left, ready.size());
+    if (more > 0) std::memcpy(bytes + left, next, more);
+    c = decode_utf8(std::span(bytes, left + more));
+    if (c.length == 0) c = {kNotUtf8, left + more};  // the input ended inside it
+    next += c.length - left;
+  }
+  if (c.code_point == kByteOrderMark) return out;  // a mark of the encoding, not text
+  *out++ = c.code_point == kNotUtf8 ? '?' : pc8_byte(c.code_point);
+  ++column;
+  return out;
 }
 
 int PageFormatter::fill_page(platform::InputStream& input) {
@@ -140,23 +272,29 @@ int PageFormatter::fill_page(platform::InputStream& input) {
   }
   const Pattern line_end = line_end_of(printer_);
   const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
+  HighBytes high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
+  auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
   auto finish = [&](int result) {
-    input.consume(static_cast<std::size_t>(next - ready.data()));
+    consume_handled();
     printer_.commit(static_cast<std::size_t>(out - page));
+    bytes_written_ += static_cast<std::size_t>(out - page);
     return result;
   };
 
   while (line < kLinesPerPage) {
     if (next == ready.data() + ready.size()) {
-      input.consume(ready.size());
-      ready = input.available();
+      consume_handled();
+      ready = available(input);
       next = ready.data();
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
     const unsigned char* const end = ready.data() + ready.size();
-    std::size_t run = copy_plain_run(next, end, kColumnsPerLine - column, out);
+    const std::size_t limit = kColumnsPerLine - column;
+    std::size_t run = high == HighBytes::plain
+                          ? copy_plain_run<HighBytes::plain>(next, end, limit, out)
+                          : copy_plain_run<HighBytes::stop>(next, end, limit, out);
     next += run;
     out += run;
     column += static_cast<int>(run);
@@ -196,6 +334,21 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       case kEndByte:
         return finish(-1);
       default:
+        if (c >= 0x80 && encoding_ != Encoding::bytes) {
+          --next;  // a character beyond ASCII begins here
+          if (encoding_ == Encoding::pc8) {
+            out = put_pc8_char(input, ready, next, out, column);
+            break;
+          }
+          // The first one: whether the file is UTF-8 decides how it goes on.
+          consume_handled();
+          encoding_ = choose_encoding(input);
+          if (encoding_ == Encoding::pc8) out = append(out, kSelectPc8);
+          high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
+          ready = available(input);
+          next = ready.data();
+          break;
+        }
         *out++ = c;
         ++column;
         break;
@@ -206,11 +359,21 @@ int PageFormatter::fill_page(platform::InputStream& input) {
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  printer_.write("File: ");
-  printer_.write(name);
-  if (name.size() < kNameColumns) {
-    std::memset(printer_.reserve(kNameColumns), ' ', kNameColumns - name.size());
-    printer_.commit(kNameColumns - name.size());
+  const TextEncoding encoding =
+      encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes;
+  if (name != shown_for_ || encoding != shown_encoding_) {
+    shown_for_ = name;
+    shown_encoding_ = encoding;
+    shown_name_ = header_name(name, encoding);
+  }
+  const std::string& shown = shown_name_;
+  emit("File: ");
+  emit(shown);
+  if (shown.size() < kHeaderNameColumns) {
+    const std::size_t blanks = kHeaderNameColumns - shown.size();
+    std::memset(printer_.reserve(kHeaderNameColumns), ' ', blanks);
+    printer_.commit(blanks);
+    bytes_written_ += blanks;
   }
   // "%02d/%02d/%02d   %02d:%02d  --  Page: %03d\n\n" with the date, the time and the number.
   char rest[128];
@@ -226,7 +389,7 @@ void PageFormatter::print_header(std::string_view name, int page_number) {
   out = std::copy_n("  --  Page: ", 12, out);
   out = put_number(out, page_number, 3);
   out = std::copy_n("\n\n", 2, out);
-  printer_.write(std::string_view(rest, static_cast<std::size_t>(out - rest)));
+  emit(std::string_view(rest, static_cast<std::size_t>(out - rest)));
 }
 
 void PageFormatter::print_separator() {
@@ -237,6 +400,7 @@ void PageFormatter::print_separator() {
     *out++ = '|';
   }
   printer_.commit(static_cast<std::size_t>(out - start));
+  bytes_written_ += static_cast<std::size_t>(out - start);
 }
 
 }  // namespace twoup

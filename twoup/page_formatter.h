@@ -1,10 +1,16 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/input_stream.h"
 #include "platform/output_stream.h"
+#include "twoup/shown_name.h"
 
 namespace twoup {
 
@@ -14,15 +20,26 @@ namespace twoup {
 inline constexpr std::string_view kJobSetup = "\x1b" "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
 // Sent once after the last file.
 inline constexpr std::string_view kClosingReset = "\r\x1b" "E";
+// Sent after a file printed in PC-8: the default font again, at the pitch of the job set-up.
+inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 
 // Lays text files out two logical pages to a landscape sheet, each page under a header line
 // with the name, the date and time, and the page number.
+//
+// A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
+// in the PC-8 symbol set, which it selects before the first such character and gives up after
+// the file (kRestoreFont); so is a file of ASCII alone whose name is UTF-8 beyond ASCII, so that
+// the headers show the name. Any other file goes out as its bytes. Until the first byte beyond
+// ASCII nothing needs deciding; there the input is read on to its end and sought back to its
+// start, so it must be at its start when list_file begins. An input that cannot seek (a pipe)
+// is sent as bytes.
 class PageFormatter {
  public:
   PageFormatter(platform::OutputStream& printer, const platform::Clock& clock)
       : printer_(printer), clock_(clock) {}
 
-  // Prints the whole input as sheets; the last one is ejected.
+  // Prints the whole input as sheets; the last one is ejected. `name` goes into the headers as
+  // header_name() shows it.
   void list_file(platform::InputStream& input, std::string_view name);
 
   // One logical page of text from the cursor on: 0 when it is complete, -1 at the input's end.
@@ -30,11 +47,53 @@ class PageFormatter {
   void print_header(std::string_view name, int page_number);
   void print_separator();
 
+  // Called after each logical page that list_file prints.
+  void on_page(std::function<void()> listener) { page_listener_ = std::move(listener); }
+  // Asked after each logical page: true ends the listing there, the sheet ejected.
+  void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
+  // Counts over every list_file call so far.
+  std::uint64_t pages_printed() const { return pages_printed_; }
+  std::uint64_t sheets_printed() const { return sheets_printed_; }
+  // Bytes handed to the printer stream (before its LF translation).
+  std::uint64_t bytes_written() const { return bytes_written_; }
+
  private:
+  enum class Encoding { undecided, bytes, pc8 };
+
+  void emit(std::string_view bytes);
+  void page_done();
+  // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
+  // With `ascii_too`, a file of ASCII alone (the same in PC-8) is printed in PC-8 as well.
+  Encoding choose_encoding(platform::InputStream& input, bool ascii_too = false);
+  // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
+  std::span<const unsigned char> available(platform::InputStream& input);
+  void consume(platform::InputStream& input, std::size_t count);
+  bool ended(const platform::InputStream& input) const;
+  // Gives one character of a PC-8 file at `*next` (a byte beyond ASCII): writes it at `out`,
+  // moves `*next` past it, refilling `*ready` from the input where it goes on past the end.
+  unsigned char* put_pc8_char(platform::InputStream& input, std::span<const unsigned char>& ready,
+                              const unsigned char*& next, unsigned char* out, int& column);
+
   platform::OutputStream& printer_;
   const platform::Clock& clock_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
+  Encoding encoding_ = Encoding::bytes;
+  std::uint64_t offset_ = 0;  // bytes of the current file consumed
+  // The last name that a header showed, and how.
+  std::string shown_for_;
+  TextEncoding shown_encoding_ = TextEncoding::bytes;
+  std::string shown_name_;
+  // What followed the place where the encoding was decided, for an input that could not give
+  // it again once read to its end (a stream over bytes in memory).
+  std::vector<unsigned char> held_;
+  std::size_t held_at_ = 0;
+  bool held_drained_ = false;  // a read has gone past them
+  std::function<void()> page_listener_;
+  std::function<bool()> stop_;
+  std::uint64_t pages_printed_ = 0;
+  std::uint64_t sheets_printed_ = 0;
+  std::uint64_t bytes_written_ = 0;
 };
 
 }  // namespace twoup

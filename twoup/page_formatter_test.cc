@@ -1,11 +1,14 @@
 #include "twoup/page_formatter.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
 
 #include "platform/test_support.h"
+#include "twoup/pc8_text.h"
 
 namespace twoup {
 namespace {
@@ -24,6 +27,18 @@ std::string list(platform::InputStream& input, platform::StreamMode printer_mode
 std::string listing(const std::string& file, std::string_view name = "A:\\F") {
   auto input = platform::InputStream::from_bytes(file, platform::StreamMode::text);
   return list(*input, platform::StreamMode::text, name);
+}
+
+// The same, read from a file: a file's encoding is told by reading it on and seeking back.
+std::string file_listing(const std::string& file, std::string_view name = "A:\\F") {
+  int fd = ::memfd_create("listing", 0);
+  if (fd < 0 || ::write(fd, file.data(), file.size()) != static_cast<ssize_t>(file.size()))
+    return "";
+  auto input = platform::InputStream::open("/proc/self/fd/" + std::to_string(fd),
+                                           platform::StreamMode::text);
+  ::close(fd);
+  if (!input) return "";
+  return list(**input, platform::StreamMode::text, name);
 }
 
 std::string header(int page, std::string_view name = "A:\\F") {
@@ -70,21 +85,25 @@ TEST(PageFormatter, LaysOutSheets) {
   };
   const Case cases[] = {
       {"empty file: one sheet with the left header only", "", kLeft + header(1) + "\f"},
-      {"two short lines", "one\r\ntwo\r\n",
-       kLeft + header(1) + "one\r\ntwo\r\n" + "\f"},
+      {"two short lines", "one\r\ntwo\r\n", kLeft + header(1) + "one\r\ntwo\r\n" + "\f"},
       {"80 columns fit on one line", x80 + "\nz", kLeft + header(1) + x80 + "\r\nz\f"},
       {"the 81st column goes on a continuation line", x80 + "z",
        kLeft + header(1) + x80 + "\r\n---->z\f"},
       {"a continuation line holds 75 more", x80 + y75 + "w",
        kLeft + header(1) + x80 + "\r\n---->" + y75 + "\r\n---->w\f"},
-      {"tabs stop every 5 columns", "\tA\n12\tB\n",
-       kLeft + header(1) + "     A\r\n12   B\r\n\f"},
+      {"tabs stop every 5 columns", "\tA\n12\tB\n", kLeft + header(1) + "     A\r\n12   B\r\n\f"},
       {"a tab at column 78 gives 2 blanks", std::string(78, 'x') + "\tz",
        kLeft + header(1) + std::string(78, 'x') + "  \r\n---->z\f"},
       {"a tab on a full line starts a continuation first", x80 + "\tz",
        kLeft + header(1) + x80 + "\r\n---->     z\f"},
-      {"control z ends the file", std::string("ab\x1a" "cd"), kLeft + header(1) + "ab\f"},
-      {"byte FF ends the file", "ab\xff" "cd", kLeft + header(1) + "ab\f"},
+      {"control z ends the file",
+       std::string("ab\x1a"
+                   "cd"),
+       kLeft + header(1) + "ab\f"},
+      {"byte FF ends the file",
+       "ab\xff"
+       "cd",
+       kLeft + header(1) + "ab\f"},
       {"escape and other control bytes are columns", "\x1b\x01" + std::string(78, 'x') + "z",
        kLeft + header(1) + "\x1b\x01" + std::string(78, 'x') + "\r\n---->z\f"},
       {"a form feed moves to the right page", "left\fright",
@@ -154,10 +173,11 @@ TEST(PageFormatter, LineEndsAreThoseOfThePrinterStream) {
   EXPECT_EQ(list(*input, platform::StreamMode::binary), expected);
 }
 
-TEST(PageFormatter, LongNamesAndLargePageNumbersAreWrittenWhole) {
-  std::string name = "/home/user/" + std::string(60, 'n');
+TEST(PageFormatter, LongNamesAreShortenedAndLargePageNumbersWrittenWhole) {
+  std::string name = "/home/user/" + std::string(59, 'n') + "end";
   std::string printed = listing("", name);
-  EXPECT_EQ(printed, kLeft + "File: " + name + "06/15/1987   09:05  --  Page: 001\r\n\r\n\f");
+  EXPECT_EQ(printed, kLeft + "File: ..." + std::string(33, 'n') +
+                         "end 06/15/1987   09:05  --  Page: 001\r\n\r\n\f");
 
   std::string many(1001, '\f');
   printed = listing(many);
@@ -178,6 +198,156 @@ TEST(PageFormatter, HeadersReadTheClockEachTime) {
   std::string printed(printer.text());
   EXPECT_NE(printed.find("12/31/2001   23:58  --  Page: 001"), std::string::npos);
   EXPECT_NE(printed.find("12/31/2001   23:59  --  Page: 002"), std::string::npos);
+}
+
+// A file of `count` copies of `text`.
+std::string repeated(std::string_view text, std::size_t count) {
+  std::string file;
+  for (std::size_t i = 0; i < count; ++i) file += text;
+  return file;
+}
+
+TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
+  const std::string e_acute = "\xc3\xa9";  // 82h in PC-8
+  const std::string select = "\x1b(10U";
+  const std::string restore(kRestoreFont);
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"PC-8 is selected before the first character beyond ASCII", "caf" + e_acute + "\n",
+       kLeft + header(1) + "caf" + select + "\x82\r\n\f" + restore},
+      {"80 accented letters fill one line", repeated(e_acute, 81),
+       kLeft + header(1) + select + std::string(80, '\x82') + "\r\n---->\x82\f" + restore},
+      {"a character the set lacks is a question mark", "\xe2\x82\xac\xf0\x9f\x98\x80|",
+       kLeft + header(1) + select + "??|\f" + restore},
+      {"look-alikes for quotes, dashes and no-break space",
+       "\xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x93\xc2\xa0\xe2\x80\x99",
+       kLeft + header(1) + select + "\"q\" - '\f" + restore},
+      {"control characters of the set's picture are not sent", "\xe2\x98\xba\xe2\x8c\x82",
+       kLeft + header(1) + select + "??\f" + restore},
+      {"tabs count characters, not bytes", e_acute + "\tx",
+       kLeft + header(1) + select + "\x82    x\f" + restore},
+      {"a byte order mark takes no column", "\xef\xbb\xbfok\xc3\xa9",
+       kLeft + header(1) + select + "ok\x82\f" + restore},
+      {"a form feed and control z act as in any file", e_acute + "\f" + e_acute + "\x1a" + e_acute,
+       kLeft + header(1) + select + "\x82" + separator() + kRight + header(2) + "\x82\f" + restore},
+      {"a final form feed gives a header-only page", e_acute + "\f",
+       kLeft + header(1) + select + "\x82" + separator() + kRight + header(2) + "\f" + restore},
+      {"DOS text in PC-8 is no UTF-8: its bytes as they are", "caf\x82 \xb3\n",
+       kLeft + header(1) + "caf\x82 \xb3\r\n\f"},
+      {"invalid UTF-8 late in the file keeps all of it bytes", e_acute + "ok\xc3(",
+       kLeft + header(1) + e_acute + "ok\xc3(\f"},
+      {"overlong forms and surrogates are no UTF-8", "\xc0\xaf\xed\xa0\x80",
+       kLeft + header(1) + "\xc0\xaf\xed\xa0\x80\f"},
+      {"a sequence cut short by the end is no UTF-8", "ok\xe2\x82",
+       kLeft + header(1) + "ok\xe2\x82\f"},
+      {"byte FF is no UTF-8 and still ends the file", e_acute + "\xff" + "more",
+       kLeft + header(1) + e_acute + "\f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_listing(c.file), c.printed);
+    EXPECT_EQ(listing(c.file), c.printed);  // in memory, where the stream cannot go back
+  }
+}
+
+TEST(PageFormatter, AUtfEightLineBrokenOnTheLastRowContinuesWithItsCharacter) {
+  std::string file = lines(65) + std::string(80, 'x') + "\xc3\xa9" + "tail\n";
+  EXPECT_EQ(file_listing(file), kLeft + header(1) + printed_lines(65) + std::string(80, 'x') +
+                                    separator() + kRight + header(2) +
+                                    "---->\x1b(10U\x82tail\r\n\f" + std::string(kRestoreFont));
+}
+
+TEST(PageFormatter, UtfEightReadABufferAtATimeListsAsItsPc8Bytes) {
+  // Characters of 1 to 4 bytes, so that some run over the end of each buffer of input, and
+  // the same text in PC-8, which goes out as bytes.
+  std::string file = std::string(70000, 'a');
+  std::string pc8 = file;
+  for (int i = 0; file.size() < 300000; ++i) {
+    const bool line_end = i % 7 == 0;
+    file += line_end     ? "\n"
+            : i % 3 == 0 ? "\xc3\xa9"
+            : i % 3 == 1 ? "\xe2\x94\x80"
+                         : "\xf0\x9f\x98\x80";
+    pc8 += line_end ? "\n" : i % 3 == 0 ? "\x82" : i % 3 == 1 ? "\xc4" : "?";
+  }
+  std::string expected = listing(pc8);
+  expected.insert(expected.find_first_of("\x82\xc4"), "\x1b(10U");
+  expected += kRestoreFont;
+  const std::string read = file_listing(file);
+  auto [at, _] = std::mismatch(read.begin(), read.end(), expected.begin(), expected.end());
+  EXPECT_EQ(at, read.end()) << "first difference at byte " << at - read.begin();
+  EXPECT_EQ(read.size(), expected.size());
+}
+
+TEST(PageFormatter, AnInputThatCannotSeekIsSentAsBytes) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  const std::string file = "caf\xc3\xa9\n";
+  ASSERT_EQ(::write(ends[1], file.data(), file.size()), static_cast<ssize_t>(file.size()));
+  ::close(ends[1]);
+  auto input = platform::InputStream::open("/proc/self/fd/" + std::to_string(ends[0]),
+                                           platform::StreamMode::text);
+  ::close(ends[0]);
+  ASSERT_TRUE(input);
+  EXPECT_EQ(list(**input, platform::StreamMode::text),
+            kLeft + header(1) + file.substr(0, 5) + "\r\n\f");
+}
+
+TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
+  const std::string e_acute = "\xc3\xa9";
+  struct Case {
+    const char* name;
+    std::string file_name;
+    std::string file;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"control characters are question marks",
+       "a\x1b"
+       "E\nb\x7f",
+       "x", kLeft + header(1, "a?E?b?") + "x\f"},
+      {"40 columns are kept whole", std::string(40, 'n'), "",
+       kLeft + header(1, std::string(40, 'n')) + "\f"},
+      {"41 columns lose their start", "<" + std::string(40, 'n'), "",
+       kLeft + header(1, "..." + std::string(36, 'n')) + "\f"},
+      {"in a file sent as bytes, the name's bytes", "caf" + e_acute, "caf\x82",
+       kLeft + header(1, "caf" + e_acute) + "caf\x82\f"},
+      {"in an ASCII file, in PC-8: the text is the same there", "caf" + e_acute, "x",
+       "\x1b(10U" + kLeft + header(1, "caf\x82") + "x\f" + std::string(kRestoreFont)},
+      {"an empty file under such a name still gives its sheet", "caf" + e_acute, "",
+       "\x1b(10U" + kLeft + header(1, "caf\x82") + "\f" + std::string(kRestoreFont)},
+      {"a name that is no UTF-8, its bytes", "caf\x82", "x", kLeft + header(1, "caf\x82") + "x\f"},
+      {"in a UTF-8 file, in PC-8 from the first header", "caf" + e_acute, e_acute,
+       "\x1b(10U" + kLeft + header(1, "caf\x82") + "\x82\f" + std::string(kRestoreFont)},
+      {"shortened by characters in PC-8", repeated(e_acute, 45), e_acute,
+       "\x1b(10U" + kLeft + header(1, "..." + std::string(36, '\x82')) + "\x82\f" +
+           std::string(kRestoreFont)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_listing(c.file, c.file_name), c.printed);
+    EXPECT_EQ(listing(c.file, c.file_name), c.printed);
+  }
+}
+
+TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
+  platform::MemoryOutput printer(platform::StreamMode::binary);
+  PageFormatter formatter(printer, kClock);
+  int calls = 0;
+  formatter.on_page([&] { ++calls; });
+  for (const std::string& file : {lines(67), std::string("ascii\f\f")}) {
+    auto input = platform::InputStream::from_bytes(file, platform::StreamMode::text);
+    formatter.list_file(*input, "n");
+  }
+  printer.flush();
+  EXPECT_EQ(formatter.pages_printed(), 2u + 3u);
+  EXPECT_EQ(calls, 5);
+  EXPECT_EQ(formatter.sheets_printed(), 1u + 2u);
+  EXPECT_EQ(formatter.bytes_written(), printer.bytes().size());
 }
 
 }  // namespace

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "platform/loopback_printer.h"
 #include "platform/test_support.h"
 #include "twoup/page_formatter.h"
+#include "twoup/program_launch.h"
 
 namespace twoup {
 namespace {
@@ -21,16 +25,20 @@ class TwoupProgram : public ::testing::Test {
     std::filesystem::create_directory(dir_.path() / "docs");
     printer_ = dir_.file("printer.pcl");
   }
-  platform::testing::ProgramRun run(const std::vector<std::string>& arguments,
-                                    std::string lpt1 = "") {
+  testing::Run run(const std::vector<std::string>& arguments,
+                                    std::string lpt1 = "", const testing::Launch& how = {}) {
     if (lpt1.empty()) lpt1 = printer_;
-    return platform::testing::run_program(TWOUP_PROGRAM, arguments, dir_.path() / "docs",
-                                          {std::string(kEpoch), "LPT1=" + lpt1});
+    return testing::launch(TWOUP_PROGRAM, arguments, dir_.path() / "docs",
+                           {std::string(kEpoch), "LPT1=" + lpt1}, how);
+  }
+  testing::Run run_with(const std::vector<std::string>& arguments,
+                                         const testing::Launch& how) {
+    return run(arguments, "", how);
   }
   std::string docs() const { return (dir_.path() / "docs").string(); }
   std::string printed() const { return read_file(printer_); }
   std::string sheet(const std::string& name, const std::string& text) const {
-    std::string padded = name.size() < 40 ? name + std::string(40 - name.size(), ' ') : name;
+    std::string padded = name + std::string(40 - name.size(), ' ');
     return "\x1b&a0r85m5L\rFile: " + padded + "06/15/1987   09:25  --  Page: 001\r\n\r\n" + text +
            "\f";
   }
@@ -42,20 +50,219 @@ class TwoupProgram : public ::testing::Test {
   std::string printer_;
 };
 
-TEST_F(TwoupProgram, WithoutArgumentsReadsNoMinds) {
-  auto result = run({});
+TEST_F(TwoupProgram, WithoutArgumentsOnATerminalReadsNoMinds) {
+  auto result = run_with({}, {.input = testing::Launch::Input::terminal});
   EXPECT_EQ(result.exit_code, 1);
   EXPECT_EQ(result.out, "I don't read minds.\n");
   EXPECT_FALSE(std::filesystem::exists(printer_));
 }
 
-TEST_F(TwoupProgram, MoreThan28ArgumentsAreTooMany) {
-  auto result = run(std::vector<std::string>(29, "x"));
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.err, "Too many arguments\n");
-  EXPECT_EQ(result.out, "");
-  EXPECT_FALSE(std::filesystem::exists(printer_));
-  EXPECT_EQ(run(std::vector<std::string>(28, "x")).exit_code, 0);
+TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
+  struct Case {
+    std::string argument;
+    std::string begins;
+  };
+  for (const Case& c : {Case{"--help", "Usage: twoup [FILE-OR-PATTERN]...\n"},
+                        Case{"--version", "twoup (laserkit) "}}) {
+    SCOPED_TRACE(c.argument);
+    auto result = run({c.argument});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out.substr(0, c.begins.size()), c.begins);
+    EXPECT_EQ(result.out.back(), '\n');
+    EXPECT_EQ(result.err, "");
+    EXPECT_FALSE(std::filesystem::exists(printer_));
+    // Their answer must arrive, too.
+    auto full = run_with({c.argument}, {.output = testing::Launch::Output::full});
+    EXPECT_EQ(full.exit_code, 2);
+    EXPECT_EQ(full.err, "twoup: cannot write to standard output\n");
+  }
+  // Beside other words, it is a name like any other.
+  auto result = run({"--help", "--version"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "No match found for --help\nNo match found for --version\n");
+  EXPECT_EQ(printed(), job(""));
+}
+
+TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
+  write_file(docs() + "/a.txt", "ay\n");
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    testing::Launch::Input input;
+    std::string out;
+    std::string sheets;
+    std::string printer_before = "";
+  };
+  const std::string from_input = sheet("standard input", "one\r\ntwo\r\n");
+  const Case cases[] = {
+      {"no argument, a file",
+       {},
+       testing::Launch::Input::file,
+       "Now printing standard input\n",
+       from_input},
+      {"no argument, a pipe",
+       {},
+       testing::Launch::Input::pipe,
+       "Now printing standard input\n",
+       from_input},
+      {"a dash among names",
+       {"a.txt", "-"},
+       testing::Launch::Input::pipe,
+       "Now printing " + docs() + "/a.txt\nNow printing standard input\n",
+       sheet(docs() + "/a.txt", "ay\r\n") + from_input},
+      // The printer file, opened first, must not stand in for it.
+      {"closed: nothing to read",
+       {},
+       testing::Launch::Input::closed,
+       "Now printing standard input\n",
+       sheet("standard input", ""),
+       "an earlier job"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    if (!c.printer_before.empty()) write_file(printer_, c.printer_before);
+    auto result = run_with(c.arguments, {.input = c.input, .input_bytes = "one\r\ntwo\n"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(printed(), c.printer_before + job(c.sheets));
+  }
+}
+
+TEST_F(TwoupProgram, UtfEightFromAPipeIsPrintedInPc8) {
+  auto result = run_with(
+      {"-"}, {.input = testing::Launch::Input::pipe, .input_bytes = "caf\xc3\xa9 \xe2\x82\xac\n"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(printed(),
+            job(sheet("standard input", "caf\x1b(10U\x82 ?\r\n") + std::string(kRestoreFont)));
+}
+
+TEST_F(TwoupProgram, AnyNumberOfArgumentsIsTaken) {
+  std::vector<std::string> names;
+  std::string out;
+  std::string sheets;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("f" + std::to_string(100 + i));
+    write_file(docs() + "/" + names.back(), names.back());
+    out += "Now printing " + docs() + "/" + names.back() + "\n";
+    sheets += sheet(docs() + "/" + names.back(), names.back());
+  }
+  auto result = run(names);
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, out);
+  EXPECT_EQ(printed(), job(sheets));
+  EXPECT_EQ(result.err, "twoup: 40 pages on 40 sheets\n");
+}
+
+TEST_F(TwoupProgram, ANameThatAFileHasIsThatFileBeforeItIsAPattern) {
+  for (const char* name : {"a\\b.txt", "ab.txt", "rep[1].txt", "rep1.txt", "star*"}) {
+    write_file(docs() + "/" + name, name);
+  }
+  auto result = run({"a\\b.txt", "rep[1].txt", "rep[12].txt", "star*"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "Now printing " + docs() + "/a\\b.txt\nNow printing " + docs() +
+                            "/rep[1].txt\nNow printing " + docs() + "/rep1.txt\nNow printing " +
+                            docs() + "/star*\n");
+  EXPECT_EQ(
+      printed(),
+      job(sheet(docs() + "/a\\b.txt", "a\\b.txt") + sheet(docs() + "/rep[1].txt", "rep[1].txt") +
+          sheet(docs() + "/rep1.txt", "rep1.txt") + sheet(docs() + "/star*", "star*")));
+}
+
+TEST_F(TwoupProgram, ControlCharactersInNamesShowAsQuestionMarks) {
+  const std::string name =
+      "bad\x1b"
+      "E\nname\x7f";
+  write_file(docs() + "/" + name, "x");
+  auto result = run({"bad*", "no\x1b[2Jsuch"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "Now printing " + docs() + "/bad?E?name?\nNo match found for no?[2Jsuch\n");
+  EXPECT_EQ(printed(), job(sheet(docs() + "/bad?E?name?", "x")));
+}
+
+TEST_F(TwoupProgram, LongNamesAreShortenedFromTheLeftToFitTheHeader) {
+  // The header line is at most 79 columns: "File: " 6, the name 40, the rest 33.
+  std::string deep = docs();
+  while (deep.size() < 60) deep += "/sub";
+  std::filesystem::create_directories(deep);
+  write_file(deep + "/long-name.txt", "x");
+  auto result = run({deep.substr(docs().size() + 1) + "/long-name.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  const std::string full = deep + "/long-name.txt";
+  EXPECT_EQ(result.out, "Now printing " + full + "\n");  // the terminal shows it whole
+  EXPECT_EQ(printed(), job(sheet("..." + full.substr(full.size() - 36), "x")));
+}
+
+TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {
+  const std::string accented80 = [] {
+    std::string text;
+    for (int i = 0; i < 80; ++i) text += "\xc3\xa9";  // e acute, 82h in PC-8
+    return text;
+  }();
+  write_file(docs() + "/utf8.txt", accented80 + "\n\xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac\n");
+  write_file(docs() + "/pc8.txt", "caf\x82\n");  // DOS text: no UTF-8
+  auto result = run({"utf8.txt", "pc8.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(printed(), job(sheet(docs() + "/utf8.txt",
+                                 "\x1b(10U" + std::string(80, '\x82') + "\r\n\"q\" ?\r\n") +
+                           std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
+}
+
+TEST_F(TwoupProgram, AJobEndsWithASummaryAndShowsProgressOnlyOnATerminal) {
+  write_file(docs() + "/a.txt", std::string(4 << 20, 'x'));
+  // A printer that takes nothing for a while makes the job run for more than a moment.
+  const std::string slow = "|sleep 1.2; cat > '" + printer_ + "'";
+  auto on_terminal = run({"a.txt"}, slow, {.error = testing::Launch::Error::terminal});
+  EXPECT_EQ(on_terminal.exit_code, 0);
+  const std::string summary = "twoup: 848 pages on 424 sheets";
+  // Drawn in place, then blanked before the summary; the terminal turns LF into CR LF.
+  EXPECT_NE(on_terminal.err.find("\rtwoup: 0 files and "), std::string::npos) << on_terminal.err;
+  EXPECT_NE(on_terminal.err.find(" pages done, "), std::string::npos) << on_terminal.err;
+  const std::string ending = "\r" + summary + "\r\n";
+  ASSERT_GT(on_terminal.err.size(), ending.size());
+  EXPECT_EQ(on_terminal.err.substr(on_terminal.err.size() - ending.size()), ending);
+  EXPECT_EQ(on_terminal.err[on_terminal.err.size() - ending.size() - 1], ' ');
+
+  auto in_a_file = run({"a.txt"}, slow);
+  EXPECT_EQ(in_a_file.exit_code, 0);
+  EXPECT_EQ(in_a_file.err, summary + "\n");
+}
+
+TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
+  write_file(docs() + "/a.txt", std::string(4 << 20, 'x'));
+  write_file(docs() + "/b.txt", "b");
+  // The printer takes nothing for a while, so the signal comes in the middle of the job.
+  const std::string slow = "|sleep 1; cat > '" + printer_ + "'";
+  auto result = run({"a.txt", "b.txt"}, slow, {.interrupt_after = std::chrono::milliseconds(300)});
+  EXPECT_EQ(result.signal, SIGINT);
+  EXPECT_EQ(result.out, "Now printing " + docs() + "/a.txt\n");
+  const std::string printed_job = printed();
+  ASSERT_GT(printed_job.size(), kJobSetup.size());
+  EXPECT_EQ(printed_job.substr(0, kJobSetup.size()), kJobSetup);
+  EXPECT_LT(printed_job.size(), 4u << 20);  // far from the whole of a.txt
+  // Whole sheets, the last one ejected, and the closing reset.
+  EXPECT_EQ(printed_job.substr(printed_job.size() - 4), "\f" + std::string(kClosingReset));
+  const auto sheets = std::count(printed_job.begin(), printed_job.end(), '\f');
+  std::size_t pages = 0;
+  for (auto at = printed_job.find("Page: "); at != std::string::npos;
+       at = printed_job.find("Page: ", at + 1)) {
+    ++pages;
+  }
+  EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " +
+                            std::to_string(sheets) + " sheets\n");
+}
+
+TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {
+  write_file(docs() + "/a.txt", "x");
+  // Closed, it must not be the printer file either.
+  for (auto output : {testing::Launch::Output::full, testing::Launch::Output::closed}) {
+    SCOPED_TRACE(output == testing::Launch::Output::full ? "/dev/full" : "closed");
+    std::filesystem::remove(printer_);
+    auto result = run_with({"a.txt"}, {.output = output});
+    EXPECT_EQ(result.exit_code, 2);
+    EXPECT_EQ(result.err, "twoup: 1 page on 1 sheet\ntwoup: cannot write to standard output\n");
+    EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "x")));
+  }
 }
 
 TEST_F(TwoupProgram, PrintsEveryMatchInSortedOrderOnItsOwnSheet) {
@@ -68,8 +275,8 @@ TEST_F(TwoupProgram, PrintsEveryMatchInSortedOrderOnItsOwnSheet) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/a.txt\nNow printing " + docs() +
                             "/b.txt\nNow printing " + docs() + "/c.txt\n");
-  EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "ay\r\n") + sheet(docs() + "/b.txt", "bee\r\n") +
-                           sheet(docs() + "/c.txt", "sea")));
+  EXPECT_EQ(printed(), job(sheet(docs() + "/a.txt", "ay\r\n") +
+                           sheet(docs() + "/b.txt", "bee\r\n") + sheet(docs() + "/c.txt", "sea")));
 }
 
 TEST_F(TwoupProgram, NamesAreFullNormalisedPathsInTheirOwnCase) {
@@ -89,7 +296,8 @@ TEST_F(TwoupProgram, UnmatchedArgumentsAreReportedAndTheJobStillFramed) {
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out,
             "No match found for *.none\nNo match found for dir\nNo match found for missing/*.txt\n"
-            "Now printing " + docs() + "/.profile\n");
+            "Now printing " +
+                docs() + "/.profile\n");
   EXPECT_EQ(printed(), job(sheet(docs() + "/.profile", "hidden but named")));
 
   std::filesystem::remove(printer_);
@@ -104,6 +312,7 @@ TEST_F(TwoupProgram, AMatchThatCannotBeOpenedIsReported) {
   auto result = run({"locked.txt"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(result.out, "File " + docs() + "/locked.txt doesn't exist.\n");
+  EXPECT_EQ(result.err, "twoup: 0 pages on 0 sheets\n");
 }
 
 TEST_F(TwoupProgram, AnUnopenablePrinterEndsTheRunWith255) {

@@ -1,0 +1,58 @@
+#include "twoup/job_progress.h"
+
+#include <cstdio>
+
+namespace twoup {
+namespace {
+
+std::string counted(std::uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string amount(std::uint64_t bytes) {
+  char text[32];
+  if (bytes < 1000 * 1000) {
+    std::snprintf(text, sizeof text, "%.1f kB", static_cast<double>(bytes) / 1e3);
+  } else {
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::string progress_text(const JobCounts& counts) {
+  return "twoup: " + counted(counts.files, "file", "files") + " and " +
+         counted(counts.pages, "page", "pages") + " done, " + amount(counts.bytes) + " sent";
+}
+
+std::string summary_text(const JobCounts& counts) {
+  return "twoup: " + counted(counts.pages, "page", "pages") + " on " +
+         counted(counts.sheets, "sheet", "sheets");
+}
+
+void ProgressLine::update(const JobCounts& counts) {
+  if (shown_ == Shown::never) return;
+  Clock::time_point now = Clock::now();
+  if (now < next_draw_) return;
+  next_draw_ = now + kRedrawInterval;
+  draw(progress_text(counts));
+}
+
+void ProgressLine::clear() {
+  if (drawn_ == 0) return;
+  draw("");
+  drawn_ = 0;
+}
+
+void ProgressLine::draw(const std::string& text) {
+  // Back to the line's start, the text, blanks over what is left of the last one, and back
+  // again for a clear line.
+  std::string line = "\r" + text;
+  if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
+  if (text.empty()) line += '\r';
+  drawn_ = text.size();
+  terminal_ << line << std::flush;
+}
+
+}  // namespace twoup

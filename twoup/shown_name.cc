@@ -1,0 +1,62 @@
+#include "twoup/shown_name.h"
+
+#include <span>
+
+#include "twoup/pc8_text.h"
+#include "twoup/utf8.h"
+
+namespace twoup {
+namespace {
+
+constexpr std::string_view kShortened = "...";
+constexpr char kMissing = '?';
+
+bool is_control(char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// The next character of `text`; a sequence cut short by the end counts as one invalid character.
+Utf8Char next_char(std::string_view text) {
+  Utf8Char c =
+      decode_utf8(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  if (c.length == 0) return {kNotUtf8, text.size()};
+  return c;
+}
+
+}  // namespace
+
+std::string header_name(std::string_view name, TextEncoding encoding) {
+  std::string shown;
+  shown.reserve(name.size());
+  if (encoding == TextEncoding::bytes) {
+    for (char c : name) {
+      auto byte = static_cast<unsigned char>(c);
+      shown += byte < 0x20 || byte == 0x7F ? kMissing : c;
+    }
+  } else {
+    while (!name.empty()) {
+      Utf8Char c = next_char(name);
+      shown += c.code_point == kNotUtf8 ? kMissing : static_cast<char>(pc8_byte(c.code_point));
+      name.remove_prefix(c.length);
+    }
+  }
+  if (shown.size() > kHeaderNameColumns) {
+    shown.replace(0, shown.size() - (kShortenedNameColumns - kShortened.size()), kShortened);
+  }
+  return shown;
+}
+
+std::string message_text(std::string_view text) {
+  std::string shown;
+  shown.reserve(text.size());
+  while (!text.empty()) {
+    Utf8Char c = next_char(text);
+    if (c.code_point == kNotUtf8 || is_control(c.code_point)) {
+      shown += kMissing;
+    } else {
+      shown.append(text.substr(0, c.length));
+    }
+    text.remove_prefix(c.length);
+  }
+  return shown;
+}
+
+}  // namespace twoup

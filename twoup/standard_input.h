@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "platform/input_stream.h"
+#include "platform/result.h"
+
+namespace twoup {
+
+// How headers and messages name standard input.
+inline constexpr std::string_view kStandardInputName = "standard input";
+
+// Standard input as a text stream that can seek, as the formatter needs to tell UTF-8: a regular
+// file at its start is read in place; anything else (a pipe, a terminal, a file read part way)
+// is first copied to an unnamed temporary file, until its end.
+platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input();
+
+// Fills standard input, output or error where the program was started with one closed, so that
+// no file opened later takes its place (a printer file read as standard input, or written with
+// the messages): /dev/null for input, /dev/full for output and error, so that lost messages
+// still fail the run.
+void fill_closed_standard_descriptors();
+
+}  // namespace twoup

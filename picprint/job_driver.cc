@@ -70,16 +70,21 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
   }
 
+  return finish_output(output, raw, err, print_picture(picture, output, settings, out, err));
+}
+
+int print_picture(platform::InputStream& picture, platform::OutputStream& output,
+                  const JobSettings& settings, std::ostream& out, std::ostream& err) {
   PictureReader reader(picture);
   HeaderResult header = reader.skip_header();
   if (header.status == HeaderStatus::unknown_layout) {
     err << "Can't determine file type\n";
-    return finish_output(output, raw, err, kExitFailure);
+    return kExitFailure;
   }
   out << "Bypassing " << header.skip_count << " bytes ...\n";
   if (header.status == HeaderStatus::seek_failed) {
     report(err, "Pattern bypass seek failed", *header.error);
-    return finish_output(output, raw, err, kExitFailure);
+    return kExitFailure;
   }
 
   RasterWriter writer(output,
@@ -93,7 +98,7 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     if (status == RowStatus::broken) {
       // The job is left inside raster graphics, as far as it got.
       out << "Error - unexpected eof\n";
-      return finish_output(output, raw, err, kExitFailure);
+      return kExitFailure;
     }
     if (status == RowStatus::input_ended) {
       out << "Warning - unexpected EOF\n";
@@ -109,7 +114,7 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     writer.write_title(title.length, title.text);
   }
   if (!settings.no_eject) writer.reset();
-  return finish_output(output, raw, err, kExitSuccess);
+  return kExitSuccess;
 }
 
 }  // namespace picprint

@@ -14,6 +14,7 @@ packages=(
   groff mandoc                                 # manual page lint
   enscript hyperfine                           # benchmark peers
   dpkg-dev file                                # Debian package
+  cups cups-client cups-ipp-utils cups-ppdc    # print server queues: PPDs, a private cupsd in tests
 )
 
 sudo=()

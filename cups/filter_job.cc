@@ -43,8 +43,8 @@ platform::Result<int> spool_standard_input() {
       return error;
     }
     if (got == 0) break;
-    if (auto written = platform::write_all(fd, std::span(buffer, static_cast<std::size_t>(got)),
-                                           pattern);
+    if (auto written =
+            platform::write_all(fd, std::span(buffer, static_cast<std::size_t>(got)), pattern);
         !written) {
       ::close(fd);
       return written.error();
@@ -78,7 +78,8 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_job_input(const Fi
   std::string path = "/proc/self/fd/" + std::to_string(*spooled);
   auto input = platform::InputStream::open(path, mode);
   ::close(*spooled);
-  if (!input) return platform::Error{"open", "standard input", input.error().code, input.error().detail};
+  if (!input)
+    return platform::Error{"open", "standard input", input.error().code, input.error().detail};
   return input;
 }
 

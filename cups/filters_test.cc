@@ -88,7 +88,10 @@ TEST_F(Filters, ListingCopiesAreWholeListingsEachCounted) {
 }
 
 TEST_F(Filters, ListingTitleCannotSendPrinterCommands) {
-  auto result = run(LISTING_FILTER, "a\x1b" "E\fb", "1", "", file("t.txt", "x\n"));
+  auto result = run(LISTING_FILTER,
+                    "a\x1b"
+                    "E\fb",
+                    "1", "", file("t.txt", "x\n"));
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(result.out, twoup_listing("x\n", "a?E?b"));
   EXPECT_EQ(run(LISTING_FILTER, "", "1", "", file("t.txt", "x\n")).out,
@@ -119,9 +122,10 @@ TEST_F(Filters, MarkedTextGetsCarriageReturnsUnlessTheJobSaysOtherwise) {
 class PictureFilter : public Filters {
  protected:
   void SetUp() override {
-    picture_ = file("pic.mac", picprint::testing::transferred_picture(
-                                   picprint::testing::pack_rows(picprint::testing::pattern_rows(720)),
-                                   "Sunrise"));
+    picture_ =
+        file("pic.mac",
+             picprint::testing::transferred_picture(
+                 picprint::testing::pack_rows(picprint::testing::pattern_rows(720)), "Sunrise"));
   }
   std::string zov(std::vector<std::string> arguments) {
     arguments.insert(arguments.begin(), {picture_, dir_.file("zov.pcl")});
@@ -144,13 +148,21 @@ TEST_F(PictureFilter, OptionsOfTheJobAndTheQueueAreZovs) {
   };
   const Case cases[] = {
       {"defaults", "1", "", "", {}},
-      {"job options", "3", "Negative=True PictureTitle PictureResolution=300 OffsetX=1.9999 OffsetY=0.25",
-       "", {"-c", "3", "-n", "-t", "-p", "300", "-x", "1.9999", "-y", "0.25"}},
-      {"queue defaults", "1", "",
+      {"job options",
+       "3",
+       "Negative=True PictureTitle PictureResolution=300 OffsetX=1.9999 OffsetY=0.25",
+       "",
+       {"-c", "3", "-n", "-t", "-p", "300", "-x", "1.9999", "-y", "0.25"}},
+      {"queue defaults",
+       "1",
+       "",
        "*DefaultNegative: True\n*DefaultPictureResolution: 150\n*DefaultOffsetX: 1.0\n",
        {"-n", "-p", "150", "-x", "1.0"}},
-      {"the job over the queue", "1", "noNegative OffsetX=2.0",
-       "*DefaultNegative: True\n*DefaultOffsetX: 1.0\n", {"-x", "2.0"}},
+      {"the job over the queue",
+       "1",
+       "noNegative OffsetX=2.0",
+       "*DefaultNegative: True\n*DefaultOffsetX: 1.0\n",
+       {"-x", "2.0"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -212,12 +224,19 @@ TEST_F(Filters, BadCommandLinesAndInputsFail) {
   };
   const Case cases[] = {
       {"too few", LISTING_FILTER, {"1", "u", "t", "1"}, "ERROR: laserkit-twoup: needs job-id"},
-      {"too many", MARKER_FILTER, {"1", "u", "t", "1", "", "f", "g"}, "ERROR: laserkit-markers: needs"},
+      {"too many",
+       MARKER_FILTER,
+       {"1", "u", "t", "1", "", "f", "g"},
+       "ERROR: laserkit-markers: needs"},
       {"no copies", PICTURE_FILTER, {"1", "u", "t", "x", ""}, "ERROR: laserkit-zov: copies \"x\""},
       {"zero copies", LISTING_FILTER, {"1", "u", "t", "0", ""}, "ERROR: laserkit-twoup: copies"},
-      {"missing file", LISTING_FILTER, {"1", "u", "t", "1", "", "/nonexistent/f"},
+      {"missing file",
+       LISTING_FILTER,
+       {"1", "u", "t", "1", "", "/nonexistent/f"},
        "ERROR: cannot read the job: /nonexistent/f: No such file"},
-      {"missing picture", PICTURE_FILTER, {"1", "u", "t", "1", "", "/nonexistent/f"},
+      {"missing picture",
+       PICTURE_FILTER,
+       {"1", "u", "t", "1", "", "/nonexistent/f"},
        "ERROR: cannot read the picture: /nonexistent/f"},
   };
   for (const Case& c : cases) {
@@ -233,11 +252,13 @@ TEST_F(Filters, APrinterThatTakesNothingFailsTheJob) {
   std::string text = file("big.txt", lines(30000));
   for (const char* filter : {LISTING_FILTER, MARKER_FILTER}) {
     SCOPED_TRACE(filter);
-    auto result = run_program("/bin/sh", {"-c", std::string(filter) + " 1 u t 1 '' " + text + " >/dev/full"},
-                              dir_.path());
+    auto result =
+        run_program("/bin/sh", {"-c", std::string(filter) + " 1 u t 1 '' " + text + " >/dev/full"},
+                    dir_.path());
     EXPECT_EQ(result.exit_code, 1);
-    EXPECT_NE(result.err.find("ERROR: cannot send the job to the printer: standard output: No space"),
-              std::string::npos)
+    EXPECT_NE(
+        result.err.find("ERROR: cannot send the job to the printer: standard output: No space"),
+        std::string::npos)
         << result.err;
   }
 }

@@ -70,4 +70,6 @@ int list_job(const cups::FilterRun& run) {
 
 }  // namespace
 
-int main(int argc, char** argv) { return cups::filter_main(argc, argv, "laserkit-twoup", list_job); }
+int main(int argc, char** argv) {
+  return cups::filter_main(argc, argv, "laserkit-twoup", list_job);
+}

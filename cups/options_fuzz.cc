@@ -1,5 +1,6 @@
 // Option strings as the scheduler passes them, and PPD files: nothing may overrun, and every
-// option found has a name.
+// option found has a name and no more than the input held ("true" or "false" for a name alone).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -10,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
   for (const auto& options : {cups::parse_options(text), cups::ppd_defaults(text)}) {
     for (const cups::Option& option : options) {
-      if (option.name.empty() || option.name.size() > size || option.value.size() > size) {
+      if (option.name.empty() || option.name.size() > size ||
+          option.value.size() > std::max<std::size_t>(size, 5)) {
         __builtin_trap();
       }
     }

@@ -13,6 +13,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 """
 
 import argparse
+import ctypes
 import os
 import shutil
 import signal
@@ -46,6 +47,12 @@ def check(condition, message):
 
 def find_tool(name):
     return shutil.which(name) or shutil.which(name, path="/usr/sbin:/sbin:/usr/bin")
+
+
+def end_with_parent():
+    """In the child before exec: the scheduler ends when this test does, even killed by a timeout."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
 
 
 def socket_backend():
@@ -229,7 +236,7 @@ PreserveJobHistory Yes
             [cupsd, "-f", "-c", os.path.join(self.etc, "cupsd.conf"),
              "-s", os.path.join(self.etc, "cups-files.conf")],
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-            start_new_session=True)
+            start_new_session=True, preexec_fn=end_with_parent)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.process.poll() is not None:

@@ -8,7 +8,8 @@ namespace cups {
 // printer bytes go. Closing it checks the last write; the descriptor stays open.
 class DescriptorOutput : public platform::OutputStream {
  public:
-  DescriptorOutput(int fd, platform::StreamMode mode) : OutputStream(mode), fd_(fd) {}
+  DescriptorOutput(int fd, platform::StreamMode mode, Sending sending = Sending::in_caller)
+      : OutputStream(mode, sending), fd_(fd) {}
   ~DescriptorOutput() override;
 
   std::optional<int> descriptor() const override { return fd_; }

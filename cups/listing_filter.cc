@@ -2,7 +2,7 @@
 // the whole listing again; every sheet is reported to the page log as it goes to the printer.
 #include <unistd.h>
 
-#include <algorithm>
+#include <cstring>
 
 #include "cups/descriptor_output.h"
 #include "cups/filter_main.h"
@@ -14,11 +14,14 @@ namespace {
 constexpr unsigned char kFormFeed = 0x0C;
 
 // Standard output that counts sheets: the formatter writes FF only to eject one (the form
-// feeds of the text end pages and are not written, and the title has no control bytes).
+// feeds of the text end pages and are not written, and the title has no control bytes). Its
+// buffers are sent, and their sheets reported, from a thread of the stream's own while the
+// next are laid out; nothing else writes messages until the stream is flushed.
 class SheetCountingOutput : public cups::DescriptorOutput {
  public:
   explicit SheetCountingOutput(cups::Messages& messages)
-      : DescriptorOutput(STDOUT_FILENO, platform::StreamMode::text), messages_(messages) {}
+      : DescriptorOutput(STDOUT_FILENO, platform::StreamMode::text, Sending::in_background),
+        messages_(messages) {}
   ~SheetCountingOutput() override { static_cast<void>(close()); }
 
   // Starts counting again for the next copy.
@@ -28,8 +31,12 @@ class SheetCountingOutput : public cups::DescriptorOutput {
   platform::Result<void> sink(std::span<const unsigned char> bytes) override {
     platform::Result<void> sent = DescriptorOutput::sink(bytes);
     if (!sent) return sent;
-    for (auto ejects = std::count(bytes.begin(), bytes.end(), kFormFeed); ejects > 0; --ejects) {
+    // Sheets are thousands of bytes apart: memchr skips from one to the next at its full speed.
+    const unsigned char* at = bytes.data();
+    const unsigned char* end = at + bytes.size();
+    while ((at = static_cast<const unsigned char*>(std::memchr(at, kFormFeed, end - at)))) {
       messages_.page(++sheet_, 1);
+      ++at;
     }
     return sent;
   }

@@ -5,7 +5,9 @@
 namespace cups {
 
 void Messages::page(long number, long copies) {
-  err_ << "PAGE: " << number << ' ' << copies << '\n' << std::flush;
+  // One write a line: standard error is unbuffered, and a listing reports thousands of sheets.
+  std::string whole = "PAGE: " + std::to_string(number) + ' ' + std::to_string(copies) + '\n';
+  err_ << whole << std::flush;
 }
 
 void Messages::lines(std::string_view level, std::string_view text) {

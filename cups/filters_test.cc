@@ -117,6 +117,11 @@ TEST_F(Filters, MarkedTextGetsCarriageReturnsUnlessTheJobSaysOtherwise) {
             marker_filtered(text));
   EXPECT_EQ(run(MARKER_FILTER, "t", "1", "LineEnds=CRLF", std::nullopt, text, {"PPD=" + ppd}).out,
             marker_filtered(with_cr));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "lineends=unchanged", std::nullopt, text).out,
+            marker_filtered(text));
+  auto odd = run(MARKER_FILTER, "t", "1", "LineEnds=DOS", std::nullopt, text);
+  EXPECT_EQ(odd.out, marker_filtered(with_cr));
+  EXPECT_EQ(odd.err, "WARNING: LineEnds=DOS is neither CRLF nor Unchanged: CRLF\n");
 }
 
 class PictureFilter : public Filters {

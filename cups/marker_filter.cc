@@ -2,6 +2,8 @@
 // and every copy. LineEnds=CRLF (the queue's default) first makes each lone LF CR LF.
 #include <unistd.h>
 
+#include <cctype>
+
 #include "cups/descriptor_output.h"
 #include "cups/filter_main.h"
 #include "cups/line_ends.h"
@@ -9,9 +11,16 @@
 
 namespace {
 
-bool adds_carriage_returns(const cups::JobOptions& options) {
+// LineEnds: CRLF (also when not set) or Unchanged, in any case; any other value is CRLF, said.
+bool adds_carriage_returns(const cups::JobOptions& options, cups::Messages& messages) {
   std::optional<std::string> line_ends = options.find("LineEnds");
-  return !line_ends || *line_ends != "Unchanged";
+  if (!line_ends) return true;
+  std::string value = *line_ends;
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (value == "unchanged") return false;
+  if (value != "crlf")
+    messages.warning("LineEnds=" + *line_ends + " is neither CRLF nor Unchanged: CRLF");
+  return true;
 }
 
 // One pass of the input through a fresh filter; false when the input could not be read.
@@ -46,7 +55,7 @@ int filter_job(const cups::FilterRun& run) {
     run.messages.error("cannot read the job: " + input.error().message());
     return cups::kFilterFailed;
   }
-  bool add_carriage_returns = adds_carriage_returns(run.options);
+  bool add_carriage_returns = adds_carriage_returns(run.options, run.messages);
   cups::DescriptorOutput printer(STDOUT_FILENO, platform::StreamMode::binary);
   for (long copy = 1; copy <= run.job.copies && !printer.failed(); ++copy) {
     if (copy > 1) {

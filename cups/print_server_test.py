@@ -6,8 +6,8 @@ under a temporary directory, adds the three queues with the installed PPDs again
 this test (socket://127.0.0.1:PORT), prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
 with what twoup, the marker filter and zov write for the same input. A damaged picture must end
-as a stopped job with an ERROR: message, and reach the printer not at all. The scheduler is
-stopped however the test ends.
+as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
+printer hangs up on must not end completed. The scheduler is stopped however the test ends.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 """
@@ -64,9 +64,11 @@ def socket_backend():
 
 
 class Listener:
-    """A network printer's raw port: keeps the bytes of each connection, one job each."""
+    """A network printer's raw port: keeps the bytes of each connection, one job each. One that
+    hangs up resets each connection after its first bytes, like a printer that takes nothing."""
 
-    def __init__(self):
+    def __init__(self, hangs_up=False):
+        self.hangs_up = hangs_up
         self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(4)
@@ -94,6 +96,10 @@ class Listener:
                     if not chunk:
                         break
                     received += chunk
+                    if self.hangs_up:
+                        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                              (1).to_bytes(4, "little") + (0).to_bytes(4, "little"))
+                        break
             except OSError:
                 pass
             finally:
@@ -410,10 +416,13 @@ def main():
         server.start()
         for queue in ("listing", "markers", "pictures"):
             listeners[queue] = Listener()
+        listeners["hangup"] = Listener(hangs_up=True)
         server.add_queue("listing", ppd("laserkit-twoup.ppd"), listeners["listing"].port)
         server.add_queue("markers", ppd("laserkit-markers.ppd"), listeners["markers"].port)
         server.add_queue("pictures", ppd("laserkit-zov.ppd"), listeners["pictures"].port,
                          ["PictureResolution=150"])
+        server.add_queue("hangup", ppd("laserkit-twoup.ppd"), listeners["hangup"].port,
+                         ["printer-error-policy=abort-job"])
 
         work = os.path.join(top, "work")
         os.makedirs(work)
@@ -457,6 +466,18 @@ def main():
             check(page_log_sheets(server, "listing", job) == 2 * sheets,
                   f"the page log counts {page_log_sheets(server, 'listing', job)} sheets for two "
                   f"copies, not {2 * sheets}")
+
+        def listing_the_printer_will_not_take():
+            long_listing = os.path.join(work, "long.txt")
+            with open(long_listing, "wb") as f:
+                f.write(listing_text * 20)
+            job = server.print_file("hangup", long_listing)
+            state = server.wait_for_job(job)
+            check(state != "completed", "a job that the printer did not take ended completed")
+            check(any(line.startswith("E ") for line in server.log_of_job(job)),
+                  "no error logged for the job" + server.log_tail())
+            check(page_log_sheets(server, "hangup", job) != sheets * 20,
+                  "the page log counts every sheet of a job that the printer did not take")
 
         # Marked-up text: what the marker filter gives for the file, from a fresh state.
         letter = os.path.join(args.samples, "zenko", "marked-up-letter.txt")
@@ -526,6 +547,8 @@ def main():
 
         case("a listing through the scheduler's socket is twoup's", listing_through_the_socket)
         case("two copies of a listing from a second client over IPP", listing_copies_from_a_second_client)
+        case("a listing the printer will not take does not end completed",
+             listing_the_printer_will_not_take)
         case("marked-up text is the filter's", marked_text_through_the_socket)
         case("a .mrk file over IPP, line ends as sent", marked_file_by_name_from_a_second_client)
         case("a picture with the queue's and the job's options is zov's", picture_with_queue_and_job_options)

@@ -144,10 +144,7 @@ class PrintServer:
         self.root = root
         self.process = None
         self.socket_path = os.path.join(root, "cups.sock")
-        probe = socket.socket()
-        probe.bind(("127.0.0.1", 0))
-        self.port = probe.getsockname()[1]
-        probe.close()
+        self.port = None
         etc = self.dir("etc")
         server_bin = self.dir("serverbin")
         for sub in ("filter", "backend", "daemon"):
@@ -197,7 +194,30 @@ Printcap {root}/printcap
 Sandboxing relaxed
 SetEnv SOURCE_DATE_EPOCH {EPOCH}
 """)
-        with open(os.path.join(etc, "cupsd.conf"), "w") as f:
+        self.etc = etc
+        # Clients find this server and no configuration of the user's.
+        self.client_env = dict(os.environ, CUPS_SERVER=self.socket_path,
+                               HOME=self.dir("home"), LC_ALL="C", CUPS_SERVERROOT=self.dir("client"))
+        self.client_env.pop("PRINTER", None)
+        self.client_env.pop("LPDEST", None)
+
+    def dir(self, *parts):
+        path = os.path.join(self.root, *parts)
+        os.makedirs(path, exist_ok=True)
+        os.chmod(path, 0o755)
+        return path
+
+    @staticmethod
+    def install_program(source, target):
+        shutil.copyfile(source, target)
+        os.chmod(target, 0o755)
+
+    def write_scheduler_config(self):
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        with open(os.path.join(self.etc, "cupsd.conf"), "w") as f:
             f.write(f"""LogLevel debug
 MaxLogSize 0
 Listen 127.0.0.1:{self.port}
@@ -218,37 +238,22 @@ PreserveJobHistory Yes
   </Limit>
 </Policy>
 """)
-        self.etc = etc
-        # Clients find this server and no configuration of the user's.
-        self.client_env = dict(os.environ, CUPS_SERVER=self.socket_path,
-                               HOME=self.dir("home"), LC_ALL="C", CUPS_SERVERROOT=self.dir("client"))
-        self.client_env.pop("PRINTER", None)
-        self.client_env.pop("LPDEST", None)
-
-    def dir(self, *parts):
-        path = os.path.join(self.root, *parts)
-        os.makedirs(path, exist_ok=True)
-        os.chmod(path, 0o755)
-        return path
-
-    @staticmethod
-    def install_program(source, target):
-        shutil.copyfile(source, target)
-        os.chmod(target, 0o755)
 
     def start(self):
+        self.write_scheduler_config()
         cupsd = find_tool("cupsd")
+        self.output = open(os.path.join(self.root, "log", "cupsd_output"), "ab")
         self.process = subprocess.Popen(
             [cupsd, "-f", "-c", os.path.join(self.etc, "cupsd.conf"),
              "-s", os.path.join(self.etc, "cups-files.conf")],
-            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+            stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT,
             start_new_session=True, preexec_fn=end_with_parent)
         deadline = time.monotonic() + 20
         while time.monotonic() < deadline:
             if self.process.poll() is not None:
-                output = self.process.stdout.read().decode(errors="replace")
-                raise Failure(f"cupsd ended at once ({self.process.returncode}): {output}"
-                              f"{self.log_tail()}")
+                status = self.process.returncode
+                self.stop()
+                raise Failure(f"cupsd ended at once ({status})" + self.log_tail())
             result = run([find_tool("lpstat"), "-r"], env=self.client_env, check_status=False)
             if result.returncode == 0 and b"is running" in result.stdout:
                 return
@@ -256,22 +261,22 @@ PreserveJobHistory Yes
         raise Failure("cupsd did not answer within 20 seconds" + self.log_tail())
 
     def stop(self):
-        if not self.process or self.process.poll() is not None:
+        if not self.process:
             return
         # The scheduler's session holds it and every filter and backend it started.
-        try:
+        if self.process.poll() is None:
             os.killpg(self.process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            return
-        try:
-            self.process.wait(timeout=15)
-        except subprocess.TimeoutExpired:
-            os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait(timeout=5)
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(timeout=5)
         try:
             os.killpg(self.process.pid, signal.SIGKILL)  # anything of its session left behind
         except ProcessLookupError:
             pass
+        self.output.close()
+        self.process = None
 
     def log_tail(self, lines=40):
         try:

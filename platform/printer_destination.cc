@@ -20,6 +20,10 @@ PrinterDestination parse_destination(std::string_view text, int printer) {
   } else if (text.front() == '|') {
     destination.kind = PrinterDestination::Kind::command;
     destination.command = std::string(text.substr(1));
+  } else if (text.starts_with("pdf:") || text.starts_with("png:")) {
+    destination.kind = PrinterDestination::Kind::render;
+    destination.render_png = text.starts_with("png:");
+    destination.render_output = std::string(text.substr(4));
   } else if (text.starts_with(kSocketScheme)) {
     destination.kind = PrinterDestination::Kind::socket;
     std::string_view address = text.substr(kSocketScheme.size());
@@ -60,6 +64,9 @@ std::string PrinterDestination::describe(int printer) const {
       break;
     case Kind::command:
       where = "|" + command;
+      break;
+    case Kind::render:
+      where = (render_png ? "png:" : "pdf:") + render_output;
       break;
   }
   return printer_device_name(printer) + " (" + where + ")";

@@ -10,14 +10,17 @@ namespace platform {
 //   PATH                 a file (appended to) or a device such as /dev/usb/lp0
 //   socket://HOST[:PORT] a network printer's raw port, 9100 when no port is given
 //   |COMMAND             piped into a shell command, such as `lp -d QUEUE -o raw`
+//   pdf:PATH, png:PATTERN  each job drawn by pclrender into a PDF, or PNG files (one %d)
 // Without the variable, LPTn is /dev/lp(n-1).
 struct PrinterDestination {
-  enum class Kind { path, socket, command };
+  enum class Kind { path, socket, command, render };
   Kind kind = Kind::path;
   std::string path;     // Kind::path
   std::string host;     // Kind::socket
   std::string port;     // Kind::socket
   std::string command;  // Kind::command
+  std::string render_output;  // Kind::render: the PDF, or the PNG pattern
+  bool render_png = false;    // Kind::render
   bool configured = false;  // set by the environment rather than the default /dev/lpN
 
   // How the destination is named in messages: "LPT1 (/dev/lp0)".

@@ -11,6 +11,7 @@
 
 #include "platform/file_descriptor_io.h"
 #include "platform/printer_destination.h"
+#include "platform/render_port.h"
 
 namespace platform {
 namespace {
@@ -156,6 +157,8 @@ Result<std::unique_ptr<PrinterPort>> open_printer_port(int printer) {
       return open_socket(printer, where, name);
     case PrinterDestination::Kind::command:
       return open_command(printer, where, name);
+    case PrinterDestination::Kind::render:
+      return open_render_port(printer, where, name);
     case PrinterDestination::Kind::path:
       break;
   }

@@ -2,8 +2,9 @@
 """The laserkit queues on a real, private CUPS scheduler.
 
 Installs the build into a private root, starts cupsd with its own server root, port and socket
-under a temporary directory, adds the three queues with the installed PPDs against listeners of
-this test (socket://127.0.0.1:PORT), prints with lp (through the scheduler's socket, and as a
+under a temporary directory, adds the three queues with the README's lpadmin lines and the
+installed PPDs against listeners of this test (socket://127.0.0.1:PORT), runs the README's lp
+lines against it, prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
 with what twoup, the marker filter and zov write for the same input. A damaged picture must end
 as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
@@ -15,6 +16,8 @@ Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 import argparse
 import ctypes
 import os
+import re
+import shlex
 import shutil
 import signal
 import socket
@@ -382,6 +385,46 @@ def macpaint_with_transfer_header(bare):
     return bytes(header) + bare
 
 
+def print_server_examples(readme):
+    """The command lines of the sh blocks of the README's "A print server" section."""
+    with open(readme) as f:
+        text = f.read()
+    section = text.split("\n## A print server\n", 1)[1].split("\n## ", 1)[0]
+    lines = []
+    for block in re.findall(r"^```sh\n(.*?)^```", section, re.S | re.M):
+        for line in block.splitlines():
+            if shlex.split(line, comments=True):
+                lines.append(line.strip())
+    return lines
+
+
+def queue_setup_lines(examples, ppd_dir, device_of):
+    """The README's lpadmin lines for this server: each queue's device is a listener here, and a
+    PPD named as CUPS knows the installed ones (lsb/usr/... for /usr/share/ppd/...) is given as
+    the installed file, which a private scheduler does not look for."""
+    commands = []
+    for line in examples:
+        words = shlex.split(line, comments=True)
+        if words[:2] != ["sudo", "lpadmin"]:
+            continue
+        words = words[1:]
+        queue = words[words.index("-p") + 1]
+        if "-v" in words:
+            at = words.index("-v") + 1
+            check(words[at].startswith("socket://"), f"the README's device is no socket: {line}")
+            words[at] = device_of(queue)
+        if "-m" in words:
+            at = words.index("-m")
+            model = words[at + 1]
+            check(model.startswith("lsb/usr/"), f"the README's model is not under lsb/usr/: {line}")
+            system_path = "/usr/share/ppd/" + model[len("lsb/usr/"):]
+            check(os.path.dirname(system_path) == os.path.normpath(ppd_dir),
+                  f"the README's {model} is not where the PPDs are installed ({ppd_dir})")
+            words[at:at + 2] = ["-P", os.path.basename(system_path)]
+        commands.append((queue, words))
+    return commands
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", required=True)
@@ -392,6 +435,8 @@ def main():
     parser.add_argument("--mime-dir", required=True)
     parser.add_argument("--ppd-dir", required=True)
     parser.add_argument("--samples", required=True)
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--cmake", default="cmake")
     args = parser.parse_args()
 
     missing = [tool for tool in TOOLS if not find_tool(tool)]
@@ -408,7 +453,7 @@ def main():
     try:
         # Install as a package would, into a root of our own.
         destdir = os.path.join(top, "install")
-        run(["cmake", "--install", args.build], env=dict(os.environ, DESTDIR=destdir))
+        run([args.cmake, "--install", args.build], env=dict(os.environ, DESTDIR=destdir))
         installed = lambda path, *rest: os.path.join(destdir + path, *rest)
         filters = [installed(args.filter_dir, name)
                    for name in ("laserkit-twoup", "laserkit-markers", "laserkit-zov")]
@@ -422,10 +467,18 @@ def main():
         for queue in ("listing", "markers", "pictures"):
             listeners[queue] = Listener()
         listeners["hangup"] = Listener(hangs_up=True)
-        server.add_queue("listing", ppd("laserkit-twoup.ppd"), listeners["listing"].port)
-        server.add_queue("markers", ppd("laserkit-markers.ppd"), listeners["markers"].port)
-        server.add_queue("pictures", ppd("laserkit-zov.ppd"), listeners["pictures"].port,
-                         ["PictureResolution=150"])
+        # The three queues as the README sets them up, each printing to its own listener.
+        examples = print_server_examples(args.readme)
+        setup = queue_setup_lines(
+            examples, args.ppd_dir,
+            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false")
+        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "pictures"],
+              f"the README sets up queues {sorted({queue for queue, _ in setup})}")
+        for queue, words in setup:
+            if "-P" in words:
+                at = words.index("-P") + 1
+                words[at] = ppd(words[at])
+            server.client([find_tool("lpadmin")] + words[1:])
         server.add_queue("hangup", ppd("laserkit-twoup.ppd"), listeners["hangup"].port,
                          ["printer-error-policy=abort-job"])
 
@@ -550,6 +603,42 @@ def main():
             time.sleep(0.5)
             check(listeners["pictures"].nothing_received(), "the printer got bytes of a failed job")
 
+        # The README's client lines as written, the server's name theirs.
+        def readme_client_examples():
+            client_lines = [line for line in examples if line.startswith("lp ")]
+            check(len(client_lines) >= 3, f"the README has {len(client_lines)} lp lines")
+            files = os.path.join(work, "readme")
+            os.makedirs(files)
+            with open(os.path.join(files, "prog.c"), "wb") as f:
+                f.write(listing_text)
+            with open(os.path.join(files, "notes.txt"), "wb") as f:
+                f.write(b"Release notes\n\tfixed: the header's date\n")
+            shutil.copy(letter, os.path.join(files, "letter.txt"))
+            with open(os.path.join(files, "dos-letter.txt"), "wb") as f:
+                f.write(letter_text.replace(b"\n", b"\r\n"))
+            shutil.copy(picture, os.path.join(files, "sunrise.mac"))
+            for line in client_lines:
+                words = shlex.split(line.replace("SERVER", f"127.0.0.1:{server.port}"), comments=True)
+                queue = words[words.index("-d") + 1]
+                result = run([find_tool("lp")] + words[1:], env=server.client_env, cwd=files)
+                output = result.stdout.decode()
+                check(f"request id is {queue}-" in output, f"{line}: lp said {output!r}")
+                job = int(output.split(f"{queue}-", 1)[1].split()[0])
+                received = listeners[queue].next_job()
+                check(server.wait_for_job(job) == "completed", f"{line}: job {job} did not complete")
+                check(received, f"{line}: the printer received nothing")
+                if words[1:] == ["-h", f"127.0.0.1:{server.port}", "-d", "listing", "prog.c"]:
+                    out = os.path.join(files, "prog.pcl")
+                    run([args.twoup, "prog.c"], cwd=files,
+                        env=dict(os.environ, LPT1=out, SOURCE_DATE_EPOCH=EPOCH))
+                    # twoup names the file by its full path, the queue by the job's title:
+                    # headers aside, the same sheets.
+                    check(b"File: prog.c " in received, f"{line}: prog.c is not the headers' name")
+                    name = re.compile(rb"File: [^\r]*")
+                    with open(out, "rb") as f:
+                        expect_same(name.sub(b"File: ", received), name.sub(b"File: ", f.read()), line)
+
+        case("the README's queues print its client examples", readme_client_examples)
         case("a listing through the scheduler's socket is twoup's", listing_through_the_socket)
         case("two copies of a listing from a second client over IPP", listing_copies_from_a_second_client)
         case("a listing the printer will not take does not end completed",

@@ -1,6 +1,7 @@
 #include "cups/filter_job.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,6 +73,15 @@ ParsedJob parse_filter_arguments(std::span<const std::string> arguments) {
 platform::Result<std::unique_ptr<platform::InputStream>> open_job_input(const FilterJob& job,
                                                                         platform::StreamMode mode) {
   if (job.file) return platform::InputStream::open(*job.file, mode);
+  // Read where it is when it is read once or can be read again (a file); a pipe that every copy
+  // reads is spooled first.
+  struct stat status {};
+  if (job.copies == 1 || (::fstat(STDIN_FILENO, &status) == 0 && S_ISREG(status.st_mode))) {
+    auto direct = platform::InputStream::open("/proc/self/fd/0", mode);
+    if (!direct)
+      return platform::Error{"open", "standard input", direct.error().code, direct.error().detail};
+    return direct;
+  }
   platform::Result<int> spooled = spool_standard_input();
   if (!spooled) return spooled.error();
   // The stream opens the spooled copy by its descriptor's name and keeps a descriptor of its own.

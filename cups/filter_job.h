@@ -31,8 +31,8 @@ struct ParsedJob {
 };
 ParsedJob parse_filter_arguments(std::span<const std::string> arguments);
 
-// The job's input, read from its start: the file, or standard input kept in a temporary file
-// (under TMPDIR), so that every copy reads it again from the start.
+// The job's input, read from its start: the file, or standard input; a pipe that more than one
+// copy reads is first kept in a temporary file (under TMPDIR), which every copy reads again.
 platform::Result<std::unique_ptr<platform::InputStream>> open_job_input(const FilterJob& job,
                                                                         platform::StreamMode mode);
 

@@ -87,6 +87,24 @@ TEST_F(Filters, ListingCopiesAreWholeListingsEachCounted) {
   EXPECT_EQ(result.err, "PAGE: 1 1\nPAGE: 1 1\n");
 }
 
+// The scheduler gives a later filter of a chain its job on a pipe: read as it comes for one copy,
+// kept in a temporary file for more.
+TEST_F(Filters, AJobOnAPipeIsReadForEveryCopy) {
+  std::string text = lines(130);
+  file("job.txt", text);
+  for (const char* copies : {"1", "3"}) {
+    SCOPED_TRACE(copies);
+    auto result = run_program(
+        "/bin/sh", {"-c", "cat job.txt | \"$0\" 7 someone t \"$1\" ''", LISTING_FILTER, copies},
+        dir_.path(),
+        {std::string("SOURCE_DATE_EPOCH=") + kEpoch, "TMPDIR=" + dir_.path().string()});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::string expected;
+    for (int copy = std::stoi(copies); copy > 0; --copy) expected += twoup_listing(text, "t");
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
 TEST_F(Filters, ListingTitleCannotSendPrinterCommands) {
   auto result = run(LISTING_FILTER,
                     "a\x1b"

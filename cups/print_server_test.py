@@ -15,6 +15,7 @@ Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 
 import argparse
 import ctypes
+import http.client
 import os
 import re
 import shlex
@@ -242,7 +243,28 @@ PreserveJobHistory Yes
 </Policy>
 """)
 
-    def start(self):
+    def start(self, attempts=3):
+        # The port was free when chosen; another program may take it before the scheduler
+        # does, which then answers on its socket alone: then again on another port.
+        for attempt in range(attempts):
+            self.start_once()
+            if self.answers_on_port():
+                return
+            self.stop()
+        raise Failure(f"cupsd did not listen on its port in {attempts} tries" + self.log_tail())
+
+    def answers_on_port(self):
+        """Whether the port is this scheduler's: one that answers HTTP as CUPS."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+        try:
+            connection.request("GET", "/")
+            return "CUPS" in (connection.getresponse().getheader("Server") or "")
+        except (OSError, http.client.HTTPException):
+            return False
+        finally:
+            connection.close()
+
+    def start_once(self):
         self.write_scheduler_config()
         cupsd = find_tool("cupsd")
         self.output = open(os.path.join(self.root, "log", "cupsd_output"), "ab")

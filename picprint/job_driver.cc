@@ -11,7 +11,6 @@
 #include "picprint/file_identity.h"
 #include "picprint/picture_reader.h"
 #include "picprint/raster_writer.h"
-#include "picprint/standard_output.h"
 #include "platform/device_name.h"
 #include "platform/input_stream.h"
 #include "platform/printer_destination.h"
@@ -47,7 +46,8 @@ std::optional<FileIdentity> output_identity(const std::string& name) {
 platform::Result<std::unique_ptr<platform::OutputStream>> open_job_output(const std::string& name) {
   if (name == kStandardStream) {
     return std::unique_ptr<platform::OutputStream>(std::make_unique<platform::OutputStream>(
-        platform::StreamMode::binary, std::make_unique<StandardOutputSink>()));
+        platform::StreamMode::binary,
+        std::make_unique<platform::OpenDescriptorSink>(STDOUT_FILENO, "standard output")));
   }
   return platform::open_output(name, platform::StreamMode::binary);
 }
@@ -67,6 +67,57 @@ int finish_output(platform::OutputStream& output, std::optional<platform::RawMod
     return kExitFailure;
   }
   return status;
+}
+
+// The job from a recognised picture on, to an output open already; the output is left open.
+int print_recognised(platform::InputStream& picture, PictureReader& reader, HeaderResult header,
+                     platform::OutputStream& output, const JobSettings& settings,
+                     std::ostream& progress, std::ostream& err) {
+  progress << "Bypassing " << header.skip_count << " bytes ...\n";
+  header = reader.skip(header);
+  if (header.status == HeaderStatus::seek_failed) {
+    report(err, "Pattern bypass seek failed", *header.error);
+    return kExitFailure;
+  }
+  if (header.status == HeaderStatus::read_failed) {
+    report_read_error(err, picture);
+    return kExitFailure;
+  }
+
+  RasterWriter writer(output,
+                      RasterSettings{settings.horizontal, settings.vertical, settings.copies,
+                                     settings.resolution, settings.negative != 0});
+  writer.start_job();
+  writer.send_frame();
+  PictureRow row;
+  for (int number = 0; number < kPictureRows; ++number) {
+    RowStatus status = reader.read_row(row);
+    if (status != RowStatus::complete && picture.failed()) {
+      // Not the end of the picture: the rest of it could not be read. The job is left as far
+      // as it got.
+      report_read_error(err, picture);
+      return kExitFailure;
+    }
+    if (status == RowStatus::broken) {
+      // The job is left inside raster graphics, as far as it got.
+      progress << "Error - unexpected eof\n";
+      return kExitFailure;
+    }
+    if (status == RowStatus::input_ended) {
+      progress << "Warning - unexpected EOF\n";
+      break;
+    }
+    writer.send_raster_row(row);
+  }
+  progress << "Complete at " << reader.position() << '\n';
+  writer.send_frame();
+  writer.end_raster();
+  if (settings.title) {
+    PictureTitle title = reader.read_title();
+    writer.write_title(title.length, title.text);
+  }
+  if (!settings.no_eject) writer.reset();
+  return kExitSuccess;
 }
 
 }  // namespace
@@ -143,51 +194,23 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     }
   }
 
-  progress << "Bypassing " << header.skip_count << " bytes ...\n";
-  header = reader.skip(header);
-  if (header.status == HeaderStatus::seek_failed) {
-    report(err, "Pattern bypass seek failed", *header.error);
-    return finish_output(output, raw, err, kExitFailure);
-  }
+  return finish_output(output, raw, err,
+                       print_recognised(picture, reader, header, output, settings, progress, err));
+}
+
+int print_picture(platform::InputStream& picture, platform::OutputStream& output,
+                  const JobSettings& settings, std::ostream& out, std::ostream& err) {
+  PictureReader reader(picture);
+  HeaderResult header = reader.recognise();
   if (header.status == HeaderStatus::read_failed) {
     report_read_error(err, picture);
-    return finish_output(output, raw, err, kExitFailure);
+    return kExitFailure;
   }
-
-  RasterWriter writer(output,
-                      RasterSettings{settings.horizontal, settings.vertical, settings.copies,
-                                     settings.resolution, settings.negative != 0});
-  writer.start_job();
-  writer.send_frame();
-  PictureRow row;
-  for (int number = 0; number < kPictureRows; ++number) {
-    RowStatus status = reader.read_row(row);
-    if (status != RowStatus::complete && picture.failed()) {
-      // Not the end of the picture: the rest of it could not be read. The job is left as far
-      // as it got.
-      report_read_error(err, picture);
-      return finish_output(output, raw, err, kExitFailure);
-    }
-    if (status == RowStatus::broken) {
-      // The job is left inside raster graphics, as far as it got.
-      progress << "Error - unexpected eof\n";
-      return finish_output(output, raw, err, kExitFailure);
-    }
-    if (status == RowStatus::input_ended) {
-      progress << "Warning - unexpected EOF\n";
-      break;
-    }
-    writer.send_raster_row(row);
+  if (header.status == HeaderStatus::unknown_layout) {
+    err << "Can't determine file type\n";
+    return kExitFailure;
   }
-  progress << "Complete at " << reader.position() << '\n';
-  writer.send_frame();
-  writer.end_raster();
-  if (settings.title) {
-    PictureTitle title = reader.read_title();
-    writer.write_title(title.length, title.text);
-  }
-  if (!settings.no_eject) writer.reset();
-  return finish_output(output, raw, err, kExitSuccess);
+  return print_recognised(picture, reader, header, output, settings, out, err);
 }
 
 }  // namespace picprint

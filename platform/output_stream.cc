@@ -228,4 +228,8 @@ Result<void> MemorySink::write(std::span<const unsigned char> bytes) {
   return {};
 }
 
+Result<void> OpenDescriptorSink::write(std::span<const unsigned char> bytes) {
+  return write_all(fd_, bytes, target_);
+}
+
 }  // namespace platform

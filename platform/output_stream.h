@@ -4,7 +4,9 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/result.h"
@@ -122,6 +124,20 @@ class MemorySink : public ByteSink {
 
  private:
   std::vector<unsigned char> bytes_;
+};
+
+// Writes to a descriptor that is open already and stays open after the close, such as standard
+// output; `target` names it in errors.
+class OpenDescriptorSink : public ByteSink {
+ public:
+  OpenDescriptorSink(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
+  Result<void> write(std::span<const unsigned char> bytes) override;
+  Result<void> close() override { return {}; }
+  std::optional<int> descriptor() const override { return fd_; }
+
+ private:
+  int fd_;
+  std::string target_;
 };
 
 // A stream that keeps every byte written, for tests.

@@ -18,6 +18,7 @@ packages=(
   groff mandoc                                 # manual page lint
   enscript hyperfine                           # benchmark peers
   dpkg-dev file lintian                        # Debian package and its check
+  cups cups-client cups-ipp-utils cups-ppdc    # print server queues: PPDs, a private cupsd in tests
 )
 
 sudo=()

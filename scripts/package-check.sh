@@ -86,8 +86,16 @@ for command in twoup ZENKO lpcopy VANDRELO zov TALMOR pclrender; do
   warnings=$(zcat -f "$page" | groff -man -ww -z -Tutf8 2>&1)
   [[ -z $warnings ]] || fail "$page: $warnings"
 done
-for page in laserkit-markers laserkit-printers; do
+for page in laserkit-cups laserkit-markers laserkit-printers; do
   [[ -f $prefix/share/man/man7/$page.7.gz ]] || fail "no manual page $page(7)"
+done
+# The print server's parts, where CUPS looks for them.
+for name in twoup markers zov; do
+  [[ -x $prefix/lib/cups/filter/laserkit-$name ]] || fail "CUPS filter laserkit-$name is not installed"
+  [[ -f $prefix/share/ppd/laserkit/laserkit-$name.ppd ]] || fail "no PPD laserkit-$name.ppd"
+done
+for name in laserkit.types laserkit.convs; do
+  [[ -f $prefix/share/cups/mime/$name ]] || fail "CUPS MIME file $name is not installed"
 done
 
 cd "$scratch"
@@ -105,6 +113,13 @@ echo "twoup: ok"
 "$prefix/bin/zov" "$top/samples/zov/sunrise.mac" picture.pcl > /dev/null
 [[ $(tail -c 2 picture.pcl | od -An -c | tr -d ' ') == '033E' ]] || fail "zov: job does not end in a reset"
 echo "zov: ok"
+
+# A CUPS filter as the scheduler runs it: job id, user, title, copies, options, the job on
+# standard input; one PAGE: line per sheet on standard error.
+pages=$("$prefix/lib/cups/filter/laserkit-twoup" 1 user listing.txt 1 "" < listing.txt 2>&1 > filtered-listing.pcl)
+[[ $pages == *"PAGE: 1 1"* ]] || fail "laserkit-twoup: no PAGE: line ($pages)"
+grep -q "two" filtered-listing.pcl || fail "laserkit-twoup: text missing"
+echo "CUPS filters: ok"
 
 "$prefix/bin/pclrender" picture.pcl -o picture.pdf
 [[ $(head -c 5 picture.pdf) == "%PDF-" ]] || fail "pclrender: no PDF"

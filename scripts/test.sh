@@ -16,7 +16,7 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLASERKIT_SANITIZE=ON -DL
 cmake --build build-sanitize -j"$jobs"
 # pclrender runs under many tests (the pdf: and png: printers, the README's examples).
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  LSAN_OPTIONS=suppressions=$PWD/pclrender/lsan.supp \
+  LSAN_OPTIONS=suppressions=$PWD/pclrender/lsan.supp:print_suppressions=0 \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs"
 
 scripts/fuzz.sh "${FUZZ_SECONDS:-20}"

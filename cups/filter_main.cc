@@ -1,0 +1,34 @@
+#include "cups/filter_main.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace cups {
+
+int filter_main(int argc, char** argv, std::string_view name, const FilterBody& body) {
+  // A printer that goes away shows as a failed write, reported, not as a silent death.
+  std::signal(SIGPIPE, SIG_IGN);
+  Messages messages(std::cerr);
+  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  ParsedJob parsed = parse_filter_arguments(arguments);
+  if (!parsed.job) {
+    std::cerr << "Usage: " << name << " job-id user title copies options [file]\n";
+    messages.error(std::string(name) + ": " + parsed.problem);
+    return kFilterFailed;
+  }
+  JobOptions options = job_options(*parsed.job, std::getenv("PPD"));
+  return body(FilterRun{*parsed.job, options, messages});
+}
+
+int finish_printer_output(platform::OutputStream& printer, Messages& messages, int status) {
+  if (platform::Result<void> closed = printer.close(); !closed) {
+    messages.error("cannot send the job to the printer: " + closed.error().message());
+    return kFilterFailed;
+  }
+  return status;
+}
+
+}  // namespace cups

@@ -1,0 +1,291 @@
+// The three filters as the scheduler runs them, against the libraries they are built on: the
+// same input gives the same printer bytes as the two-up formatter, the marker filter from a
+// fresh state, and the picture printer's own job.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picprint/job_driver.h"
+#include "picprint/test_pictures.h"
+#include "platform/clock.h"
+#include "platform/test_support.h"
+#include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
+#include "twoup/page_formatter.h"
+
+namespace cups {
+namespace {
+
+using platform::testing::read_file;
+using platform::testing::run_program;
+using platform::testing::write_file;
+
+constexpr const char* kEpoch = "550747500";  // 06/15/1987 09:25 UTC
+
+class Filters : public ::testing::Test {
+ protected:
+  // A run as the scheduler makes it: job-id user title copies options [file].
+  platform::testing::ProgramRun run(const char* filter, const std::string& title,
+                                    const std::string& copies, const std::string& options,
+                                    const std::optional<std::string>& file,
+                                    const std::string& input = "",
+                                    std::vector<std::string> settings = {}) {
+    std::vector<std::string> arguments{"7", "someone", title, copies, options};
+    if (file) arguments.push_back(*file);
+    settings.push_back(std::string("SOURCE_DATE_EPOCH=") + kEpoch);
+    settings.push_back("TMPDIR=" + dir_.path().string());
+    return run_program(filter, arguments, dir_.path(), settings, input);
+  }
+  std::string file(const std::string& name, const std::string& bytes) {
+    write_file(dir_.file(name), bytes);
+    return dir_.file(name);
+  }
+
+  platform::testing::TempDir dir_;
+};
+
+std::string twoup_listing(const std::string& text, const std::string& name) {
+  platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", kEpoch);
+  platform::MemoryOutput printer(platform::StreamMode::text);
+  printer.write(twoup::kJobSetup);
+  auto input = platform::InputStream::from_bytes(text, platform::StreamMode::text);
+  twoup::PageFormatter(printer, platform::system_clock()).list_file(*input, name);
+  printer.write(twoup::kClosingReset);
+  printer.flush();
+  return std::string(printer.text());
+}
+
+std::string marker_filtered(std::string_view text) {
+  printfilter::FilterState state;
+  printfilter::reset_filter(state);
+  printfilter::PrinterOutput out;
+  printfilter::filter_bytes(
+      state, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), out);
+  return {out.bytes().begin(), out.bytes().end()};
+}
+
+std::string lines(int count) {
+  std::string text;
+  for (int line = 1; line <= count; ++line) text += "line " + std::to_string(line) + "\tend\n";
+  return text;
+}
+
+TEST_F(Filters, ListingIsTwoupsWithTheTitleAndASheetForEachPage) {
+  std::string text = lines(300);  // 5 pages: 3 sheets
+  auto result = run(LISTING_FILTER, "prog.c", "1", "", file("prog.c", text));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing(text, "prog.c"));
+  EXPECT_EQ(result.err, "PAGE: 1 1\nPAGE: 2 1\nPAGE: 3 1\n");
+}
+
+TEST_F(Filters, ListingCopiesAreWholeListingsEachCounted) {
+  std::string text = lines(70);
+  auto result = run(LISTING_FILTER, "two", "2", "", std::nullopt, text);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing(text, "two") + twoup_listing(text, "two"));
+  EXPECT_EQ(result.err, "PAGE: 1 1\nPAGE: 1 1\n");
+}
+
+// The scheduler gives a later filter of a chain its job on a pipe: read as it comes for one copy,
+// kept in a temporary file for more.
+TEST_F(Filters, AJobOnAPipeIsReadForEveryCopy) {
+  std::string text = lines(130);
+  file("job.txt", text);
+  for (const char* copies : {"1", "3"}) {
+    SCOPED_TRACE(copies);
+    auto result = run_program(
+        "/bin/sh", {"-c", "cat job.txt | \"$0\" 7 someone t \"$1\" ''", LISTING_FILTER, copies},
+        dir_.path(),
+        {std::string("SOURCE_DATE_EPOCH=") + kEpoch, "TMPDIR=" + dir_.path().string()});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    std::string expected;
+    for (int copy = std::stoi(copies); copy > 0; --copy) expected += twoup_listing(text, "t");
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
+TEST_F(Filters, ListingTitleCannotSendPrinterCommands) {
+  auto result = run(LISTING_FILTER,
+                    "a\x1b"
+                    "E\fb",
+                    "1", "", file("t.txt", "x\n"));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing("x\n", "a?E?b"));
+  EXPECT_EQ(run(LISTING_FILTER, "", "1", "", file("t.txt", "x\n")).out,
+            twoup_listing("x\n", "untitled"));
+}
+
+TEST_F(Filters, MarkedTextIsTheFilterFromAFreshStateForEveryCopy) {
+  // Bold left on at the end of the job: the second copy starts without it.
+  std::string text = "|L|Dear |B|reader|U|,\r\nsee ESC \x1b*b3Wa|b and |12| here.|B";
+  std::string once = marker_filtered(text);
+  auto result = run(MARKER_FILTER, "letter", "2", "LineEnds=Unchanged", file("letter.mrk", text));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, once + once);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST_F(Filters, MarkedTextGetsCarriageReturnsUnlessTheJobSaysOtherwise) {
+  std::string text = "|B|one|B|\ntwo\r\n\nthree";
+  std::string with_cr = "|B|one|B|\r\ntwo\r\n\r\nthree";
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text).out, marker_filtered(with_cr));
+  std::string ppd = file("queue.ppd", "*PPD-Adobe: \"4.3\"\n*DefaultLineEnds: Unchanged\n");
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text, {"PPD=" + ppd}).out,
+            marker_filtered(text));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "LineEnds=CRLF", std::nullopt, text, {"PPD=" + ppd}).out,
+            marker_filtered(with_cr));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "lineends=unchanged", std::nullopt, text).out,
+            marker_filtered(text));
+  auto odd = run(MARKER_FILTER, "t", "1", "LineEnds=DOS", std::nullopt, text);
+  EXPECT_EQ(odd.out, marker_filtered(with_cr));
+  EXPECT_EQ(odd.err, "WARNING: LineEnds=DOS is neither CRLF nor Unchanged: CRLF\n");
+}
+
+class PictureFilter : public Filters {
+ protected:
+  void SetUp() override {
+    picture_ =
+        file("pic.mac",
+             picprint::testing::transferred_picture(
+                 picprint::testing::pack_rows(picprint::testing::pattern_rows(720)), "Sunrise"));
+  }
+  std::string zov(std::vector<std::string> arguments) {
+    arguments.insert(arguments.begin(), {picture_, dir_.file("zov.pcl")});
+    std::ostringstream out;
+    std::ostringstream err;
+    EXPECT_EQ(picprint::run_zov(arguments, out, err), 0) << err.str();
+    return read_file(dir_.file("zov.pcl"));
+  }
+
+  std::string picture_;
+};
+
+TEST_F(PictureFilter, OptionsOfTheJobAndTheQueueAreZovs) {
+  struct Case {
+    const char* name;
+    std::string copies;
+    std::string options;
+    std::string ppd_defaults;
+    std::vector<std::string> zov_arguments;
+  };
+  const Case cases[] = {
+      {"defaults", "1", "", "", {}},
+      {"job options",
+       "3",
+       "Negative=True PictureTitle PictureResolution=300 OffsetX=1.9999 OffsetY=0.25",
+       "",
+       {"-c", "3", "-n", "-t", "-p", "300", "-x", "1.9999", "-y", "0.25"}},
+      {"queue defaults",
+       "1",
+       "",
+       "*DefaultNegative: True\n*DefaultPictureResolution: 150\n*DefaultOffsetX: 1.0\n",
+       {"-n", "-p", "150", "-x", "1.0"}},
+      {"the job over the queue",
+       "1",
+       "noNegative OffsetX=2.0",
+       "*DefaultNegative: True\n*DefaultOffsetX: 1.0\n",
+       {"-x", "2.0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings;
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result = run(PICTURE_FILTER, "Sunrise", c.copies, c.options, picture_, "", settings);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(result.out == zov(c.zov_arguments)) << "differs from zov's job";
+    EXPECT_NE(result.err.find("INFO: Bypassing 640 bytes ...\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("PAGE: 1 " + c.copies + "\n"), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(PictureFilter, MoreThan99CopiesAreJobsOf99AndTheRest) {
+  auto result = run(PICTURE_FILTER, "p", "120", "", std::nullopt, read_file(picture_));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(result.out == zov({"-c", "99"}) + zov({"-c", "21"}));
+  EXPECT_NE(result.err.find("PAGE: 1 120\n"), std::string::npos) << result.err;
+}
+
+TEST_F(PictureFilter, AResolutionZovRefusesIsAWarning) {
+  auto result = run(PICTURE_FILTER, "p", "1", "PictureResolution=75", picture_);
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(result.out == zov({}));
+  EXPECT_NE(result.err.find("WARNING: -p parm invalid, set to 100\n"), std::string::npos);
+}
+
+TEST_F(PictureFilter, ADamagedPictureFailsAndSendsNothing) {
+  std::string whole = read_file(picture_);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* message;
+  };
+  // Cut after a repeat code, where its byte was due.
+  std::string packed = picprint::testing::pack_rows({picprint::testing::filled_row(0)});
+  const Case cases[] = {
+      {"not a picture", std::string(2000, 'x'), "ERROR: Can't determine file type\n"},
+      {"broken scan line", picprint::testing::bare_picture(packed.substr(0, 1)),
+       "ERROR: Error - unexpected eof\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(PICTURE_FILTER, "bad.mac", "1", "", file("bad.mac", c.bytes));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("ERROR: the picture \"bad.mac\" is damaged"), std::string::npos);
+    EXPECT_EQ(result.err.find("PAGE:"), std::string::npos);
+  }
+}
+
+TEST_F(Filters, BadCommandLinesAndInputsFail) {
+  struct Case {
+    const char* name;
+    const char* filter;
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"too few", LISTING_FILTER, {"1", "u", "t", "1"}, "ERROR: laserkit-twoup: needs job-id"},
+      {"too many",
+       MARKER_FILTER,
+       {"1", "u", "t", "1", "", "f", "g"},
+       "ERROR: laserkit-markers: needs"},
+      {"no copies", PICTURE_FILTER, {"1", "u", "t", "x", ""}, "ERROR: laserkit-zov: copies \"x\""},
+      {"zero copies", LISTING_FILTER, {"1", "u", "t", "0", ""}, "ERROR: laserkit-twoup: copies"},
+      {"missing file",
+       LISTING_FILTER,
+       {"1", "u", "t", "1", "", "/nonexistent/f"},
+       "ERROR: cannot read the job: /nonexistent/f: No such file"},
+      {"missing picture",
+       PICTURE_FILTER,
+       {"1", "u", "t", "1", "", "/nonexistent/f"},
+       "ERROR: cannot read the picture: /nonexistent/f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run_program(c.filter, c.arguments, dir_.path());
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+TEST_F(Filters, APrinterThatTakesNothingFailsTheJob) {
+  std::string text = file("big.txt", lines(30000));
+  for (const char* filter : {LISTING_FILTER, MARKER_FILTER}) {
+    SCOPED_TRACE(filter);
+    auto result =
+        run_program("/bin/sh", {"-c", std::string(filter) + " 1 u t 1 '' " + text + " >/dev/full"},
+                    dir_.path());
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(
+        result.err.find("ERROR: cannot send the job to the printer: standard output: No space"),
+        std::string::npos)
+        << result.err;
+  }
+}
+
+}  // namespace
+}  // namespace cups

@@ -1,0 +1,83 @@
+// laserkit-markers: marked-up text through the marker filter, from a fresh state for every job
+// and every copy. LineEnds=CRLF (the queue's default) first makes each lone LF CR LF.
+#include <unistd.h>
+
+#include <cctype>
+
+#include "cups/filter_main.h"
+#include "cups/line_ends.h"
+#include "printfilter/filter.h"
+#include "printfilter/filter_bulk.h"
+
+namespace {
+
+// LineEnds: CRLF (also when not set) or Unchanged, in any case; any other value is CRLF, said.
+bool adds_carriage_returns(const cups::JobOptions& options, cups::Messages& messages) {
+  std::optional<std::string> line_ends = options.find("LineEnds");
+  if (!line_ends) return true;
+  std::string value = *line_ends;
+  for (char& c : value) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (value == "unchanged") return false;
+  if (value != "crlf")
+    messages.warning("LineEnds=" + *line_ends + " is neither CRLF nor Unchanged: CRLF");
+  return true;
+}
+
+// One pass of the input through a fresh filter; false when the input could not be read.
+bool filter_input(platform::InputStream& input, bool add_carriage_returns,
+                  platform::OutputStream& printer) {
+  printfilter::FilterState state;
+  printfilter::reset_filter(state);
+  printfilter::PrinterOutput filtered;
+  cups::LoneLineFeeds line_ends;
+  std::vector<std::uint8_t> text;
+  for (;;) {
+    std::span<const unsigned char> bytes = input.available();
+    if (bytes.empty()) break;
+    std::span<const std::uint8_t> in = bytes;
+    if (add_carriage_returns) {
+      text.clear();
+      line_ends.translate(bytes, text);
+      in = text;
+    }
+    printfilter::filter_bytes(state, in, filtered);
+    printer.write(filtered.bytes());
+    filtered.clear();
+    input.consume(bytes.size());
+    if (printer.failed()) return true;
+  }
+  return !input.failed();
+}
+
+int filter_job(const cups::FilterRun& run) {
+  auto input = cups::open_job_input(run.job, platform::StreamMode::binary);
+  if (!input) {
+    run.messages.error("cannot read the job: " + input.error().message());
+    return cups::kFilterFailed;
+  }
+  bool add_carriage_returns = adds_carriage_returns(run.options, run.messages);
+  platform::OutputStream printer(
+      platform::StreamMode::binary,
+      std::make_unique<platform::OpenDescriptorSink>(STDOUT_FILENO, "standard output"));
+  for (long copy = 1; copy <= run.job.copies && !printer.failed(); ++copy) {
+    if (copy > 1) {
+      if (auto rewound = (*input)->seek(0); !rewound) {
+        run.messages.error("cannot read the job again: " + rewound.error().message());
+        return cups::finish_printer_output(printer, run.messages, cups::kFilterFailed);
+      }
+    }
+    if (!filter_input(**input, add_carriage_returns, printer)) {
+      const std::optional<platform::Error>& error = (*input)->error();
+      run.messages.error("cannot read the job: " +
+                         (error ? error->message() : std::string("read failed")));
+      return cups::finish_printer_output(printer, run.messages, cups::kFilterFailed);
+    }
+  }
+  return cups::finish_printer_output(printer, run.messages, cups::kFilterConverted);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cups::filter_main(argc, argv, "laserkit-markers", filter_job);
+}

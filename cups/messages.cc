@@ -1,0 +1,30 @@
+#include "cups/messages.h"
+
+#include <string>
+
+namespace cups {
+
+void Messages::page(long number, long copies) {
+  // One write a line: standard error is unbuffered, and a listing reports thousands of sheets.
+  std::string whole = "PAGE: " + std::to_string(number) + ' ' + std::to_string(copies) + '\n';
+  err_ << whole << std::flush;
+}
+
+void Messages::lines(std::string_view level, std::string_view text) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view one = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (!one.empty()) line(level, one);
+  }
+}
+
+void Messages::line(std::string_view level, std::string_view text) {
+  // A line end inside the text would start a line that the scheduler reads without a level.
+  std::string whole(level);
+  for (char c : text) whole += (c == '\n' || c == '\r') ? ' ' : c;
+  whole += '\n';
+  err_ << whole << std::flush;
+}
+
+}  // namespace cups

@@ -1,0 +1,89 @@
+// laserkit-zov: a MacPaint picture as the picture printer's job, with its options from the job
+// or the queue: Negative (-n), PictureTitle (-t), PictureResolution (-p), OffsetX and OffsetY
+// (-x, -y, in inches). The printer counts the copies (up to 99 a job). The job is made whole
+// before any of it is sent, so a damaged picture sends nothing.
+#include <unistd.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "cups/filter_main.h"
+#include "picprint/command_line.h"
+#include "picprint/exit_status.h"
+#include "picprint/job_driver.h"
+
+namespace {
+
+constexpr long kMaxPrinterCopies = 99;
+
+picprint::JobSettings settings_from(const cups::JobOptions& options, cups::Messages& messages) {
+  picprint::JobSettings settings;
+  std::ostringstream warnings;
+  settings.negative = options.is_on("Negative") ? 1 : 0;
+  settings.title = options.is_on("PictureTitle") ? 1 : 0;
+  if (auto resolution = options.find("PictureResolution")) {
+    settings.resolution = picprint::resolution_from(*resolution, warnings);
+  }
+  if (auto x = options.find("OffsetX")) settings.horizontal = picprint::decipoints_from(*x);
+  if (auto y = options.find("OffsetY")) settings.vertical = picprint::decipoints_from(*y);
+  messages.lines("WARNING: ", warnings.str());
+  return settings;
+}
+
+// The picture printer's progress lines as the scheduler's: its warnings and errors as such.
+void report_progress(std::string_view text, cups::Messages& messages) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    if (line.starts_with("Error")) {
+      messages.error(line);
+    } else if (line.starts_with("Warning")) {
+      messages.warning(line);
+    } else if (!line.empty()) {
+      messages.info(line);
+    }
+  }
+}
+
+int print_job(const cups::FilterRun& run) {
+  auto picture = cups::open_job_input(run.job, platform::StreamMode::binary);
+  if (!picture) {
+    run.messages.error("cannot read the picture: " + picture.error().message());
+    return cups::kFilterFailed;
+  }
+  picprint::JobSettings settings = settings_from(run.options, run.messages);
+  platform::MemoryOutput job(platform::StreamMode::binary);
+  for (long left = run.job.copies; left > 0; left -= kMaxPrinterCopies) {
+    settings.copies = static_cast<std::int16_t>(std::min(left, kMaxPrinterCopies));
+    if (left != run.job.copies) {
+      if (auto rewound = (*picture)->seek(0); !rewound) {
+        run.messages.error("cannot read the picture again: " + rewound.error().message());
+        return cups::kFilterFailed;
+      }
+    }
+    std::ostringstream progress;
+    std::ostringstream failures;
+    int status = picprint::print_picture(**picture, job, settings, progress, failures);
+    report_progress(progress.str(), run.messages);
+    if (status != picprint::kExitSuccess) {
+      run.messages.lines("ERROR: ", failures.str());
+      run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
+                         "\" is damaged or not a MacPaint picture; nothing was printed");
+      return cups::kFilterFailed;
+    }
+    run.messages.lines("WARNING: ", failures.str());
+  }
+  job.flush();
+  platform::OutputStream printer(
+      platform::StreamMode::binary,
+      std::make_unique<platform::OpenDescriptorSink>(STDOUT_FILENO, "standard output"));
+  printer.write(job.bytes());
+  int status = cups::finish_printer_output(printer, run.messages, cups::kFilterConverted);
+  if (status == cups::kFilterConverted) run.messages.page(1, run.job.copies);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) { return cups::filter_main(argc, argv, "laserkit-zov", print_job); }

@@ -1,0 +1,698 @@
+#!/usr/bin/env python3
+"""The laserkit queues on a real, private CUPS scheduler.
+
+Installs the build into a private root, starts cupsd with its own server root, port and socket
+under a temporary directory, adds the three queues with the README's lpadmin lines and the
+installed PPDs against listeners of this test (socket://127.0.0.1:PORT), runs the README's lp
+lines against it, prints with lp (through the scheduler's socket, and as a
+second client through IPP on its port), and compares what each listener receives byte for byte
+with what twoup, the marker filter and zov write for the same input. A damaged picture must end
+as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
+printer hangs up on must not end completed. The scheduler is stopped however the test ends.
+
+Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
+"""
+
+import argparse
+import ctypes
+import http.client
+import os
+import re
+import shlex
+import shutil
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+import traceback
+
+SKIP = 77
+EPOCH = "550747500"  # 06/15/1987 09:25 UTC, for the listings' headers
+COMMAND_TIMEOUT = 30
+JOB_TIMEOUT = 20
+SYSTEM_SERVER_BIN = "/usr/lib/cups"
+SYSTEM_DATA_DIR = "/usr/share/cups"
+TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool"]
+# A job that a filter fails stays in the queue as stopped, for the administrator to see.
+ENDED_STATES = ("processing-stopped", "canceled", "aborted", "completed")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def find_tool(name):
+    return shutil.which(name) or shutil.which(name, path="/usr/sbin:/sbin:/usr/bin")
+
+
+def end_with_parent():
+    """In the child before exec: the scheduler ends when this test does, even killed by a timeout."""
+    pr_set_pdeathsig = 1
+    ctypes.CDLL(None, use_errno=True).prctl(pr_set_pdeathsig, signal.SIGTERM)
+
+
+def socket_backend():
+    for path in (SYSTEM_SERVER_BIN + "/backend/socket",
+                 SYSTEM_SERVER_BIN + "/backend-available/socket"):
+        if os.path.isfile(path):
+            return path
+    return None
+
+
+class Listener:
+    """A network printer's raw port: keeps the bytes of each connection, one job each. One that
+    hangs up resets each connection after its first bytes, like a printer that takes nothing."""
+
+    def __init__(self, hangs_up=False):
+        self.hangs_up = hangs_up
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(4)
+        self.server.settimeout(0.2)
+        self.port = self.server.getsockname()[1]
+        self.jobs = []
+        self.lock = threading.Condition()
+        self.stopping = False
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while not self.stopping:
+            try:
+                connection, _ = self.server.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            connection.settimeout(JOB_TIMEOUT)
+            received = bytearray()
+            try:
+                while True:
+                    chunk = connection.recv(65536)
+                    if not chunk:
+                        break
+                    received += chunk
+                    if self.hangs_up:
+                        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                              (1).to_bytes(4, "little") + (0).to_bytes(4, "little"))
+                        break
+            except OSError:
+                pass
+            finally:
+                connection.close()
+            with self.lock:
+                self.jobs.append(bytes(received))
+                self.lock.notify_all()
+
+    def next_job(self, timeout=JOB_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        with self.lock:
+            while not self.jobs:
+                left = deadline - time.monotonic()
+                check(left > 0, f"the printer on port {self.port} received no job in {timeout}s")
+                self.lock.wait(left)
+            return self.jobs.pop(0)
+
+    def nothing_received(self):
+        with self.lock:
+            return all(len(job) == 0 for job in self.jobs)
+
+    def stop(self):
+        self.stopping = True
+        self.server.close()
+        self.thread.join(timeout=5)
+
+
+def run(command, env=None, input_bytes=None, cwd=None, check_status=True):
+    result = subprocess.run(command, env=env, input=input_bytes if input_bytes is not None else b"",
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=cwd,
+                            timeout=COMMAND_TIMEOUT)
+    if check_status and result.returncode != 0:
+        raise Failure(f"{' '.join(command)} exited with {result.returncode}: "
+                      f"{result.stderr.decode(errors='replace').strip()}")
+    return result
+
+
+class PrintServer:
+    """A private cupsd under `root`, talking on a socket of its own and on a port of 127.0.0.1."""
+
+    def __init__(self, root, filters, mime_files, as_root):
+        self.root = root
+        self.process = None
+        self.socket_path = os.path.join(root, "cups.sock")
+        self.port = None
+        etc = self.dir("etc")
+        server_bin = self.dir("serverbin")
+        for sub in ("filter", "backend", "daemon"):
+            self.dir("serverbin", sub)
+        # The scheduler runs only programs that root owns and nobody else may change.
+        for source in filters:
+            self.install_program(source, os.path.join(server_bin, "filter", os.path.basename(source)))
+        self.install_program(socket_backend(), os.path.join(server_bin, "backend", "socket"))
+        self.install_program(os.path.join(SYSTEM_SERVER_BIN, "daemon", "cups-exec"),
+                             os.path.join(server_bin, "daemon", "cups-exec"))
+        data = self.dir("data")
+        for entry in os.listdir(SYSTEM_DATA_DIR):
+            if entry != "mime":
+                os.symlink(os.path.join(SYSTEM_DATA_DIR, entry), os.path.join(data, entry))
+        mime = self.dir("data", "mime")
+        for name in ("mime.types", "mime.convs"):
+            shutil.copy(os.path.join(SYSTEM_DATA_DIR, "mime", name), mime)
+        for source in mime_files:
+            shutil.copy(source, mime)
+        for sub in ("spool", "spool/tmp", "cache", "state", "log"):
+            self.dir(*sub.split("/"))
+        if as_root:
+            user, group, system_group = "lp", "lp", "root"
+        else:
+            import grp
+            import pwd
+            user = pwd.getpwuid(os.getuid()).pw_name
+            group = system_group = grp.getgrgid(os.getgid()).gr_name
+        self.error_log = os.path.join(root, "log", "error_log")
+        self.page_log = os.path.join(root, "log", "page_log")
+        with open(os.path.join(etc, "cups-files.conf"), "w") as f:
+            f.write(f"""ServerRoot {etc}
+ServerBin {server_bin}
+DataDir {data}
+RequestRoot {root}/spool
+TempDir {root}/spool/tmp
+CacheDir {root}/cache
+StateDir {root}/state
+ErrorLog {self.error_log}
+AccessLog {root}/log/access_log
+PageLog {self.page_log}
+User {user}
+Group {group}
+SystemGroup {system_group}
+FileDevice No
+Printcap {root}/printcap
+Sandboxing relaxed
+SetEnv SOURCE_DATE_EPOCH {EPOCH}
+""")
+        self.etc = etc
+        # Clients find this server and no configuration of the user's.
+        self.client_env = dict(os.environ, CUPS_SERVER=self.socket_path,
+                               HOME=self.dir("home"), LC_ALL="C", CUPS_SERVERROOT=self.dir("client"))
+        self.client_env.pop("PRINTER", None)
+        self.client_env.pop("LPDEST", None)
+
+    def dir(self, *parts):
+        path = os.path.join(self.root, *parts)
+        os.makedirs(path, exist_ok=True)
+        os.chmod(path, 0o755)
+        return path
+
+    @staticmethod
+    def install_program(source, target):
+        shutil.copyfile(source, target)
+        os.chmod(target, 0o755)
+
+    def write_scheduler_config(self):
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        with open(os.path.join(self.etc, "cupsd.conf"), "w") as f:
+            f.write(f"""LogLevel debug
+MaxLogSize 0
+Listen 127.0.0.1:{self.port}
+Listen {self.socket_path}
+Browsing Off
+WebInterface No
+DefaultAuthType None
+JobRetryLimit 0
+PreserveJobHistory Yes
+<Location />
+  Order allow,deny
+  Allow from 127.0.0.1
+  Allow from @LOCAL
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+""")
+
+    def start(self, attempts=3):
+        # The port was free when chosen; another program may take it before the scheduler
+        # does, which then answers on its socket alone: then again on another port.
+        for attempt in range(attempts):
+            self.start_once()
+            if self.answers_on_port():
+                return
+            self.stop()
+        raise Failure(f"cupsd did not listen on its port in {attempts} tries" + self.log_tail())
+
+    def answers_on_port(self):
+        """Whether the port is this scheduler's: one that answers HTTP as CUPS."""
+        connection = http.client.HTTPConnection("127.0.0.1", self.port, timeout=5)
+        try:
+            connection.request("GET", "/")
+            return "CUPS" in (connection.getresponse().getheader("Server") or "")
+        except (OSError, http.client.HTTPException):
+            return False
+        finally:
+            connection.close()
+
+    def start_once(self):
+        self.write_scheduler_config()
+        cupsd = find_tool("cupsd")
+        self.output = open(os.path.join(self.root, "log", "cupsd_output"), "ab")
+        self.process = subprocess.Popen(
+            [cupsd, "-f", "-c", os.path.join(self.etc, "cupsd.conf"),
+             "-s", os.path.join(self.etc, "cups-files.conf")],
+            stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT,
+            start_new_session=True, preexec_fn=end_with_parent)
+        deadline = time.monotonic() + 20
+        while time.monotonic() < deadline:
+            if self.process.poll() is not None:
+                status = self.process.returncode
+                self.stop()
+                raise Failure(f"cupsd ended at once ({status})" + self.log_tail())
+            result = run([find_tool("lpstat"), "-r"], env=self.client_env, check_status=False)
+            if result.returncode == 0 and b"is running" in result.stdout:
+                return
+            time.sleep(0.2)
+        raise Failure("cupsd did not answer within 20 seconds" + self.log_tail())
+
+    def stop(self):
+        if not self.process:
+            return
+        # The scheduler's session holds it and every filter and backend it started.
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait(timeout=5)
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)  # anything of its session left behind
+        except ProcessLookupError:
+            pass
+        self.output.close()
+        self.process = None
+
+    def log_tail(self, lines=40):
+        try:
+            with open(self.error_log, errors="replace") as f:
+                return "\n--- error_log ---\n" + "".join(f.readlines()[-lines:])
+        except OSError:
+            return ""
+
+    def log_of_job(self, job_id):
+        with open(self.error_log, errors="replace") as f:
+            return [line for line in f if f"[Job {job_id}]" in line]
+
+    def client(self, command, **kwargs):
+        return run(command, env=self.client_env, **kwargs)
+
+    def add_queue(self, name, ppd, port, options=()):
+        # No SNMP: the listener is no printer to ask for its page counter.
+        command = [find_tool("lpadmin"), "-p", name, "-E", "-v", f"socket://127.0.0.1:{port}/?snmp=false",
+                   "-P", ppd]
+        for option in options:
+            command += ["-o", option]
+        self.client(command)
+
+    def print_file(self, queue, path, options=(), over_ipp=False, title=None):
+        command = [find_tool("lp")]
+        if over_ipp:
+            command += ["-h", f"127.0.0.1:{self.port}"]
+        command += ["-d", queue]
+        if title:
+            command += ["-t", title]
+        for option in options:
+            command += ["-o", option]
+        output = self.client(command + [path]).stdout.decode()
+        # "request id is QUEUE-N (1 file(s))"
+        check(f"request id is {queue}-" in output, f"lp said: {output!r}")
+        return int(output.split(f"{queue}-", 1)[1].split()[0])
+
+    def job_state(self, job_id):
+        test = os.path.join(self.root, "job-state.test")
+        with open(test, "w") as f:
+            f.write("""{
+  NAME "job state"
+  OPERATION Get-Job-Attributes
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR integer job-id $job_id
+  ATTR keyword requested-attributes job-state
+  STATUS successful-ok
+  DISPLAY job-state
+}
+""")
+        result = self.client([find_tool("ipptool"), "-c", "-d", f"job_id={job_id}",
+                              f"ipp://127.0.0.1:{self.port}/", test])
+        lines = result.stdout.decode().split()
+        check(len(lines) >= 2 and lines[0] == "job-state", f"ipptool said: {result.stdout!r}")
+        return lines[1]
+
+    def wait_for_job(self, job_id, timeout=JOB_TIMEOUT):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            state = self.job_state(job_id)
+            if state in ENDED_STATES:
+                return state
+            time.sleep(0.2)
+        raise Failure(f"job {job_id} did not end within {timeout}s (state {state})" + self.log_tail())
+
+
+def expect_same(received, expected, what):
+    if received == expected:
+        return
+    at = next((i for i, (a, b) in enumerate(zip(received, expected)) if a != b),
+              min(len(received), len(expected)))
+    raise Failure(f"{what}: the printer received {len(received)} bytes, expected {len(expected)}; "
+                  f"first difference at byte {at}: {received[at:at + 40]!r} instead of "
+                  f"{expected[at:at + 40]!r}")
+
+
+def page_log_sheets(server, queue, job_id):
+    """How many sheets the page log counts for a job: its line "QUEUE USER JOB [DATE] total N"."""
+    try:
+        with open(server.page_log) as f:
+            for line in f:
+                fields = line.split()
+                if len(fields) < 3 or fields[0] != queue or fields[2] != str(job_id):
+                    continue
+                counts = line.split("]", 1)[1].split()
+                if counts[0] == "total":
+                    return int(counts[1])
+    except OSError:
+        pass
+    return None
+
+
+def macpaint_with_transfer_header(bare):
+    header = bytearray(128)
+    name = b"Sunrise"
+    header[1] = len(name)
+    header[2:2 + len(name)] = name
+    header[65:69] = b"PNTG"
+    header[69:73] = b"MPNT"
+    return bytes(header) + bare
+
+
+def print_server_examples(readme):
+    """The command lines of the sh blocks of the README's "A print server" section."""
+    with open(readme) as f:
+        text = f.read()
+    section = text.split("\n## A print server\n", 1)[1].split("\n## ", 1)[0]
+    lines = []
+    for block in re.findall(r"^```sh\n(.*?)^```", section, re.S | re.M):
+        for line in block.splitlines():
+            if shlex.split(line, comments=True):
+                lines.append(line.strip())
+    return lines
+
+
+def queue_setup_lines(examples, ppd_dir, device_of):
+    """The README's lpadmin lines for this server: each queue's device is a listener here, and a
+    PPD named as CUPS knows the installed ones (lsb/usr/... for /usr/share/ppd/...) is given as
+    the installed file, which a private scheduler does not look for."""
+    commands = []
+    for line in examples:
+        words = shlex.split(line, comments=True)
+        if words[:2] != ["sudo", "lpadmin"]:
+            continue
+        words = words[1:]
+        queue = words[words.index("-p") + 1]
+        if "-v" in words:
+            at = words.index("-v") + 1
+            check(words[at].startswith("socket://"), f"the README's device is no socket: {line}")
+            words[at] = device_of(queue)
+        if "-m" in words:
+            at = words.index("-m")
+            model = words[at + 1]
+            check(model.startswith("lsb/usr/"), f"the README's model is not under lsb/usr/: {line}")
+            system_path = "/usr/share/ppd/" + model[len("lsb/usr/"):]
+            check(os.path.dirname(system_path) == os.path.normpath(ppd_dir),
+                  f"the README's {model} is not where the PPDs are installed ({ppd_dir})")
+            words[at:at + 2] = ["-P", os.path.basename(system_path)]
+        commands.append((queue, words))
+    return commands
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--twoup", required=True)
+    parser.add_argument("--zov", required=True)
+    parser.add_argument("--marker-filter", required=True)
+    parser.add_argument("--filter-dir", required=True)
+    parser.add_argument("--mime-dir", required=True)
+    parser.add_argument("--ppd-dir", required=True)
+    parser.add_argument("--samples", required=True)
+    parser.add_argument("--readme", required=True)
+    parser.add_argument("--cmake", default="cmake")
+    args = parser.parse_args()
+
+    missing = [tool for tool in TOOLS if not find_tool(tool)]
+    if missing or not socket_backend() or not os.path.isfile(SYSTEM_SERVER_BIN + "/daemon/cups-exec"):
+        print(f"SKIP: CUPS is not installed here (missing: {' '.join(missing) or 'socket backend'}; "
+              "scripts/install-deps.sh installs it)")
+        return SKIP
+    as_root = os.geteuid() == 0
+
+    top = tempfile.mkdtemp(prefix="laserkit-cups-")
+    os.chmod(top, 0o755)  # the filters run as the scheduler's user, who must reach them
+    server = None
+    listeners = {}
+    try:
+        # Install as a package would, into a root of our own.
+        destdir = os.path.join(top, "install")
+        run([args.cmake, "--install", args.build], env=dict(os.environ, DESTDIR=destdir))
+        installed = lambda path, *rest: os.path.join(destdir + path, *rest)
+        filters = [installed(args.filter_dir, name)
+                   for name in ("laserkit-twoup", "laserkit-markers", "laserkit-zov")]
+        mime_files = [installed(args.mime_dir, name) for name in ("laserkit.types", "laserkit.convs")]
+        ppd = lambda name: installed(args.ppd_dir, name)
+        for path in filters + mime_files + [ppd("laserkit-twoup.ppd")]:
+            check(os.path.isfile(path), f"cmake --install did not install {path}")
+
+        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root)
+        server.start()
+        for queue in ("listing", "markers", "pictures"):
+            listeners[queue] = Listener()
+        listeners["hangup"] = Listener(hangs_up=True)
+        # The three queues as the README sets them up, each printing to its own listener.
+        examples = print_server_examples(args.readme)
+        setup = queue_setup_lines(
+            examples, args.ppd_dir,
+            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false")
+        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "pictures"],
+              f"the README sets up queues {sorted({queue for queue, _ in setup})}")
+        for queue, words in setup:
+            if "-P" in words:
+                at = words.index("-P") + 1
+                words[at] = ppd(words[at])
+            server.client([find_tool("lpadmin")] + words[1:])
+        server.add_queue("hangup", ppd("laserkit-twoup.ppd"), listeners["hangup"].port,
+                         ["printer-error-policy=abort-job"])
+
+        work = os.path.join(top, "work")
+        os.makedirs(work)
+        failures = []
+
+        def case(name, body):
+            try:
+                body()
+                print(f"ok   {name}")
+            except Failure as failure:
+                failures.append(name)
+                print(f"FAIL {name}: {failure}")
+
+        # Listings: the job's title is the header's name; with the full path as title the
+        # sheets are twoup's own for that file.
+        listing = os.path.join(work, "prog.c")
+        with open(os.path.join(args.samples, "twoup", "long-listing.txt"), "rb") as f:
+            listing_text = f.read()
+        with open(listing, "wb") as f:
+            f.write(listing_text)
+        printer_file = os.path.join(work, "twoup.pcl")
+        run([args.twoup, listing], cwd=work,
+            env=dict(os.environ, LPT1=printer_file, SOURCE_DATE_EPOCH=EPOCH))
+        with open(printer_file, "rb") as f:
+            twoup_bytes = f.read()
+        sheets = twoup_bytes.count(b"\f")
+
+        def listing_through_the_socket():
+            job = server.print_file("listing", listing, title=listing)
+            expect_same(listeners["listing"].next_job(), twoup_bytes, "listing")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            check(page_log_sheets(server, "listing", job) == sheets,
+                  f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, "
+                  f"not {sheets}")
+
+        def listing_copies_from_a_second_client():
+            job = server.print_file("listing", listing, title=listing, over_ipp=True,
+                                    options=["copies=2"])
+            expect_same(listeners["listing"].next_job(), twoup_bytes * 2, "two copies")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            check(page_log_sheets(server, "listing", job) == 2 * sheets,
+                  f"the page log counts {page_log_sheets(server, 'listing', job)} sheets for two "
+                  f"copies, not {2 * sheets}")
+
+        def listing_the_printer_will_not_take():
+            long_listing = os.path.join(work, "long.txt")
+            with open(long_listing, "wb") as f:
+                f.write(listing_text * 20)
+            job = server.print_file("hangup", long_listing)
+            state = server.wait_for_job(job)
+            check(state != "completed", "a job that the printer did not take ended completed")
+            check(any(line.startswith("E ") for line in server.log_of_job(job)),
+                  "no error logged for the job" + server.log_tail())
+            check(page_log_sheets(server, "hangup", job) != sheets * 20,
+                  "the page log counts every sheet of a job that the printer did not take")
+
+        # Marked-up text: what the marker filter gives for the file, from a fresh state.
+        letter = os.path.join(args.samples, "zenko", "marked-up-letter.txt")
+        with open(letter, "rb") as f:
+            letter_text = f.read()
+
+        def filtered(options, text):
+            return run([args.marker_filter, "1", "user", "letter", "1", options],
+                       input_bytes=text).stdout
+
+        def marked_text_through_the_socket():
+            job = server.print_file("markers", letter)
+            expected = filtered("", letter_text)
+            check(b"\r\n" in expected and b"|B|" not in expected, "the filter left the markers")
+            expect_same(listeners["markers"].next_job(), expected, "marked-up text")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def marked_file_by_name_from_a_second_client():
+            named = os.path.join(work, "letter.mrk")
+            shutil.copy(letter, named)
+            job = server.print_file("markers", named, over_ipp=True, options=["LineEnds=Unchanged"])
+            expect_same(listeners["markers"].next_job(), filtered("LineEnds=Unchanged", letter_text),
+                        "marked-up text as sent")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            check(any("text/x-laserkit-marked" in line for line in server.log_of_job(job)),
+                  "the scheduler did not take letter.mrk for marked-up text")
+
+        # Pictures: zov's job, with the queue's resolution and the job's own options.
+        picture = os.path.join(args.samples, "zov", "sunrise.mac")
+
+        def zov(source, *options):
+            out = os.path.join(work, "zov.pcl")
+            run([args.zov, source, out, *options], cwd=work)
+            with open(out, "rb") as f:
+                return f.read()
+
+        def picture_with_queue_and_job_options():
+            job = server.print_file("pictures", picture, options=["Negative=True", "PictureTitle"])
+            expect_same(listeners["pictures"].next_job(), zov(picture, "-p", "150", "-n", "-t"),
+                        "picture")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def picture_known_by_its_header_from_a_second_client():
+            with open(picture, "rb") as f:
+                headed = macpaint_with_transfer_header(f.read())
+            path = os.path.join(work, "transfer.bin")
+            with open(path, "wb") as f:
+                f.write(headed)
+            job = server.print_file("pictures", path, over_ipp=True, options=["copies=3"])
+            expect_same(listeners["pictures"].next_job(), zov(path, "-p", "150", "-c", "3"),
+                        "picture behind a transfer header")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def damaged_picture_fails():
+            path = os.path.join(work, "damaged.mac")
+            with open(path, "wb") as f:
+                f.write(b"this is no picture at all\n" * 100)
+            job = server.print_file("pictures", path)
+            state = server.wait_for_job(job)
+            check(state == "processing-stopped", f"the damaged picture's job ended {state}, not stopped")
+            errors = [line for line in server.log_of_job(job)
+                      if line.startswith("E ") and "determine file type" in line]
+            check(errors, "no ERROR: message about the picture in the log" + server.log_tail())
+            # The printer may be reached, but gets nothing of the job.
+            time.sleep(0.5)
+            check(listeners["pictures"].nothing_received(), "the printer got bytes of a failed job")
+
+        # The README's client lines as written, the server's name theirs.
+        def readme_client_examples():
+            client_lines = [line for line in examples if line.startswith("lp ")]
+            check(len(client_lines) >= 3, f"the README has {len(client_lines)} lp lines")
+            files = os.path.join(work, "readme")
+            os.makedirs(files)
+            with open(os.path.join(files, "prog.c"), "wb") as f:
+                f.write(listing_text)
+            with open(os.path.join(files, "notes.txt"), "wb") as f:
+                f.write(b"Release notes\n\tfixed: the header's date\n")
+            shutil.copy(letter, os.path.join(files, "letter.txt"))
+            with open(os.path.join(files, "dos-letter.txt"), "wb") as f:
+                f.write(letter_text.replace(b"\n", b"\r\n"))
+            shutil.copy(picture, os.path.join(files, "sunrise.mac"))
+            for line in client_lines:
+                words = shlex.split(line.replace("SERVER", f"127.0.0.1:{server.port}"), comments=True)
+                queue = words[words.index("-d") + 1]
+                result = run([find_tool("lp")] + words[1:], env=server.client_env, cwd=files)
+                output = result.stdout.decode()
+                check(f"request id is {queue}-" in output, f"{line}: lp said {output!r}")
+                job = int(output.split(f"{queue}-", 1)[1].split()[0])
+                received = listeners[queue].next_job()
+                check(server.wait_for_job(job) == "completed", f"{line}: job {job} did not complete")
+                check(received, f"{line}: the printer received nothing")
+                if words[1:] == ["-h", f"127.0.0.1:{server.port}", "-d", "listing", "prog.c"]:
+                    out = os.path.join(files, "prog.pcl")
+                    run([args.twoup, "prog.c"], cwd=files,
+                        env=dict(os.environ, LPT1=out, SOURCE_DATE_EPOCH=EPOCH))
+                    # twoup names the file by its full path, the queue by the job's title:
+                    # headers aside, the same sheets.
+                    check(b"File: prog.c " in received, f"{line}: prog.c is not the headers' name")
+                    name = re.compile(rb"File: [^\r]*")
+                    with open(out, "rb") as f:
+                        expect_same(name.sub(b"File: ", received), name.sub(b"File: ", f.read()), line)
+
+        case("the README's queues print its client examples", readme_client_examples)
+        case("a listing through the scheduler's socket is twoup's", listing_through_the_socket)
+        case("two copies of a listing from a second client over IPP", listing_copies_from_a_second_client)
+        case("a listing the printer will not take does not end completed",
+             listing_the_printer_will_not_take)
+        case("marked-up text is the filter's", marked_text_through_the_socket)
+        case("a .mrk file over IPP, line ends as sent", marked_file_by_name_from_a_second_client)
+        case("a picture with the queue's and the job's options is zov's", picture_with_queue_and_job_options)
+        case("a picture known by its header, three copies, over IPP",
+             picture_known_by_its_header_from_a_second_client)
+        case("a damaged picture ends as a stopped job, unprinted", damaged_picture_fails)
+        if failures:
+            print(server.log_tail(60))
+            return 1
+        return 0
+    except Failure as failure:
+        print(f"FAIL: {failure}")
+        if server:
+            print(server.log_tail())
+        return 1
+    except Exception:
+        traceback.print_exc()
+        return 1
+    finally:
+        if server:
+            server.stop()
+        for listener in listeners.values():
+            listener.stop()
+        if os.environ.get("LASERKIT_KEEP_CUPS_TEST"):
+            print(f"kept {top}")
+        else:
+            shutil.rmtree(top, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())

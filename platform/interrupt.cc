@@ -27,6 +27,9 @@ void on_signal(int number) {
   errno = saved;
 }
 
+class Registry;
+Registry& registry();
+
 class Registry {
  public:
   int add(std::function<void()> action) {
@@ -44,10 +47,31 @@ class Registry {
     if (actions_.empty() && g_signal.load() == 0) restore_signals();
   }
 
+  // A child of fork has no watching thread and none of its parent's holders: it starts afresh,
+  // with the signals acting as they did before the first action.
+  void before_fork() { mutex_.lock(); }
+  void after_fork_in_parent() { mutex_.unlock(); }
+  void after_fork_in_child() {
+    if (!actions_.empty()) restore_signals();
+    actions_.clear();
+    for (int& end : g_wake) {
+      if (end >= 0) ::close(end);
+      end = -1;
+    }
+    started_ = false;
+    g_signal.store(0);
+    mutex_.unlock();
+  }
+
  private:
   void start() {
     if (started_) return;
     started_ = true;
+    if (!fork_handled_) {
+      fork_handled_ = true;
+      ::pthread_atfork([] { registry().before_fork(); }, [] { registry().after_fork_in_parent(); },
+                       [] { registry().after_fork_in_child(); });
+    }
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return;
     std::thread([this] { watch(); }).detach();
   }
@@ -101,6 +125,7 @@ class Registry {
 
   std::mutex mutex_;
   bool started_ = false;
+  bool fork_handled_ = false;
   int next_id_ = 0;
   std::map<int, std::function<void()>> actions_;
   struct sigaction previous_[std::size(kSignals)]{};

@@ -75,5 +75,25 @@ TEST(Interrupt, AnActionThatWentDoesNotRunAndTheSignalActsAsBefore) {
   EXPECT_EQ(end.written, "");
 }
 
+TEST(Interrupt, AForkedChildRunsOnlyItsOwnActions) {
+  ChildEnd end = run_child([](int out) {
+    InterruptAction parents([out] { [[maybe_unused]] auto n = ::write(out, "parent", 6); });
+    pid_t child = ::fork();
+    if (child == 0) {
+      InterruptAction childs([out] { [[maybe_unused]] auto n = ::write(out, "child,", 6); });
+      ::kill(::getpid(), SIGTERM);
+      for (;;) ::pause();
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) ::_exit(3);
+    ::kill(::getpid(), SIGINT);
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGINT);
+  EXPECT_EQ(end.written, "child,parent");
+}
+
 }  // namespace
 }  // namespace platform

@@ -27,11 +27,18 @@ int milliseconds_until(Clock::time_point when) {
 
 class SocketPort : public DescriptorPort {
  public:
-  SocketPort(int printer, int fd, std::string name, std::chrono::milliseconds close_wait)
-      : DescriptorPort(printer, fd, std::move(name), Waiting::watched), close_wait_(close_wait) {}
+  SocketPort(int printer, int fd, std::string name, std::chrono::milliseconds close_wait,
+             int reset_at_connect)
+      : DescriptorPort(printer, fd, std::move(name), Waiting::watched),
+        close_wait_(close_wait),
+        reset_at_connect_(reset_at_connect) {}
 
  protected:
   ssize_t write_some(std::span<const unsigned char> bytes) override {
+    if (reset_at_connect_ != 0) {
+      errno = reset_at_connect_;
+      return -1;
+    }
     return ::send(fd(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
   }
   const char* write_call() const override { return "send"; }
@@ -42,6 +49,7 @@ class SocketPort : public DescriptorPort {
   }
 
   Result<void> finish() override {
+    if (reset_at_connect_ != 0) return Error{"send", name(), reset_at_connect_, {}};
     if (::shutdown(fd(), SHUT_WR) != 0) return last_error("shutdown", name());
     auto give_up_at = Clock::now() + close_wait_;
     auto tell_at = Clock::now() + notice_;
@@ -106,13 +114,16 @@ class SocketPort : public DescriptorPort {
   }
 
   std::chrono::milliseconds close_wait_;
+  int reset_at_connect_;
   char discarded_[4096];
 };
 
 // Connects within `wait`, or fails with ETIMEDOUT; a signal ends the wait as it ends the run.
-Result<void> connect_within(int fd, const addrinfo& address, std::chrono::milliseconds wait,
+// Gives the error of a printer that reset the connection as soon as it was made: that shows as
+// the job's failure, in its first write, as it would have a moment later.
+Result<int> connect_within(int fd, const addrinfo& address, std::chrono::milliseconds wait,
                             const std::string& name) {
-  if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return {};
+  if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
   if (errno != EINPROGRESS && errno != EINTR) return last_error("connect", name);
   auto give_up_at = Clock::now() + wait;
   for (;;) {
@@ -126,8 +137,9 @@ Result<void> connect_within(int fd, const addrinfo& address, std::chrono::millis
     int error = 0;
     socklen_t size = sizeof error;
     if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return last_error("getsockopt", name);
+    if (error == ECONNRESET || error == EPIPE) return error;
     if (error != 0) return Error{"connect", name, error, {}};
-    return {};
+    return 0;
   }
 }
 
@@ -150,10 +162,11 @@ Result<std::unique_ptr<PrinterPort>> open_socket_port(int printer, const Printer
       failure = last_error("socket", name);
       continue;
     }
-    Result<void> connected = connect_within(fd, *address, waits.connect, name);
+    Result<int> connected = connect_within(fd, *address, waits.connect, name);
     if (connected) {
       ::freeaddrinfo(found);
-      return std::unique_ptr<PrinterPort>(new SocketPort(printer, fd, name, waits.close));
+      return std::unique_ptr<PrinterPort>(
+          new SocketPort(printer, fd, name, waits.close, *connected));
     }
     failure = connected.error();
     ::close(fd);

@@ -6,10 +6,16 @@
 #include "picprint/exit_status.h"
 #include "picprint/picture_reader.h"
 #include "picprint/raster_writer.h"
+#include "platform/printer_port.h"
 #include "platform/raw_mode.h"
 
 namespace picprint {
 namespace {
+
+// What ends a job that a signal cuts short: the rest of a raster row, the end of graphics, reset.
+std::string interrupted_job_end() {
+  return std::string(kRasterRowBytes, '\0') + "\x1b*rB\x1b" + "E";
+}
 
 // The standard perror form: the text, ": ", the system's text for the error.
 void report(std::ostream& err, const char* text, const platform::Error& error) {
@@ -47,6 +53,7 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return ended.value_or(kExitFailure);
   }
 
+  if (!settings.no_eject) platform::end_interrupted_jobs_with(interrupted_job_end());
   if (!settings.output) {
     settings.output = platform::open_output(kDefaultOutput, platform::StreamMode::binary);
   }

@@ -44,11 +44,7 @@ DescriptorPort::DescriptorPort(int printer, int fd, std::string name, Waiting wa
       name_(std::move(name)),
       waiting_(waiting),
       raw_(std::move(raw)),
-      job_end_(interrupted_job_end()) {
-  if (!job_end_.empty() || (raw_ && raw_->switched())) {
-    on_interrupt_.emplace([this] { end_interrupted_job(); });
-  }
-}
+      on_interrupt_(std::in_place, [this] { end_interrupted_job(); }) {}
 
 DescriptorPort::~DescriptorPort() {
   on_interrupt_.reset();
@@ -125,10 +121,11 @@ void DescriptorPort::end_interrupted_job() {
   std::unique_lock lock(writing_, std::defer_lock);
   bool between_writes = lock.try_lock_until(give_up_at);
   interrupted_ = true;
-  if (between_writes && !job_end_.empty()) {
+  std::string job_end = interrupted_job_end();
+  if (between_writes && !job_end.empty()) {
     ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
-    std::span<const unsigned char> rest(reinterpret_cast<const unsigned char*>(job_end_.data()),
-                                        job_end_.size());
+    std::span<const unsigned char> rest(reinterpret_cast<const unsigned char*>(job_end.data()),
+                                        job_end.size());
     while (!rest.empty() && std::chrono::steady_clock::now() < give_up_at) {
       ssize_t written = write_some(rest);
       if (written >= 0) {

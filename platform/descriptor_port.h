@@ -55,7 +55,6 @@ class DescriptorPort : public PrinterPort {
   std::string name_;
   Waiting waiting_;
   std::optional<RawMode> raw_;
-  std::string job_end_;
   std::timed_mutex writing_;  // held by a write, so that the job's end never lands inside one
   std::atomic<bool> interrupted_{false};
   bool told_ = false;

@@ -20,13 +20,15 @@ class LoopbackPrinter {
     receives,       // reads the whole job, closes once the sender has ended its side
     resets,         // accepts and resets the connection at once
     closes_early,   // reads `limit` bytes of the job and closes
-    never_reads,    // accepts and reads nothing until the test stops it
+    never_reads,    // accepts and reads nothing until the test stops it, or releases it
     keeps_open,     // reads the whole job, closes only when the test stops it
     never_accepts,  // its queue of connections is full: a connect gets no answer
   };
 
-  explicit LoopbackPrinter(Behaviour behaviour, std::size_t limit = 0, std::string reply = {})
-      : behaviour_(behaviour), limit_(limit), reply_(std::move(reply)) {
+  // Serves `jobs` connections one after another, each the same way.
+  explicit LoopbackPrinter(Behaviour behaviour, std::size_t limit = 0, std::string reply = {},
+                           int jobs = 1)
+      : behaviour_(behaviour), limit_(limit), reply_(std::move(reply)), jobs_(jobs) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -36,14 +38,18 @@ class LoopbackPrinter {
     ::listen(listener_, 0);
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
-    [[maybe_unused]] int piped = ::pipe2(stop_, O_CLOEXEC);
+    [[maybe_unused]] int piped = ::pipe2(stop_, O_CLOEXEC) + ::pipe2(release_, O_CLOEXEC);
     if (behaviour_ == Behaviour::never_accepts) {
       // The one connection that a backlog of 0 queues; later ones are not answered.
       filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
       ::connect(filler_, reinterpret_cast<sockaddr*>(&address), size);
       return;
     }
-    server_ = std::thread([this] { serve(); });
+    server_ = std::thread([this] {
+      for (int job = 0; job < jobs_; ++job) {
+        if (!serve()) return;
+      }
+    });
   }
   // The printer of the first tests: one that receives, or one that resets.
   explicit LoopbackPrinter(bool hang_up)
@@ -53,8 +59,7 @@ class LoopbackPrinter {
     stop();
     if (filler_ >= 0) ::close(filler_);
     ::close(listener_);
-    ::close(stop_[0]);
-    ::close(stop_[1]);
+    for (int fd : {stop_[0], stop_[1], release_[0], release_[1]}) ::close(fd);
   }
   LoopbackPrinter(const LoopbackPrinter&) = delete;
   LoopbackPrinter& operator=(const LoopbackPrinter&) = delete;
@@ -68,9 +73,14 @@ class LoopbackPrinter {
     [[maybe_unused]] ssize_t n = ::write(stop_[1], "x", 1);
     server_.join();
   }
+  // A printer that never read reads the job from now on, as one that receives.
+  void release() {
+    released_ = true;
+    [[maybe_unused]] ssize_t n = ::write(release_[1], "x", 1);
+  }
   // What it read. A printer that receives is waited for; any other is stopped first.
   std::string received() {
-    if (behaviour_ == Behaviour::receives) {
+    if (behaviour_ == Behaviour::receives || released_) {
       server_.join();
     } else {
       stop();
@@ -87,10 +97,11 @@ class LoopbackPrinter {
     return (watch[1].revents & POLLIN) == 0;
   }
 
-  void serve() {
-    if (!wait_for(listener_)) return;
+  // One connection; false once the test has stopped the printer.
+  bool serve() {
+    if (!wait_for(listener_)) return false;
     int peer = ::accept(listener_, nullptr, nullptr);
-    if (peer < 0) return;
+    if (peer < 0) return false;
     if (!reply_.empty()) {
       [[maybe_unused]] ssize_t n = ::send(peer, reply_.data(), reply_.size(), MSG_NOSIGNAL);
     }
@@ -101,7 +112,7 @@ class LoopbackPrinter {
         break;
       }
       case Behaviour::never_reads:
-        wait_for(stop_[0]);
+        if (wait_for(release_[0])) read_job(peer);
         break;
       case Behaviour::receives:
       case Behaviour::closes_early:
@@ -113,6 +124,7 @@ class LoopbackPrinter {
         break;
     }
     ::close(peer);
+    return true;
   }
 
   void read_job(int peer) {
@@ -133,9 +145,12 @@ class LoopbackPrinter {
   Behaviour behaviour_;
   std::size_t limit_;
   std::string reply_;
+  int jobs_;
   int listener_ = -1;
   int filler_ = -1;
   int stop_[2] = {-1, -1};
+  int release_[2] = {-1, -1};
+  bool released_ = false;
   int port_ = 0;
   std::thread server_;
   std::string received_;

@@ -43,7 +43,8 @@ Result<PrinterDestination> parse_socket(std::string_view text, int printer) {
   std::string_view after_host;
   if (address.starts_with('[')) {
     auto close = address.find(']');
-    if (close == std::string_view::npos) return bad_setting(text, printer, "no ] after the address");
+    if (close == std::string_view::npos)
+      return bad_setting(text, printer, "no ] after the address");
     host = address.substr(1, close - 1);
     after_host = address.substr(close + 1);
     if (!after_host.empty() && after_host.front() != ':') {

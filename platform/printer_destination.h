@@ -17,10 +17,10 @@ namespace platform {
 struct PrinterDestination {
   enum class Kind { path, socket, command };
   Kind kind = Kind::path;
-  std::string path;     // Kind::path
-  std::string host;     // Kind::socket, without brackets
-  std::string port;     // Kind::socket, digits only
-  std::string command;  // Kind::command
+  std::string path;         // Kind::path
+  std::string host;         // Kind::socket, without brackets
+  std::string port;         // Kind::socket, digits only
+  std::string command;      // Kind::command
   bool configured = false;  // set by the environment rather than the default /dev/lpN
 
   // How the destination is named in messages: "LPT1 (/dev/lp0)", "LPT2 (socket://[::1]:9100)".

@@ -38,7 +38,7 @@ Result<std::unique_ptr<PrinterPort>> open_printer_port(int printer);
 // The bytes that end this program's printer jobs, such as a printer reset. When SIGINT, SIGTERM
 // or SIGHUP ends the run while a printer port is open, the port sends them after the bytes sent
 // so far, as far as the printer takes them within a short, fixed time, so that the printer is
-// not left in the middle of the job. Set before the printer is opened; none by default.
+// not left in the middle of the job. None by default.
 void end_interrupted_jobs_with(std::string_view bytes);
 
 }  // namespace platform

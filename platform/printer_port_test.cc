@@ -1,13 +1,12 @@
 #include "platform/printer_port.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <atomic>
 #include <string>
@@ -74,8 +73,12 @@ TEST(PrinterPort, AFullDeviceFailsTheStream) {
 TEST(PrinterPort, ACommandReadsTheBytesOnItsInput) {
   testing::TempDir dir;
   testing::ScopedEnv lpt1("LPT1", "|cat > '" + dir.file("spool") + "'");
-  ASSERT_TRUE(print_once("LPT1", std::string("\x1b" "E\0raw", 6)));
-  EXPECT_EQ(testing::read_file(dir.file("spool")), std::string("\x1b" "E\0raw", 6));
+  ASSERT_TRUE(print_once("LPT1", std::string("\x1b"
+                                             "E\0raw",
+                                             6)));
+  EXPECT_EQ(testing::read_file(dir.file("spool")), std::string("\x1b"
+                                                               "E\0raw",
+                                                               6));
 }
 
 TEST(PrinterPort, ACommandThatFailsFailsTheClose) {
@@ -97,8 +100,12 @@ TEST(PrinterPort, ACommandThatEndsEarlyIsAnErrorNotASignal) {
 TEST(PrinterPort, ANetworkPrinterReceivesTheJob) {
   testing::LoopbackPrinter printer(false);
   testing::ScopedEnv lpt1("LPT1", printer.uri());
-  ASSERT_TRUE(print_once("LPT1", "\x1b" "Ehello"));
-  EXPECT_EQ(printer.received(), "\x1b" "Ehello");
+  ASSERT_TRUE(print_once("LPT1",
+                         "\x1b"
+                         "Ehello"));
+  EXPECT_EQ(printer.received(),
+            "\x1b"
+            "Ehello");
 }
 
 TEST(PrinterPort, ANetworkPrinterThatHangsUpFailsTheStream) {

@@ -62,12 +62,14 @@ class SocketPort : public DescriptorPort {
       if (errno != EAGAIN) return last_error("recv", name());
       if (Clock::now() >= give_up_at) return kept_open();
       if (!told && Clock::now() >= tell_at) {
-        tell_waiting(name() + ": the printer keeps the connection open after the job; ending it in " +
+        tell_waiting(name() +
+                     ": the printer keeps the connection open after the job; ending it in " +
                      seconds_text(close_wait_ - notice_));
         told = true;
       }
       pollfd watch{fd(), POLLIN, 0};
-      int ready = ::poll(&watch, 1, milliseconds_until(told ? give_up_at : std::min(tell_at, give_up_at)));
+      int ready =
+          ::poll(&watch, 1, milliseconds_until(told ? give_up_at : std::min(tell_at, give_up_at)));
       if (ready < 0 && errno != EINTR) return last_error("poll", name());
     }
   }
@@ -122,7 +124,7 @@ class SocketPort : public DescriptorPort {
 // Gives the error of a printer that reset the connection as soon as it was made: that shows as
 // the job's failure, in its first write, as it would have a moment later.
 Result<int> connect_within(int fd, const addrinfo& address, std::chrono::milliseconds wait,
-                            const std::string& name) {
+                           const std::string& name) {
   if (::connect(fd, address.ai_addr, address.ai_addrlen) == 0) return 0;
   if (errno != EINPROGRESS && errno != EINTR) return last_error("connect", name);
   auto give_up_at = Clock::now() + wait;
@@ -136,7 +138,8 @@ Result<int> connect_within(int fd, const addrinfo& address, std::chrono::millise
     }
     int error = 0;
     socklen_t size = sizeof error;
-    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) return last_error("getsockopt", name);
+    if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0)
+      return last_error("getsockopt", name);
     if (error == ECONNRESET || error == EPIPE) return error;
     if (error != 0) return Error{"connect", name, error, {}};
     return 0;

@@ -49,7 +49,8 @@ class SocketPortTest : public ::testing::Test {
 };
 
 TEST_F(SocketPortTest, APrinterThatTakesTheJobGetsEveryByteAndWhatItSaysIsDropped) {
-  for (std::size_t size : {std::size_t{0}, std::size_t{5}, std::size_t{34'000}, std::size_t{3'000'000}}) {
+  for (std::size_t size :
+       {std::size_t{0}, std::size_t{5}, std::size_t{34'000}, std::size_t{3'000'000}}) {
     SCOPED_TRACE(size);
     testing::LoopbackPrinter printer(Behaviour::receives, 0, std::string(100'000, '@'));
     testing::ScopedEnv lpt1("LPT1", printer.uri());
@@ -94,10 +95,10 @@ TEST_F(SocketPortTest, APrinterThatKeepsTheConnectionOpenAfterTheJobIsToldAndLef
     testing::LoopbackPrinter printer(behaviour);
     testing::ScopedEnv lpt1("LPT1", printer.uri());
     ASSERT_TRUE(print_job("whole job"));
-    EXPECT_EQ(notices.lines(), std::vector<std::string>{
-                                   "LPT1 (" + printer.uri() +
-                                   "): the printer keeps the connection open after the job; "
-                                   "ending it in 0.3 s"});
+    EXPECT_EQ(notices.lines(),
+              std::vector<std::string>{"LPT1 (" + printer.uri() +
+                                       "): the printer keeps the connection open after the job; "
+                                       "ending it in 0.3 s"});
     if (behaviour == Behaviour::keeps_open) {
       EXPECT_EQ(printer.received(), "whole job");
     }
@@ -123,9 +124,10 @@ TEST_F(SocketPortTest, APrinterThatStopsTakingBytesIsToldOnceAndWaitedFor) {
   std::thread sender([&] { sent = (*port)->send(bytes_of(job)); });
   while (notices_.lines().empty()) std::this_thread::sleep_for(10ms);
   std::this_thread::sleep_for(300ms);  // the wait goes on, and says nothing more
-  EXPECT_EQ(notices_.lines(), std::vector<std::string>{"LPT1 (" + printer.uri() +
-                                                       "): the printer has taken nothing for 0.1 s; "
-                                                       "still waiting"});
+  EXPECT_EQ(notices_.lines(),
+            std::vector<std::string>{"LPT1 (" + printer.uri() +
+                                     "): the printer has taken nothing for 0.1 s; "
+                                     "still waiting"});
   printer.stop();  // the printer gives up: the job was not printed
   sender.join();
   EXPECT_FALSE(sent);
@@ -156,7 +158,9 @@ TEST_F(SocketPortTest, AnInterruptedJobGetsItsEndAndTheRunEndsByTheSignal) {
   testing::LoopbackPrinter printer(Behaviour::receives);
   testing::ScopedEnv lpt1("LPT1", printer.uri());
   int status = child_status([] {
-    end_interrupted_jobs_with("\r\x1b" "E");
+    end_interrupted_jobs_with(
+        "\r\x1b"
+        "E");
     Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
     if (!port || !(*port)->send(bytes_of("\x1b&l1O half a listing"))) ::_exit(1);
     ::kill(::getpid(), SIGINT);
@@ -164,14 +168,18 @@ TEST_F(SocketPortTest, AnInterruptedJobGetsItsEndAndTheRunEndsByTheSignal) {
   });
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(WTERMSIG(status), SIGINT);
-  EXPECT_EQ(printer.received(), "\x1b&l1O half a listing\r\x1b" "E");
+  EXPECT_EQ(printer.received(),
+            "\x1b&l1O half a listing\r\x1b"
+            "E");
 }
 
 TEST_F(SocketPortTest, AnInterruptedJobOnAPrinterThatTakesNothingStillEndsByTheSignal) {
   testing::LoopbackPrinter printer(Behaviour::never_reads);
   testing::ScopedEnv lpt1("LPT1", printer.uri());
   int status = child_status([] {
-    end_interrupted_jobs_with("\r\x1b" "E");
+    end_interrupted_jobs_with(
+        "\r\x1b"
+        "E");
     Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
     if (!port) ::_exit(1);
     std::thread([] {

@@ -4,6 +4,7 @@
 
 #include "platform/input_stream.h"
 #include "platform/output_stream.h"
+#include "platform/printer_port.h"
 #include "twoup/exit_status.h"
 #include "twoup/full_path_name.h"
 #include "twoup/match_search.h"
@@ -27,6 +28,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     return kExitUsage;
   }
 
+  platform::end_interrupted_jobs_with(kClosingReset);
   auto printer = platform::open_output(kPrinterName, platform::StreamMode::text);
   if (!printer) {
     err << "twoup: cannot open the printer " << printer.error().message() << "\n";

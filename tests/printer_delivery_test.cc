@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -285,6 +286,30 @@ TEST(Delivery, TwentyJobsPrintedAtOnceToOneFileLandWholeOneAfterAnother) {
   std::sort(landed.begin(), landed.end());
   std::sort(jobs.begin(), jobs.end());
   EXPECT_TRUE(landed == jobs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
+  TempDir dir;
+  write_file(dir.file("job.pcl"),
+             "\x1b"
+             "Ewaiting job");
+  write_file(dir.file("printer"), "the job ahead");
+  int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(::flock(ahead, LOCK_EX), 0);
+  ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
+                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1"});
+  ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +
+                       "): waiting for another job on this printer to end\n"));
+  run.signal(SIGINT);
+  int status = run.wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  ::close(ahead);
+  EXPECT_EQ(read_file(dir.file("printer")), "the job ahead");
 }
 
 }  // namespace

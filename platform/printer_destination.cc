@@ -85,6 +85,10 @@ Result<PrinterDestination> parse_destination(std::string_view text, int printer)
   } else if (text.front() == '|') {
     destination.kind = PrinterDestination::Kind::command;
     destination.command = std::string(text.substr(1));
+  } else if (text.starts_with("pdf:") || text.starts_with("png:")) {
+    destination.kind = PrinterDestination::Kind::render;
+    destination.render_png = text.starts_with("png:");
+    destination.render_output = std::string(text.substr(4));
   } else {
     destination.path = std::string(text);
   }
@@ -109,6 +113,9 @@ std::string PrinterDestination::describe(int printer) const {
     }
     case Kind::command:
       where = "|" + command;
+      break;
+    case Kind::render:
+      where = (render_png ? "png:" : "pdf:") + render_output;
       break;
   }
   return printer_device_name(printer) + " (" + where + ")";

@@ -13,14 +13,17 @@ namespace platform {
 //   socket://HOST[:PORT] a network printer's raw port, 9100 when no port is given; the scheme
 //                        in any case, an IPv6 address in brackets, PORT from 1 to 65535
 //   |COMMAND             piped into a shell command, such as `lp -d QUEUE -o raw`
+//   pdf:PATH, png:PATTERN  each job drawn by pclrender into a PDF, or PNG files (one %d)
 // Without the variable, LPTn is /dev/lp(n-1).
 struct PrinterDestination {
-  enum class Kind { path, socket, command };
+  enum class Kind { path, socket, command, render };
   Kind kind = Kind::path;
-  std::string path;         // Kind::path
-  std::string host;         // Kind::socket, without brackets
-  std::string port;         // Kind::socket, digits only
-  std::string command;      // Kind::command
+  std::string path;           // Kind::path
+  std::string host;           // Kind::socket, without brackets
+  std::string port;           // Kind::socket, digits only
+  std::string command;        // Kind::command
+  std::string render_output;  // Kind::render: the PDF, or the PNG pattern
+  bool render_png = false;    // Kind::render
   bool configured = false;  // set by the environment rather than the default /dev/lpN
 
   // How the destination is named in messages: "LPT1 (/dev/lp0)", "LPT2 (socket://[::1]:9100)".

@@ -12,6 +12,7 @@
 #include "platform/destination_lock.h"
 #include "platform/printer_destination.h"
 #include "platform/printer_waits.h"
+#include "platform/render_port.h"
 #include "platform/socket_port.h"
 
 namespace platform {
@@ -117,6 +118,8 @@ Result<std::unique_ptr<PrinterPort>> open_printer_port(int printer) {
       return open_socket_port(printer, *where, name, waits);
     case PrinterDestination::Kind::command:
       return open_command(printer, *where, name);
+    case PrinterDestination::Kind::render:
+      return open_render_port(printer, *where, name);
     case PrinterDestination::Kind::path:
       break;
   }

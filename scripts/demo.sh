@@ -7,11 +7,22 @@ scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 cmake --build build -j"$(nproc)" > /dev/null
 mkdir -p out
+# Each printout is also drawn next to its PCL file: a PDF of every sheet, a PNG of the first.
+export LASERKIT_PCLRENDER=$PWD/build/pclrender/pclrender
+render() {
+  "$LASERKIT_PCLRENDER" "$1.pcl" -o "$1.pdf"
+  "$LASERKIT_PCLRENDER" "$1.pcl" -o "$1.png" --pages 1
+  echo "rendered: $1.pdf, first sheet $1-1.png"
+}
 
 echo "== twoup: two-up listing of samples/twoup/*.txt"
 rm -f out/twoup-samples.pcl
 LPT1=out/twoup-samples.pcl build/twoup/twoup 'samples/twoup/*.txt'
 echo "printer output: out/twoup-samples.pcl ($(wc -c < out/twoup-samples.pcl) bytes of PCL)"
+render out/twoup-samples
+echo "== twoup straight into a PDF through the pdf: printer destination"
+LPT1=pdf:out/twoup-direct.pdf build/twoup/twoup 'samples/twoup/*.txt'
+echo "printer output: out/twoup-direct.pdf"
 
 echo "== TALMOR: CRC-16/UMTS and byte count of samples/crc-sample.txt"
 build/crccheck/TALMOR samples/crc-sample.txt
@@ -19,6 +30,7 @@ build/crccheck/TALMOR samples/crc-sample.txt
 echo "== zov: the sample picture samples/zov/sunrise.mac as framed PCL raster graphics"
 build/picprint/zov samples/zov/sunrise.mac out/sunrise.pcl
 echo "printer output: out/sunrise.pcl ($(wc -c < out/sunrise.pcl) bytes of PCL)"
+render out/sunrise
 
 echo "== ZENKO and lpcopy: a marked-up letter printed through the resident filter"
 # A machine of its own for the demo; removing its directory ends the resident copy.
@@ -31,6 +43,7 @@ LPT1=out/marked-up-letter.pcl build/printfilter/lpcopy samples/zenko/marked-up-l
 build/printfilter/ZENKO
 echo "printer output: out/marked-up-letter.pcl ($(wc -c < out/marked-up-letter.pcl) bytes from" \
   "$(wc -c < samples/zenko/marked-up-letter.txt) bytes of marked-up text)"
+render out/marked-up-letter
 
 echo "== VANDRELO is interactive; try it in a terminal of at least 80 x 25 with"
 echo "   LPT1=out/kiss-setup.txt build/setup/VANDRELO"

@@ -9,11 +9,15 @@ packages=(
   libboost-dev                                 # the CRC benchmark's peer
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer)
   netpbm                                       # independent MacPaint decoder in tests
+  libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
+  fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces
+  poppler-utils                                # independent PDF reader in pclrender's tests
+  ghostscript                                  # pclrender's benchmark peer
   python3 python3-crccheck                     # independent CRC in tests
   tmux                                         # drives the setup program in tests
   groff mandoc                                 # manual page lint
   enscript hyperfine                           # benchmark peers
-  dpkg-dev file                                # Debian package
+  dpkg-dev file lintian                        # Debian package and its check
 )
 
 sudo=()

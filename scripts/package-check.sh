@@ -1,19 +1,56 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it (with apt-get as root, else unpacked into a scratch
-# root) and runs each installed command once, from where the package put it.
+# Builds the Debian package as Debian builds its own (the compile and link flags of
+# dpkg-buildflags with every hardening feature, no tests, the system's C++ run-time), checks it
+# with lintian, installs it (with apt-get as root, else unpacked into a scratch root) and runs
+# each installed command once, from where the package put it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$(pwd)
 
+fail() { echo "package-check: $*" >&2; exit 1; }
+
+# CMake reads CXXFLAGS and LDFLAGS but not CPPFLAGS, so those go with the compile flags (as
+# debhelper does). Fortify, stack protector, format checks, relro and bind now; PIE is the
+# compiler's default.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"
+LDFLAGS=$(dpkg-buildflags --get LDFLAGS)
+export CXXFLAGS LDFLAGS
+
+# A fresh configuration, so that the flags above are the ones used. Finding GoogleTest or
+# Google Benchmark is disabled to show that a build without testing needs neither.
 build=build-package
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DLASERKIT_BENCH=OFF -DBUILD_TESTING=OFF > /dev/null
+rm -rf "$build"
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DLASERKIT_BENCH=OFF \
+  -DLASERKIT_STATIC_CXX_RUNTIME=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON --no-warn-unused-cli \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=TRUE -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=TRUE > /dev/null
 cmake --build "$build" -j"$(nproc)" > /dev/null
-rm -f "$build"/laserkit_*.deb
+
+# Not one source compiled without fortify and the stack protector.
+unprotected=$(grep '"command":' "$build/compile_commands.json" |
+  grep -v -e '-D_FORTIFY_SOURCE=2 .*-fstack-protector-strong' \
+    -e '-fstack-protector-strong .*-D_FORTIFY_SOURCE=2' || true)
+[[ -z $unprotected ]] || fail "compiled without the hardening flags: $unprotected"
+
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls "$top/$build"/laserkit_*.deb)
 echo "package: ${deb#"$top"/}"
 
-fail() { echo "package-check: $*" >&2; exit 1; }
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(dpkg-parsechangelog -l packaging/changelog -S Version)
+[[ $version == "$changelog_version" ]] ||
+  fail "package version $version, but packaging/changelog's top entry is $changelog_version"
+
+# lintian at its default level must report nothing. Of its informational tags, those that tell
+# for certain that a binary lacks relro, bind now or PIE fail too; hardening-no-fortify-functions
+# does not (it is also given when no call has a size known at compile time; the compile
+# commands were checked above).
+status=0
+report=$(lintian --fail-on error,warning --display-info "$deb" 2>&1) || status=$?
+[[ $status -eq 0 ]] || fail "lintian (status $status): $report"
+problems=$(grep -E '^I: [^ ]+ hardening-no-(relro|bindnow|pie)' <<< "$report" || true)
+[[ -z $problems ]] || fail "lintian: $problems"
+echo "lintian: clean"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "depends: $depends"
@@ -42,7 +79,7 @@ else
   echo "unpacked into a scratch root"
 fi
 
-for command in twoup ZENKO lpcopy VANDRELO zov TALMOR; do
+for command in twoup ZENKO lpcopy VANDRELO zov TALMOR pclrender; do
   [[ -x $prefix/bin/$command ]] || fail "$command is not installed"
   page=$prefix/share/man/man1/$command.1.gz
   [[ -f $page ]] || fail "no manual page for $command"
@@ -68,6 +105,10 @@ echo "twoup: ok"
 "$prefix/bin/zov" "$top/samples/zov/sunrise.mac" picture.pcl > /dev/null
 [[ $(tail -c 2 picture.pcl | od -An -c | tr -d ' ') == '033E' ]] || fail "zov: job does not end in a reset"
 echo "zov: ok"
+
+"$prefix/bin/pclrender" picture.pcl -o picture.pdf
+[[ $(head -c 5 picture.pdf) == "%PDF-" ]] || fail "pclrender: no PDF"
+echo "pclrender: ok"
 
 export ZENKO_RUNTIME_DIR=$scratch/runtime
 mkdir -m 0700 "$ZENKO_RUNTIME_DIR"

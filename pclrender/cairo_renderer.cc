@@ -1,0 +1,268 @@
+#include "pclrender/cairo_renderer.h"
+
+#include <cairo-pdf.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+namespace pclrender {
+namespace {
+
+constexpr double kPointsPerDot = 72.0 / kDotsPerInch;
+
+unsigned char reversed(unsigned char b) {
+  b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+// A cairo A1 surface of the bitmap: cairo keeps the first pixel in the low bit on this machine.
+cairo_surface_t* mask_surface(const Bitmap& bitmap) {
+  cairo_surface_t* surface =
+      cairo_image_surface_create(CAIRO_FORMAT_A1, bitmap.width, bitmap.height);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
+  cairo_surface_flush(surface);
+  unsigned char* out = cairo_image_surface_get_data(surface);
+  int stride = cairo_image_surface_get_stride(surface);
+  bool low_bit_first = [] {
+    std::uint16_t probe = 1;
+    unsigned char first;
+    std::memcpy(&first, &probe, 1);
+    return first == 1;
+  }();
+  for (int row = 0; row < bitmap.height; ++row) {
+    const unsigned char* in = bitmap.bits.data() + static_cast<std::size_t>(row) * bitmap.stride;
+    unsigned char* line = out + static_cast<std::ptrdiff_t>(row) * stride;
+    std::memset(line, 0, static_cast<std::size_t>(stride));
+    for (int i = 0; i < bitmap.stride; ++i) line[i] = low_bit_first ? reversed(in[i]) : in[i];
+  }
+  cairo_surface_mark_dirty(surface);
+  return surface;
+}
+
+}  // namespace
+
+cairo_status_t CairoRenderer::write_to_stream(void* closure, const unsigned char* data,
+                                              unsigned int length) {
+  auto* stream = static_cast<Stream*>(closure);
+  while (length > 0) {
+    ssize_t written = ::write(stream->fd, data, length);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      stream->error = errno;
+      return CAIRO_STATUS_WRITE_ERROR;
+    }
+    data += written;
+    length -= static_cast<unsigned int>(written);
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+std::string png_name(const std::string& pattern, int number) {
+  std::string name = pattern;
+  std::size_t at = name.find("%d");
+  if (at != std::string::npos) name.replace(at, 2, std::to_string(number));
+  return name;
+}
+
+CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
+    : kind_(kind),
+      target_(std::move(target)),
+      dpi_(dpi),
+      stream_(std::make_unique<Stream>()),
+      fonts_(std::make_unique<FontLibrary>()) {
+  stream_->fd = fd;
+  if (!fonts_->ok()) error_ = fonts_->error();
+}
+
+CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
+    : kind_(other.kind_),
+      target_(std::move(other.target_)),
+      dpi_(other.dpi_),
+      stream_(std::move(other.stream_)),
+      owns_fd_(other.owns_fd_),
+      pdf_(other.pdf_),
+      fonts_(std::move(other.fonts_)),
+      pages_written_(other.pages_written_),
+      error_(std::move(other.error_)) {
+  other.pdf_ = nullptr;
+  other.owns_fd_ = false;
+}
+
+CairoRenderer::~CairoRenderer() {
+  if (pdf_) cairo_surface_destroy(pdf_);
+  if (owns_fd_) ::close(stream_->fd);
+}
+
+CairoRenderer CairoRenderer::pdf(std::string path, int fd) {
+  return CairoRenderer(Kind::pdf, std::move(path), kDotsPerInch, fd);
+}
+
+CairoRenderer CairoRenderer::png(std::string pattern, double dpi) {
+  return CairoRenderer(Kind::png, std::move(pattern), dpi, -1);
+}
+
+bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
+  if (error_.empty()) {
+    error_ = what + ": " +
+             (stream_ && stream_->error ? std::strerror(stream_->error)
+                                        : cairo_status_to_string(status));
+  }
+  return false;
+}
+
+bool CairoRenderer::open_pdf(double width, double height) {
+  std::string name = target_.empty() ? "standard output" : target_;
+  if (!target_.empty()) {
+    stream_->fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (stream_->fd < 0) {
+      stream_->error = errno;
+      return fail(name, CAIRO_STATUS_WRITE_ERROR);
+    }
+    owns_fd_ = true;
+  }
+  pdf_ = cairo_pdf_surface_create_for_stream(write_to_stream, stream_.get(), width, height);
+  cairo_status_t status = cairo_surface_status(pdf_);
+  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  cairo_pdf_surface_set_metadata(pdf_, CAIRO_PDF_METADATA_CREATOR, "pclrender");
+  return true;
+}
+
+void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_as_text) {
+  cairo_save(cr);
+  cairo_scale(cr, scale, scale);
+  cairo_rectangle(cr, page.printable.x, page.printable.y, page.printable.width,
+                  page.printable.height);
+  cairo_clip(cr);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+
+  std::unordered_map<const Bitmap*, cairo_surface_t*> masks;
+  for (const ImageMark& image : page.images) {
+    cairo_surface_t*& mask = masks[image.bitmap.get()];
+    if (!mask) mask = mask_surface(*image.bitmap);
+    cairo_save(cr);
+    cairo_translate(cr, image.x, image.y);
+    cairo_scale(cr, image.scale, image.scale);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
+    cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
+    cairo_mask(cr, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_restore(cr);
+  }
+  for (auto& [bitmap, mask] : masks) cairo_surface_destroy(mask);
+
+  for (const Rule& rule : page.rules) {
+    cairo_set_source_rgb(cr, 1 - rule.black, 1 - rule.black, 1 - rule.black);
+    cairo_rectangle(cr, rule.x, rule.y, rule.width, rule.height);
+    cairo_fill(cr);
+  }
+  cairo_set_source_rgb(cr, 0, 0, 0);
+
+  // Text in runs of one face and font, each glyph at its own cell.
+  std::vector<cairo_glyph_t> glyphs;
+  std::string utf8;
+  std::vector<cairo_text_cluster_t> clusters;
+  std::size_t i = 0;
+  while (i < page.text.size()) {
+    const FontStyle& style = page.fonts[page.text[i].font];
+    int face = fonts_->glyph(style, page.text[i].code).face;
+    glyphs.clear();
+    utf8.clear();
+    clusters.clear();
+    std::size_t j = i;
+    for (; j < page.text.size() && page.text[j].font == page.text[i].font; ++j) {
+      FontLibrary::GlyphRef ref = fonts_->glyph(style, page.text[j].code);
+      if (ref.face != face) break;
+      glyphs.push_back({ref.index, page.text[j].x, page.text[j].y});
+      if (text_as_text) {
+        auto c = static_cast<std::uint32_t>(page.text[j].code);
+        std::size_t before = utf8.size();
+        if (c < 0x80) {
+          utf8 += static_cast<char>(c);
+        } else if (c < 0x800) {
+          utf8 += static_cast<char>(0xC0 | (c >> 6));
+          utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+          utf8 += static_cast<char>(0xE0 | (c >> 12));
+          utf8 += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+          utf8 += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        clusters.push_back({static_cast<int>(utf8.size() - before), 1});
+      }
+    }
+    cairo_set_font_face(cr, fonts_->face(face));
+    cairo_matrix_t matrix = fonts_->matrix(face, style);
+    cairo_set_font_matrix(cr, &matrix);
+    if (text_as_text) {
+      cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),
+                             static_cast<int>(glyphs.size()), clusters.data(),
+                             static_cast<int>(clusters.size()), cairo_text_cluster_flags_t{});
+    } else {
+      cairo_show_glyphs(cr, glyphs.data(), static_cast<int>(glyphs.size()));
+    }
+    i = j;
+  }
+  cairo_restore(cr);
+}
+
+bool CairoRenderer::emit(const Page& page) {
+  if (!error_.empty()) return false;
+  if (kind_ == Kind::pdf) {
+    double width = page.width * kPointsPerDot;
+    double height = page.height * kPointsPerDot;
+    if (!pdf_ && !open_pdf(width, height)) return false;
+    cairo_pdf_surface_set_size(pdf_, width, height);
+    cairo_t* cr = cairo_create(pdf_);
+    draw(cr, page, kPointsPerDot, true);
+    cairo_show_page(cr);
+    cairo_status_t status = cairo_status(cr);
+    cairo_destroy(cr);
+    if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf_);
+    if (status != CAIRO_STATUS_SUCCESS) {
+      return fail(target_.empty() ? "standard output" : target_, status);
+    }
+    ++pages_written_;
+    return true;
+  }
+  double scale = dpi_ / kDotsPerInch;
+  int width = static_cast<int>(std::lround(page.width * scale));
+  int height = static_cast<int>(std::lround(page.height * scale));
+  std::string name = png_name(target_, page.number);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  draw(cr, page, scale, false);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, name.c_str());
+  cairo_surface_destroy(surface);
+  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  ++pages_written_;
+  return true;
+}
+
+bool CairoRenderer::finish() {
+  if (kind_ != Kind::pdf || !pdf_) return error_.empty();
+  std::string name = target_.empty() ? "standard output" : target_;
+  cairo_surface_finish(pdf_);
+  cairo_status_t status = cairo_surface_status(pdf_);
+  cairo_surface_destroy(pdf_);
+  pdf_ = nullptr;
+  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  if (owns_fd_) {
+    owns_fd_ = false;
+    if (::close(stream_->fd) != 0) {
+      stream_->error = errno;
+      return fail(name, CAIRO_STATUS_WRITE_ERROR);
+    }
+  }
+  return error_.empty();
+}
+
+}  // namespace pclrender

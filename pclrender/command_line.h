@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "pclrender/interpreter.h"
+
+namespace pclrender {
+
+// Which sheets to draw: "1-3,7,10-" (an open end runs to the last sheet).
+class PageRange {
+ public:
+  static constexpr std::size_t kMaxPieces = 256;
+  bool parse(const std::string& text);
+  bool contains(int sheet) const;
+
+ private:
+  std::vector<std::pair<int, int>> pieces_;  // empty: every sheet
+};
+
+enum class OutputKind { pdf, png };
+
+struct RenderOptions {
+  std::string job;     // empty: standard input
+  std::string output;  // a PDF file, a PNG pattern with one %d, or "-" for standard output
+  OutputKind kind = OutputKind::pdf;
+  double dpi = 100;
+  Paper paper = Paper::letter;
+  PageRange pages;
+  bool verbose = false;
+  bool help = false;
+};
+
+struct CommandLine {
+  bool ok = false;
+  std::string error;  // what was wrong, when not ok
+  RenderOptions options;
+};
+
+// pclrender [JOB] [-o OUT] [-r DPI] [--paper letter|a4|legal] [--pages RANGE] [-v]
+CommandLine parse_command_line(const std::vector<std::string>& arguments);
+
+extern const char* const kUsage;
+
+}  // namespace pclrender

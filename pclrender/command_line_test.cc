@@ -1,0 +1,75 @@
+#include "pclrender/command_line.h"
+
+#include <gtest/gtest.h>
+
+namespace pclrender {
+namespace {
+
+TEST(CommandLine, NamesTheOutput) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string output;
+    OutputKind kind;
+  };
+  const Case cases[] = {
+      {"a PDF beside the job", {"out/listing.pcl"}, "out/listing.pdf", OutputKind::pdf},
+      {"a job without an extension", {"dir.x/job"}, "dir.x/job.pdf", OutputKind::pdf},
+      {"standard input to standard output", {}, "-", OutputKind::pdf},
+      {"a PNG name gets the sheet number",
+       {"j", "-o", "out/sheet.png"},
+       "out/sheet-%d.png",
+       OutputKind::png},
+      {"a PNG pattern", {"j", "-o", "p%d.png"}, "p%d.png", OutputKind::png},
+      {"a format says what the name does not",
+       {"-", "--format", "png", "-o", "x%d"},
+       "x%d",
+       OutputKind::png},
+      {"a PDF whatever its name",
+       {"-", "--format", "pdf", "-o", "x.png"},
+       "x.png",
+       OutputKind::pdf},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CommandLine line = parse_command_line(c.arguments);
+    ASSERT_TRUE(line.ok) << line.error;
+    EXPECT_EQ(line.options.output, c.output);
+    EXPECT_EQ(line.options.kind, c.kind);
+  }
+}
+
+TEST(CommandLine, RefusesWhatItCannotUse) {
+  const std::vector<std::string> refused[] = {
+      {"-o"},
+      {"j", "-r", "5"},
+      {"j", "-r", "100x"},
+      {"j", "--paper", "b5"},
+      {"j", "--pages", "3-1"},
+      {"j", "--pages", "0"},
+      {"j", "--pages", "1,,2"},
+      {"j", "-o", "a%s%d.png"},
+      {"j", "-o", "a%d%d.png"},
+      {"j", "-o", "a%d.pdf"},
+      {"j", "--format", "tiff"},
+      {"j", "--format", "png", "-o", "x"},
+      {"a", "b"},
+      {"j", "-x"},
+  };
+  for (const auto& arguments : refused) {
+    SCOPED_TRACE(arguments.back());
+    CommandLine line = parse_command_line(arguments);
+    EXPECT_FALSE(line.ok);
+    EXPECT_FALSE(line.error.empty());
+  }
+}
+
+TEST(CommandLine, PageRanges) {
+  PageRange range;
+  ASSERT_TRUE(range.parse("1-3,7,10-"));
+  for (int sheet : {1, 2, 3, 7, 10, 5000}) EXPECT_TRUE(range.contains(sheet)) << sheet;
+  for (int sheet : {4, 6, 8, 9}) EXPECT_FALSE(range.contains(sheet)) << sheet;
+}
+
+}  // namespace
+}  // namespace pclrender

@@ -1,0 +1,127 @@
+#include "pclrender/font_library.h"
+
+#include <cairo-ft.h>
+#include <fontconfig/fontconfig.h>
+
+namespace pclrender {
+namespace {
+
+const char* family_of(Typeface typeface) {
+  return typeface == Typeface::courier ? "Liberation Mono" : "DejaVu Sans Mono";
+}
+
+}  // namespace
+
+int FontLibrary::face_number(Typeface typeface, bool bold, bool italic) {
+  return (typeface == Typeface::courier ? 0 : 4) + (bold ? 2 : 0) + (italic ? 1 : 0);
+}
+
+FontLibrary::FontLibrary() {
+  for (Typeface typeface : {Typeface::courier, Typeface::line_printer}) {
+    for (int bold = 0; bold < 2; ++bold) {
+      for (int italic = 0; italic < 2; ++italic) {
+        Face& f = faces_[static_cast<std::size_t>(face_number(typeface, bold, italic))];
+        FcPattern* wanted = FcPatternCreate();
+        FcPatternAddString(wanted, FC_FAMILY,
+                           reinterpret_cast<const FcChar8*>(family_of(typeface)));
+        FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
+        FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+        FcPatternAddInteger(wanted, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+        FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+        FcDefaultSubstitute(wanted);
+        FcResult result = FcResultNoMatch;
+        FcPattern* found = FcFontMatch(nullptr, wanted, &result);
+        FcPatternDestroy(wanted);
+        if (!found) {
+          error_ = std::string("fontconfig finds no font for ") + family_of(typeface);
+          return;
+        }
+        f.pattern = found;
+        FcCharSet* charset = nullptr;
+        if (FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) == FcResultMatch) {
+          f.charset = charset;
+        }
+        f.face = cairo_ft_font_face_create_for_pattern(found);
+        // Metrics unhinted and at a large size, so that the advance is the design's own.
+        constexpr double kMeasureSize = 1000;
+        cairo_matrix_t unit;
+        cairo_matrix_t identity;
+        cairo_matrix_init_scale(&unit, kMeasureSize, kMeasureSize);
+        cairo_matrix_init_identity(&identity);
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        f.unit = cairo_scaled_font_create(f.face, &unit, &identity, options);
+        cairo_font_options_destroy(options);
+        if (cairo_scaled_font_status(f.unit) != CAIRO_STATUS_SUCCESS) {
+          error_ = std::string("cairo cannot use the font for ") + family_of(typeface);
+          return;
+        }
+        cairo_text_extents_t extents;
+        cairo_scaled_font_text_extents(f.unit, "0", &extents);
+        if (extents.x_advance > 1) f.advance = extents.x_advance / kMeasureSize;
+      }
+    }
+  }
+}
+
+FontLibrary::~FontLibrary() {
+  for (Face& f : faces_) {
+    if (f.unit) cairo_scaled_font_destroy(f.unit);
+    if (f.face) cairo_font_face_destroy(f.face);
+    if (f.pattern) FcPatternDestroy(static_cast<FcPattern*>(f.pattern));
+  }
+}
+
+FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) {
+  int primary = face_number(style.typeface, style.bold, style.italic);
+  Face& f = faces_[static_cast<std::size_t>(primary)];
+  auto cached = f.glyphs.find(code);
+  if (cached != f.glyphs.end()) return cached->second;
+
+  int chosen = primary;
+  auto has = [&](int n) {
+    const Face& candidate = faces_[static_cast<std::size_t>(n)];
+    return !candidate.charset ||
+           FcCharSetHasChar(static_cast<const FcCharSet*>(candidate.charset), code);
+  };
+  if (!has(primary)) {
+    Typeface other =
+        style.typeface == Typeface::courier ? Typeface::line_printer : Typeface::courier;
+    int fallback = face_number(other, style.bold, style.italic);
+    if (has(fallback)) chosen = fallback;
+  }
+  GlyphRef ref{chosen, 0};
+  char utf8[8] = {};
+  int n = 0;
+  auto c = static_cast<std::uint32_t>(code);
+  if (c < 0x80) {
+    utf8[n++] = static_cast<char>(c);
+  } else if (c < 0x800) {
+    utf8[n++] = static_cast<char>(0xC0 | (c >> 6));
+    utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    utf8[n++] = static_cast<char>(0xE0 | (c >> 12));
+    utf8[n++] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    utf8[n++] = static_cast<char>(0x80 | (c & 0x3F));
+  }
+  cairo_glyph_t* glyphs = nullptr;
+  int count = 0;
+  if (cairo_scaled_font_text_to_glyphs(faces_[static_cast<std::size_t>(chosen)].unit, 0, 0, utf8, n,
+                                       &glyphs, &count, nullptr, nullptr,
+                                       nullptr) == CAIRO_STATUS_SUCCESS &&
+      count > 0) {
+    ref.index = glyphs[0].index;
+  }
+  cairo_glyph_free(glyphs);
+  f.glyphs.emplace(code, ref);
+  return ref;
+}
+
+cairo_matrix_t FontLibrary::matrix(int face, const FontStyle& style) const {
+  const Face& f = faces_[static_cast<std::size_t>(face)];
+  cairo_matrix_t m;
+  cairo_matrix_init_scale(&m, style.cell_width / f.advance, style.height);
+  return m;
+}
+
+}  // namespace pclrender

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cairo.h>
+
+#include <array>
+#include <string>
+#include <unordered_map>
+
+#include "pclrender/page.h"
+
+namespace pclrender {
+
+// The fonts that text is drawn with, found through fontconfig. Courier is drawn with Liberation
+// Mono, whose widths are Courier's; Line Printer with DejaVu Sans Mono, which also holds every
+// line-drawing character of PC-8. A character that one family lacks is drawn from the other.
+class FontLibrary {
+ public:
+  struct GlyphRef {
+    int face = 0;
+    unsigned long index = 0;
+  };
+
+  FontLibrary();
+  ~FontLibrary();
+  FontLibrary(const FontLibrary&) = delete;
+  FontLibrary& operator=(const FontLibrary&) = delete;
+
+  // False, with a reason, when fontconfig found no usable font at all.
+  bool ok() const { return error_.empty(); }
+  const std::string& error() const { return error_; }
+
+  // The face and glyph that draw `code` in `style`.
+  GlyphRef glyph(const FontStyle& style, char32_t code);
+  cairo_font_face_t* face(int face) const { return faces_[static_cast<std::size_t>(face)].face; }
+  // The font matrix that stretches the face's characters over the style's cell.
+  cairo_matrix_t matrix(int face, const FontStyle& style) const;
+
+ private:
+  struct Face {
+    cairo_font_face_t* face = nullptr;
+    cairo_scaled_font_t* unit = nullptr;  // for glyph look-ups and the advance
+    void* charset = nullptr;              // FcCharSet
+    void* pattern = nullptr;              // FcPattern
+    double advance = 0.6;                 // of a character, in ems
+    std::unordered_map<char32_t, GlyphRef> glyphs;
+  };
+  static int face_number(Typeface typeface, bool bold, bool italic);
+
+  std::array<Face, 8> faces_;
+  std::string error_;
+};
+
+}  // namespace pclrender

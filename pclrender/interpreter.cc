@@ -1,0 +1,808 @@
+#include "pclrender/interpreter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "pclrender/bitmap_font.h"
+#include "pclrender/raster_compression.h"
+
+namespace pclrender {
+namespace {
+
+constexpr double kDotsPerDecipoint = kDotsPerInch / 720;
+constexpr double kUnprintableEdge = 50;  // dots the printer cannot reach at each edge
+constexpr double kUnderlineOffset = 5;   // dots below the baseline
+constexpr double kUnderlineThickness = 3;
+constexpr double kTabColumns = 8;
+
+struct PaperGeometry {
+  Paper paper;
+  double width, height;
+  double portrait_offset, portrait_width;
+  double landscape_offset, landscape_width;
+};
+constexpr PaperGeometry kPapers[] = {
+    {Paper::letter, 2550, 3300, 75, 2400, 60, 3180},
+    {Paper::legal, 2550, 4200, 75, 2400, 60, 4080},
+    {Paper::a4, 2480, 3508, 71, 2338, 59, 3389},
+    {Paper::executive, 2175, 3150, 75, 2025, 60, 3030},
+};
+
+const PaperGeometry& geometry_of(Paper paper) {
+  for (const PaperGeometry& g : kPapers) {
+    if (g.paper == paper) return g;
+  }
+  return kPapers[0];
+}
+
+// The value of a parameter as an integer within PCL's range.
+int int_value(const Parameter& p) {
+  double v = std::clamp(p.value, -32767.0, 32767.0);
+  return static_cast<int>(v);
+}
+
+double clamped(const Parameter& p) { return std::clamp(p.value, -32767.0, 32767.0); }
+
+std::string command_name(const Command& c) {
+  std::string name = "ESC ";
+  name += c.parameterized;
+  if (c.group) name += c.group;
+  name += '#';
+  name += c.parameter.letter;
+  return name;
+}
+
+}  // namespace
+
+Interpreter::Interpreter(PageSink& sink, Paper paper) : sink_(sink), default_paper_(paper) {
+  reset();
+}
+
+void Interpreter::note(const std::string& what, long times) { skipped_[what] += times; }
+
+void Interpreter::note_command(const Command& command) { note(command_name(command)); }
+
+void Interpreter::skipped(const char* what, std::size_t bytes) {
+  note(std::string(what) + " (bytes)", static_cast<long>(bytes));
+}
+
+void Interpreter::reset() {
+  fonts_[0] = FontSelection{};
+  fonts_[1] = FontSelection{};
+  active_font_ = 0;
+  font_index_ = -1;
+  hmi_ = kDotsPerInch / fonts_[0].pitch;
+  vmi_ = kDotsPerInch / 6;
+  copies_ = 1;
+  perforation_skip_ = true;
+  wrap_ = false;
+  line_termination_ = 0;
+  underline_ = false;
+  units_per_inch_ = kDotsPerInch;
+  cursor_stack_.clear();
+  raster_active_ = false;
+  block_.reset();
+  resolution_ = 75;
+  compression_ = 0;
+  raster_width_ = 0;
+  raster_height_ = 0;
+  rectangle_width_ = rectangle_height_ = shade_ = 0;
+  set_page_format(default_paper_, false);
+}
+
+void Interpreter::set_page_format(Paper paper, bool landscape) {
+  paper_ = paper;
+  landscape_ = landscape;
+  const PaperGeometry& g = geometry_of(paper);
+  page_.width = landscape ? g.height : g.width;
+  page_.height = landscape ? g.width : g.height;
+  page_.landscape = landscape;
+  page_.printable = {kUnprintableEdge, kUnprintableEdge, page_.width - 2 * kUnprintableEdge,
+                     page_.height - 2 * kUnprintableEdge};
+  logical_offset_ = landscape ? g.landscape_offset : g.portrait_offset;
+  logical_width_ = landscape ? g.landscape_width : g.portrait_width;
+  logical_length_ = page_.height;
+  default_margins();
+  home();
+}
+
+void Interpreter::default_margins() {
+  left_margin_ = 0;
+  right_margin_ = logical_width_;
+  top_margin_ = kDotsPerInch / 2;
+  text_length_ =
+      vmi_ > 0 ? static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_) : 0;
+}
+
+void Interpreter::home() {
+  x_ = left_margin_;
+  y_ = top_margin_ + 0.75 * vmi_;
+}
+
+bool Interpreter::add_mark() {
+  if (page_.marks() < kMaxMarksPerPage) return true;
+  note("marks beyond the limit of one sheet");
+  return false;
+}
+
+void Interpreter::eject(bool only_if_marked) {
+  end_raster_block();
+  if (only_if_marked && page_.marks() == 0) return;
+  if (!failed_) {
+    for (int copy = 0; copy < copies_; ++copy) {
+      if (sheets_ >= kMaxSheets) {
+        note("sheets beyond the limit of one job");
+        break;
+      }
+      page_.number = ++sheets_;
+      if (!sink_.emit(page_)) {
+        failed_ = true;
+        break;
+      }
+    }
+  }
+  page_.text.clear();
+  page_.rules.clear();
+  page_.images.clear();
+  page_.fonts.clear();
+  font_index_ = -1;
+  raster_bytes_ = 0;
+}
+
+void Interpreter::end_job() {
+  end_raster();
+  eject(true);
+}
+
+// Text and control codes.
+
+void Interpreter::text(std::span<const unsigned char> bytes) {
+  for (unsigned char c : bytes) print_byte(c);
+}
+
+void Interpreter::carriage_return() { x_ = left_margin_; }
+
+void Interpreter::line_feed(double distance) {
+  y_ += distance;
+  double bottom = perforation_skip_ ? top_margin_ + text_length_ * vmi_ : logical_length_;
+  if (y_ > bottom + 0.001) {
+    double x = x_;  // a line feed keeps the column, on the next sheet too
+    eject(false);
+    home();
+    x_ = std::max(x, left_margin_);
+  }
+}
+
+void Interpreter::form_feed() {
+  eject(false);
+  double x = x_;
+  home();
+  x_ = x;
+}
+
+void Interpreter::print_byte(unsigned char c) {
+  switch (c) {
+    case '\r':
+      carriage_return();
+      if (line_termination_ == 1 || line_termination_ == 3) line_feed(vmi_);
+      return;
+    case '\n':
+      if (line_termination_ >= 2) carriage_return();
+      line_feed(vmi_);
+      return;
+    case '\f':
+      if (line_termination_ >= 2) carriage_return();
+      form_feed();
+      return;
+    case '\b':
+      x_ = std::max(x_ - hmi_, x_ > left_margin_ ? left_margin_ : 0.0);
+      return;
+    case '\t': {
+      double stop = kTabColumns * hmi_;
+      if (stop <= 0) return;
+      double from = x_ - left_margin_;
+      x_ = left_margin_ + (std::floor(from / stop + 1e-9) + 1) * stop;
+      x_ = std::min(x_, logical_width_);
+      return;
+    }
+    case 0x0E:
+      select_font(1);
+      return;
+    case 0x0F:
+      select_font(0);
+      return;
+    default:
+      break;
+  }
+  if (c < 0x20 || c == 0x7F) {
+    note("control code " + std::to_string(c));
+    return;
+  }
+  draw_character(c);
+}
+
+void Interpreter::draw_character(unsigned char c) {
+  const DownloadedFont* downloaded = current_downloaded_font();
+  const BitmapCharacter* glyph = nullptr;
+  if (downloaded) {
+    auto found = downloaded->glyphs.find(c);
+    if (found != downloaded->glyphs.end()) glyph = &found->second;
+  }
+  double advance = hmi_;
+  if (x_ + advance > right_margin_ + 0.001 && wrap_ && x_ > left_margin_) {
+    carriage_return();
+    line_feed(vmi_);
+  }
+  if (x_ >= right_margin_ - 0.001 || x_ >= logical_width_) return;  // past the margin: dropped
+  double px = physical_x(x_);
+  if (glyph) {
+    if (glyph->bitmap && add_mark()) {
+      page_.images.push_back({px + glyph->left, y_ - glyph->top, 1, glyph->bitmap});
+    }
+  } else if (c != ' ') {
+    char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
+    if (code != 0 && add_mark()) {
+      page_.text.push_back(
+          {static_cast<float>(px), static_cast<float>(y_), current_font_index(), code});
+    }
+  }
+  if (underline_ && add_mark()) {
+    Rule rule{static_cast<float>(px), static_cast<float>(y_ + kUnderlineOffset),
+              static_cast<float>(advance), static_cast<float>(kUnderlineThickness), 1};
+    if (!page_.rules.empty()) {
+      Rule& last = page_.rules.back();
+      if (last.y == rule.y && last.height == rule.height &&
+          std::abs(last.x + last.width - rule.x) < 0.01f) {
+        last.width += rule.width;  // one line for a run of underlined characters
+        x_ += advance;
+        return;
+      }
+    }
+    page_.rules.push_back(rule);
+  }
+  x_ += advance;
+}
+
+void Interpreter::two_character(char c) {
+  switch (c) {
+    case 'E':
+      end_raster();
+      eject(true);
+      reset();
+      return;
+    case '=':
+      line_feed(vmi_ / 2);
+      return;
+    case '9':
+      left_margin_ = 0;
+      right_margin_ = logical_width_;
+      return;
+    default: {
+      std::string name = "ESC ";
+      name += c;
+      note(name);
+    }
+  }
+}
+
+// Fonts.
+
+void Interpreter::select_font(int which) {
+  if (active_font_ == which) return;
+  active_font_ = which;
+  font_index_ = -1;
+  const FontSelection& f = fonts_[which];
+  const DownloadedFont* d = current_downloaded_font();
+  hmi_ = d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / f.pitch;
+}
+
+const Interpreter::DownloadedFont* Interpreter::current_downloaded_font() const {
+  int id = fonts_[active_font_].downloaded;
+  if (id < 0) return nullptr;
+  auto found = downloaded_.find(id);
+  return found == downloaded_.end() ? nullptr : &found->second;
+}
+
+std::uint16_t Interpreter::current_font_index() {
+  if (font_index_ >= 0) return static_cast<std::uint16_t>(font_index_);
+  const FontSelection& f = fonts_[active_font_];
+  FontStyle style;
+  bool line_printer =
+      f.typeface == 0 || (f.typeface != 3 && f.typeface != 4099 && f.pitch > 13) || f.pitch > 14;
+  style.typeface = line_printer ? Typeface::line_printer : Typeface::courier;
+  style.italic = f.style == 1;
+  style.bold = f.weight > 0;
+  double points = line_printer ? 8.5 : 120 / f.pitch;
+  style.height = points * kDotsPerInch / 72;
+  style.cell_width = kDotsPerInch / f.pitch;
+  auto found = std::find(page_.fonts.begin(), page_.fonts.end(), style);
+  if (found == page_.fonts.end()) {
+    page_.fonts.push_back(style);
+    found = page_.fonts.end() - 1;
+  }
+  font_index_ = static_cast<int>(found - page_.fonts.begin());
+  return static_cast<std::uint16_t>(font_index_);
+}
+
+void Interpreter::font_command(const Command& command, std::span<const unsigned char> data) {
+  const Parameter& p = command.parameter;
+  int which = command.parameterized == '(' ? 0 : 1;
+  FontSelection& f = fonts_[which];
+  if (command.group == 0) {
+    if (p.letter == 'X') {
+      f.downloaded = int_value(p);
+      if (!downloaded_.contains(f.downloaded)) note("font selected by a number not downloaded");
+    } else if (p.letter == '@') {
+      note_command(command);
+      return;
+    } else {
+      f.symbol_set = symbol_set_from_id(int_value(p) * 32 + (p.letter - 64));
+      if (f.symbol_set == SymbolSet::roman_8 &&
+          int_value(p) * 32 + (p.letter - 64) != static_cast<int>(SymbolSet::roman_8)) {
+        note("symbol set drawn as Roman-8");
+      }
+    }
+  } else if (command.group == 's') {
+    switch (p.letter) {
+      case 'P':
+        f.proportional = int_value(p) == 1;
+        break;
+      case 'H':
+        if (p.value > 0) f.pitch = std::clamp(p.value, 0.5, 100.0);
+        break;
+      case 'V':
+        if (p.value > 0) f.height = std::min(p.value, 999.0);
+        break;
+      case 'S':
+        f.style = int_value(p);
+        break;
+      case 'B':
+        f.weight = int_value(p);
+        break;
+      case 'T':
+        f.typeface = int_value(p);
+        break;
+      case 'W':
+        font_download(command, data);
+        return;
+      default:
+        note_command(command);
+        return;
+    }
+    f.downloaded = -1;  // a selection by characteristics
+  } else {
+    note_command(command);
+    return;
+  }
+  if (which == active_font_) {
+    font_index_ = -1;
+    const DownloadedFont* d = current_downloaded_font();
+    hmi_ = d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / f.pitch;
+  }
+}
+
+// Bitmap fonts in the download format: ESC )s#W holds the font header, ESC (s#W a character.
+void Interpreter::font_download(const Command& command, std::span<const unsigned char> data) {
+  if (command.parameterized == ')') {
+    std::optional<double> pitch = parse_font_header_pitch(data);
+    if (!pitch || (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
+      note("font header not taken");
+      return;
+    }
+    DownloadedFont& font = downloaded_[font_id_];
+    for (const auto& [code, glyph] : font.glyphs) font_bytes_ -= glyph.bitmap->bits.size();
+    font.glyphs.clear();
+    font.pitch_dots = *pitch;
+    return;
+  }
+  auto font = downloaded_.find(font_id_);
+  std::optional<BitmapCharacter> character = parse_bitmap_character(data);
+  if (font == downloaded_.end() || !character ||
+      font_bytes_ + character->bitmap->bits.size() > kMaxFontBytes) {
+    note("downloaded character not taken");
+    return;
+  }
+  font_bytes_ += character->bitmap->bits.size();
+  font->second.glyphs[character_code_] = std::move(*character);
+}
+
+// Cursor positioning, margins and page control.
+
+void Interpreter::position_command(const Command& command) {
+  const Parameter& p = command.parameter;
+  double v = clamped(p);
+  bool relative = p.has_sign;
+  auto set_x = [&](double distance) {
+    x_ = std::clamp(relative ? x_ + distance : distance, 0.0, logical_width_);
+  };
+  auto set_y = [&](double distance, double absolute_base) {
+    y_ = std::clamp(relative ? y_ + distance : absolute_base + distance, 0.0, logical_length_);
+  };
+  switch (p.letter) {
+    case 'C':
+      set_x(v * hmi_);
+      return;
+    case 'H':
+      set_x(v * kDotsPerDecipoint);
+      return;
+    case 'R':
+      set_y(v * vmi_, top_margin_ + 0.75 * vmi_);
+      return;
+    case 'V':
+      set_y(v * kDotsPerDecipoint, top_margin_);
+      return;
+    case 'L': {
+      double margin = std::max(0.0, v) * hmi_;
+      if (margin < right_margin_) {
+        left_margin_ = margin;
+        x_ = std::max(x_, left_margin_);
+      }
+      return;
+    }
+    case 'M': {
+      double margin = std::min((std::max(0.0, v) + 1) * hmi_, logical_width_);
+      if (margin > left_margin_) right_margin_ = margin;
+      return;
+    }
+    default:
+      note_command(command);
+  }
+}
+
+void Interpreter::page_command(const Command& command) {
+  const Parameter& p = command.parameter;
+  int v = int_value(p);
+  switch (p.letter) {
+    case 'O':
+      if (v < 0 || v > 3) return;
+      if (v >= 2) note("reverse orientation drawn upright");
+      if ((v % 2 == 1) != landscape_) {
+        end_raster();
+        eject(true);
+        set_page_format(paper_, v % 2 == 1);
+      }
+      return;
+    case 'A': {
+      Paper paper;
+      switch (v) {
+        case 1:
+          paper = Paper::executive;
+          break;
+        case 2:
+          paper = Paper::letter;
+          break;
+        case 3:
+          paper = Paper::legal;
+          break;
+        case 26:
+          paper = Paper::a4;
+          break;
+        default:
+          note("page size drawn as the current one");
+          return;
+      }
+      end_raster();
+      eject(true);
+      set_page_format(paper, landscape_);
+      return;
+    }
+    case 'X':
+      copies_ = std::clamp(v, 1, kMaxCopies);
+      return;
+    case 'E':
+      if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
+        top_margin_ = v * vmi_;
+        text_length_ = std::max(
+            0, static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_));
+      }
+      return;
+    case 'F':
+      if (v > 0 && vmi_ > 0 && top_margin_ + v * vmi_ <= logical_length_ + 0.001) {
+        text_length_ = v;
+      }
+      return;
+    case 'L':
+      if (v == 0 || v == 1) perforation_skip_ = v == 1;
+      return;
+    case 'C':
+      if (p.value >= 0) vmi_ = std::min(p.value * kDotsPerInch / 48, logical_length_);
+      return;
+    case 'D':
+      switch (v) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 8:
+        case 12:
+        case 16:
+        case 24:
+        case 48:
+          vmi_ = v == 0 ? 0 : kDotsPerInch / v;
+          break;
+        default:
+          break;
+      }
+      return;
+    default:
+      note_command(command);
+  }
+}
+
+// Raster graphics.
+
+void Interpreter::start_raster(bool at_cursor) {
+  if (raster_active_) return;
+  raster_active_ = true;
+  // Raster graphics start on a whole dot.
+  raster_left_ = at_cursor ? std::round(x_) : 0;
+  raster_y_ = std::round(y_);
+  raster_rows_ = 0;
+  seed_row_.clear();
+}
+
+void Interpreter::end_raster_block() {
+  if (!block_) return;
+  if (block_->height > 0)
+    page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_)});
+  block_.reset();
+}
+
+void Interpreter::end_raster() {
+  if (!raster_active_) return;
+  end_raster_block();
+  raster_active_ = false;
+  y_ = raster_y_;
+}
+
+void Interpreter::raster_row(std::span<const unsigned char> data) {
+  if (!raster_active_) start_raster(false);
+  double scale = kDotsPerInch / resolution_;
+  if (!decode_raster_row(compression_, data, seed_row_)) {
+    note("raster compression method " + std::to_string(compression_));
+    seed_row_.clear();
+  }
+  bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
+  bool below_page = raster_y_ >= logical_length_;
+  ++raster_rows_;
+  if (beyond_height || below_page) {
+    raster_y_ += scale;
+    return;
+  }
+  // Pixels that fit between the raster's left edge and the logical page's right edge.
+  int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
+  int width = raster_width_ > 0 ? std::min(raster_width_, fit)
+                                : std::min<int>(static_cast<int>(seed_row_.size()) * 8, fit);
+  width = std::max(width, 0);
+  int stride = (width + 7) / 8;
+  if (block_ && block_->stride < stride) end_raster_block();
+  if (!block_) {
+    if (stride == 0) {
+      raster_y_ += scale;
+      return;
+    }
+    block_ = std::make_shared<Bitmap>();
+    block_->width = width;
+    block_->stride = stride;
+    block_x_ = physical_x(raster_left_);
+    block_y_ = raster_y_;
+  }
+  if (raster_bytes_ + static_cast<std::size_t>(block_->stride) > kMaxRasterBytesPerPage) {
+    note("raster rows beyond the limit of one sheet");
+    raster_y_ += scale;
+    return;
+  }
+  std::size_t at = block_->bits.size();
+  block_->bits.resize(at + static_cast<std::size_t>(block_->stride), 0);
+  std::size_t n = std::min<std::size_t>(seed_row_.size(), static_cast<std::size_t>(block_->stride));
+  std::copy_n(seed_row_.begin(), n, block_->bits.begin() + static_cast<std::ptrdiff_t>(at));
+  if (block_->width % 8 != 0) {  // pixels past the raster width are not drawn
+    block_->bits[at + static_cast<std::size_t>(block_->stride) - 1] &=
+        static_cast<unsigned char>(0xFF << (8 - block_->width % 8));
+  }
+  raster_bytes_ += static_cast<std::size_t>(block_->stride);
+  ++block_->height;
+  raster_y_ += scale;
+  y_ = raster_y_;
+}
+
+void Interpreter::raster_command(const Command& command, std::span<const unsigned char> data) {
+  const Parameter& p = command.parameter;
+  int v = int_value(p);
+  if (command.group == 't' && p.letter == 'R') {
+    if (raster_active_) return;
+    resolution_ = v <= 87 ? 75 : v <= 125 ? 100 : v <= 225 ? 150 : 300;
+    return;
+  }
+  if (command.group == 'r') {
+    switch (p.letter) {
+      case 'A':
+        start_raster(v == 1);
+        return;
+      case 'B':
+      case 'C':
+        end_raster();
+        return;
+      case 'S':
+        if (!raster_active_) raster_width_ = std::max(v, 0);
+        return;
+      case 'T':
+        if (!raster_active_) raster_height_ = std::max(v, 0);
+        return;
+      default:
+        note_command(command);
+        return;
+    }
+  }
+  if (command.group == 'b') {
+    switch (p.letter) {
+      case 'W':
+        raster_row(data);
+        return;
+      case 'M':
+        compression_ = v;
+        return;
+      case 'Y':
+        if (!raster_active_) start_raster(false);
+        end_raster_block();
+        raster_y_ += std::max(v, 0) * kDotsPerInch / resolution_;
+        seed_row_.clear();
+        return;
+      default:
+        note_command(command);
+        return;
+    }
+  }
+  if (command.group == 'p') {
+    double dots = clamped(p) * kDotsPerInch / units_per_inch_;
+    if (p.letter == 'X') {
+      x_ = std::clamp(p.has_sign ? x_ + dots : dots, 0.0, logical_width_);
+    } else if (p.letter == 'Y') {
+      y_ = std::clamp(p.has_sign ? y_ + dots : top_margin_ + dots, 0.0, logical_length_);
+    } else {
+      note_command(command);
+    }
+    return;
+  }
+  if (command.group == 'c') {
+    rectangle_command(command);
+    return;
+  }
+  note_command(command);
+}
+
+void Interpreter::rectangle_command(const Command& command) {
+  const Parameter& p = command.parameter;
+  double v = std::max(0.0, clamped(p));
+  switch (p.letter) {
+    case 'A':
+      rectangle_width_ = v * kDotsPerInch / units_per_inch_;
+      return;
+    case 'B':
+      rectangle_height_ = v * kDotsPerInch / units_per_inch_;
+      return;
+    case 'H':
+      rectangle_width_ = v * kDotsPerDecipoint;
+      return;
+    case 'V':
+      rectangle_height_ = v * kDotsPerDecipoint;
+      return;
+    case 'G':
+      shade_ = v;
+      return;
+    case 'D':
+      font_id_ = int_value(p);
+      return;
+    case 'E':
+      character_code_ = int_value(p);
+      return;
+    case 'P': {
+      int pattern = int_value(p);
+      float black = pattern == 0   ? 1.0f
+                    : pattern == 1 ? 0.0f
+                    : pattern == 2 ? static_cast<float>(std::min(shade_, 100.0) / 100)
+                                   : 0.5f;
+      if (pattern > 2) note("fill pattern drawn as grey");
+      double width = std::min(rectangle_width_, logical_width_ - x_);
+      double height = std::min(rectangle_height_, logical_length_ - y_);
+      if (width > 0 && height > 0 && add_mark()) {
+        page_.rules.push_back({static_cast<float>(physical_x(x_)), static_cast<float>(y_),
+                               static_cast<float>(width), static_cast<float>(height), black});
+      }
+      return;
+    }
+    default:
+      note_command(command);
+  }
+}
+
+void Interpreter::command(const Command& command, std::span<const unsigned char> data) {
+  const Parameter& p = command.parameter;
+  if (failed_) return;
+  switch (command.parameterized) {
+    case '&':
+      switch (command.group) {
+        case 'a':
+          position_command(command);
+          return;
+        case 'l':
+          page_command(command);
+          return;
+        case 'k':
+          if (p.letter == 'H') {
+            hmi_ = std::max(0.0, clamped(p)) * kDotsPerInch / 120;
+          } else if (p.letter == 'G') {
+            if (int_value(p) >= 0 && int_value(p) <= 3) line_termination_ = int_value(p);
+          } else if (p.letter == 'S') {
+            int mode = int_value(p);
+            double pitch = mode == 0 ? 10 : mode == 2 ? 16.67 : mode == 4 ? 12 : 0;
+            if (pitch > 0) {
+              fonts_[active_font_].pitch = pitch;
+              fonts_[active_font_].downloaded = -1;
+              font_index_ = -1;
+              hmi_ = kDotsPerInch / pitch;
+            }
+          } else {
+            note_command(command);
+          }
+          return;
+        case 'd':
+          if (p.letter == 'D') {
+            underline_ = true;
+          } else if (p.letter == '@') {
+            underline_ = false;
+          } else {
+            note_command(command);
+          }
+          return;
+        case 's':
+          if (p.letter == 'C' && (int_value(p) == 0 || int_value(p) == 1)) {
+            wrap_ = int_value(p) == 0;
+          } else {
+            note_command(command);
+          }
+          return;
+        case 'f':
+          if (p.letter == 'S' && int_value(p) == 0) {
+            if (cursor_stack_.size() < kMaxCursorStack) cursor_stack_.emplace_back(x_, y_);
+          } else if (p.letter == 'S' && int_value(p) == 1) {
+            if (!cursor_stack_.empty()) {
+              std::tie(x_, y_) = cursor_stack_.back();
+              cursor_stack_.pop_back();
+            }
+          } else {
+            note_command(command);
+          }
+          return;
+        case 'u':
+          if (p.letter == 'D' && p.value >= 96 && p.value <= 7200) units_per_inch_ = p.value;
+          return;
+        case 'p':
+          if (p.letter == 'X') {
+            for (unsigned char c : data) {
+              if (c >= 0x20 && c != 0x7F) draw_character(c);
+            }
+          } else {
+            note_command(command);
+          }
+          return;
+        default:
+          note_command(command);
+          return;
+      }
+    case '(':
+    case ')':
+      font_command(command, data);
+      return;
+    case '*':
+      raster_command(command, data);
+      return;
+    default:
+      note_command(command);
+  }
+}
+
+}  // namespace pclrender

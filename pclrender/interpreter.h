@@ -1,0 +1,158 @@
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "pclrender/bitmap_font.h"
+#include "pclrender/page.h"
+#include "pclrender/pcl_parser.h"
+#include "pclrender/symbol_set.h"
+
+namespace pclrender {
+
+enum class Paper { letter, legal, a4, executive };
+
+// Carries out a PCL 5 job as a 300-dpi LaserJet does and hands each finished sheet to a sink.
+// Feed it through a PclParser; call end_job() when the job's bytes are all in. Whatever a job
+// holds, memory stays within the limits below: what lies beyond a limit is dropped and counted.
+class Interpreter : public ParserEvents {
+ public:
+  static constexpr std::size_t kMaxMarksPerPage = 2'000'000;
+  static constexpr std::size_t kMaxRasterBytesPerPage = 64u << 20;
+  static constexpr std::size_t kMaxFontBytes = 16u << 20;
+  static constexpr std::size_t kMaxFonts = 64;
+  static constexpr std::size_t kMaxCursorStack = 20;
+  static constexpr int kMaxCopies = 999;
+  static constexpr int kMaxSheets = 100'000;
+
+  Interpreter(PageSink& sink, Paper paper);
+
+  void text(std::span<const unsigned char> bytes) override;
+  void two_character(char c) override;
+  void command(const Command& command, std::span<const unsigned char> data) override;
+  void skipped(const char* what, std::size_t bytes) override;
+
+  // The end of the job: a sheet that holds marks is ejected, as the printer does.
+  void end_job();
+
+  // Sheets handed to the sink (copies count as sheets).
+  int sheets() const { return sheets_; }
+  // The sink refused a sheet; everything after it was ignored.
+  bool failed() const { return failed_; }
+  // What was passed over and how often: "ESC *v#W", "HP-GL/2 bytes" ...
+  const std::map<std::string, long>& skipped_counts() const { return skipped_; }
+
+ private:
+  struct FontSelection {
+    SymbolSet symbol_set = SymbolSet::roman_8;
+    bool proportional = false;
+    double pitch = 10;
+    double height = 12;  // points
+    int style = 0;
+    int weight = 0;
+    int typeface = 3;     // Courier
+    int downloaded = -1;  // a downloaded font selected by its number
+  };
+  struct DownloadedFont {
+    double pitch_dots = 0;  // character advance
+    std::map<int, BitmapCharacter> glyphs;
+  };
+
+  void reset();
+  void set_page_format(Paper paper, bool landscape);
+  void default_margins();
+  void home();
+  void eject(bool only_if_marked);
+  void note(const std::string& what, long times = 1);
+  void note_command(const Command& command);
+
+  void print_byte(unsigned char c);
+  void draw_character(unsigned char c);
+  void carriage_return();
+  void line_feed(double distance);
+  void form_feed();
+
+  void font_command(const Command& command, std::span<const unsigned char> data);
+  void position_command(const Command& command);
+  void page_command(const Command& command);
+  void raster_command(const Command& command, std::span<const unsigned char> data);
+  void rectangle_command(const Command& command);
+  void font_download(const Command& command, std::span<const unsigned char> data);
+
+  void select_font(int which);
+  std::uint16_t current_font_index();
+  const DownloadedFont* current_downloaded_font() const;
+
+  void start_raster(bool at_cursor);
+  void raster_row(std::span<const unsigned char> data);
+  void end_raster_block();
+  void end_raster();
+
+  bool add_mark();
+  double physical_x(double x) const { return logical_offset_ + x; }
+
+  PageSink& sink_;
+  Paper default_paper_;
+  Page page_;
+  int sheets_ = 0;
+  bool failed_ = false;
+  std::map<std::string, long> skipped_;
+
+  // Page format, in dots.
+  Paper paper_ = Paper::letter;
+  bool landscape_ = false;
+  double logical_offset_ = 75;
+  double logical_width_ = 2400;
+  double logical_length_ = 3300;
+  int copies_ = 1;
+
+  // Cursor and text area; y is the baseline, both from the logical page's top left corner.
+  double x_ = 0;
+  double y_ = 0;
+  double hmi_ = 30;
+  double vmi_ = 50;
+  double left_margin_ = 0;
+  double right_margin_ = 2400;
+  double top_margin_ = 150;
+  int text_length_ = 60;
+  bool perforation_skip_ = true;
+  bool wrap_ = false;
+  int line_termination_ = 0;
+  bool underline_ = false;
+  double units_per_inch_ = 300;
+  std::vector<std::pair<double, double>> cursor_stack_;
+
+  FontSelection fonts_[2];
+  int active_font_ = 0;
+  int font_index_ = -1;  // index into page_.fonts of the current font, -1 when not yet made
+
+  std::map<int, DownloadedFont> downloaded_;
+  std::size_t font_bytes_ = 0;
+  int font_id_ = 0;
+  int character_code_ = 0;
+
+  // Raster graphics.
+  int resolution_ = 75;
+  bool raster_active_ = false;
+  double raster_left_ = 0;
+  double raster_y_ = 0;
+  int compression_ = 0;
+  int raster_width_ = 0;   // pixels, 0 when not set
+  int raster_height_ = 0;  // rows, 0 when not set
+  int raster_rows_ = 0;
+  std::vector<unsigned char> seed_row_;
+  std::shared_ptr<Bitmap> block_;
+  double block_x_ = 0;
+  double block_y_ = 0;
+  std::size_t raster_bytes_ = 0;
+
+  // Rectangular area fill.
+  double rectangle_width_ = 0;
+  double rectangle_height_ = 0;
+  double shade_ = 0;
+};
+
+}  // namespace pclrender

@@ -1,0 +1,334 @@
+#include "pclrender/interpreter.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace pclrender {
+namespace {
+
+class RecordingSink : public PageSink {
+ public:
+  std::vector<Page> pages;
+  bool emit(const Page& page) override {
+    pages.push_back(page);
+    return true;
+  }
+};
+
+std::vector<Page> render(std::string_view job, Paper paper = Paper::letter) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, paper);
+  PclParser parser(interpreter);
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  return sink.pages;
+}
+
+TEST(Interpreter, DefaultPageAndCursor) {
+  std::vector<Page> pages = render(
+      "\x1b"
+      "EA");
+  ASSERT_EQ(pages.size(), 1u);
+  const Page& page = pages[0];
+  EXPECT_EQ(page.width, 2550);
+  EXPECT_EQ(page.height, 3300);
+  ASSERT_EQ(page.text.size(), 1u);
+  // 75 dots of logical page offset; half an inch of top margin and 0.75 of the 8/48-inch VMI.
+  EXPECT_FLOAT_EQ(page.text[0].x, 75);
+  EXPECT_FLOAT_EQ(page.text[0].y, 187.5f);
+  EXPECT_EQ(page.text[0].code, U'A');
+  EXPECT_EQ(page.fonts[page.text[0].font].typeface, Typeface::courier);
+  EXPECT_DOUBLE_EQ(page.fonts[page.text[0].font].cell_width, 30);
+}
+
+}  // namespace
+}  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+const TextMark* find_text(const Page& page, char32_t code) {
+  for (const TextMark& mark : page.text) {
+    if (mark.code == code) return &mark;
+  }
+  return nullptr;
+}
+
+// Where the character "X" lands after a job's commands, in dots on the sheet.
+TEST(Interpreter, CursorRules) {
+  struct Case {
+    const char* name;
+    std::string job;
+    float x, y;
+  };
+  // Letter portrait: logical page 75 dots in; top margin 150; VMI 50; HMI 30 (10 pitch).
+  const Case cases[] = {
+      {"home", "X", 75, 187.5f},
+      {"columns and rows", "\x1b&a10c3RX", 75 + 300, 150 + 37.5f + 150},
+      {"decipoints from the top margin", "\x1b&a720h360VX", 75 + 300, 150 + 150},
+      {"dots", "\x1b*p300x300YX", 75 + 300, 150 + 300},
+      {"relative moves", "\x1b&a+2C\x1b&a-1C\x1b&a+72VX", 75 + 30, 187.5f + 30},
+      {"CR returns to the left margin", "\x1b&a5Labc\rX", 75 + 150, 187.5f},
+      {"LF keeps the column", "ab\nX", 75 + 60, 187.5f + 50},
+      {"line termination 2: LF is CR LF", "\x1b&k2Gab\nX", 75, 187.5f + 50},
+      {"BS and HT", "ab\bX", 75 + 30, 187.5f},
+      {"tab stops every 8 columns", "a\tX", 75 + 240, 187.5f},
+      {"half-line feed", "\x1b=X", 75, 187.5f + 25},
+      {"lines per inch", "\x1b&l8D\nX", 75, 187.5f + 37.5f},
+      {"VMI in 48ths", "\x1b&l4C\nX", 75, 187.5f + 25},
+      {"HMI in 120ths", "\x1b&k6Hab X", 75 + 45, 187.5f},
+      {"top margin in lines, from the next row move", "\x1b&l2EX\x1b&a0RX", 75 + 30, 100 + 37.5f},
+      {"17 pitch", "\x1b(s17Hab X", 75 + 3 * 300.0f / 17, 187.5f},
+      {"landscape", "\x1b&l1OX", 60, 187.5f},
+      {"push and pop", "\x1b&f0S\x1b&a9C\x1b&f1SX", 75, 187.5f},
+      {"positions stop at the logical page", "\x1b&a-99999V\x1b*p-99999XX", 75, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.size(), 1u);
+    const TextMark* x = nullptr;
+    for (const TextMark& mark : pages[0].text) {
+      if (mark.code == U'X') x = &mark;  // the last one
+    }
+    ASSERT_NE(x, nullptr);
+    EXPECT_NEAR(x->x, c.x, 0.01);
+    EXPECT_NEAR(x->y, c.y, 0.01);
+  }
+}
+
+TEST(Interpreter, MarginsWrapAndClip) {
+  // Without wrap, what passes the right margin is dropped; with it, the line goes on below.
+  std::vector<Page> dropped = render(
+      "\x1b&a2M"
+      "abcdef");
+  ASSERT_EQ(dropped.size(), 1u);
+  EXPECT_EQ(dropped[0].text.size(), 3u);
+  std::vector<Page> wrapped = render(
+      "\x1b&s0C\x1b&a2M"
+      "abcdef");
+  ASSERT_EQ(wrapped[0].text.size(), 6u);
+  EXPECT_NEAR(wrapped[0].text[3].x, 75, 0.01);
+  EXPECT_NEAR(wrapped[0].text[3].y, 187.5 + 50, 0.01);
+  // A left margin past the right one is ignored.
+  std::vector<Page> ignored = render("\x1b&a5M\x1b&a9L\rX");
+  EXPECT_NEAR(ignored[0].text[0].x, 75, 0.01);
+}
+
+TEST(Interpreter, SheetsEject) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<bool> landscape;  // one entry per sheet
+  };
+  const Case cases[] = {
+      {"nothing printed, nothing ejected",
+       "\x1b"
+       "E\r\n\x1b"
+       "E",
+       {}},
+      {"a form feed ejects even a blank sheet", "\f\f", {false, false}},
+      {"the end of the job ejects a marked sheet", "a", {false}},
+      {"reset ejects a marked sheet",
+       "a\x1b"
+       "E\x1b"
+       "E",
+       {false}},
+      {"orientation ejects a marked sheet", "a\x1b&l1Ob\x1b&l0O", {false, true}},
+      {"orientation on a blank sheet", "\x1b&l1Oa", {true}},
+      {"copies", "\x1b&l3Xa", {false, false, false}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.size(), c.landscape.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      EXPECT_EQ(pages[i].landscape, c.landscape[i]);
+      EXPECT_EQ(pages[i].number, static_cast<int>(i + 1));
+      EXPECT_EQ(pages[i].width, c.landscape[i] ? 3300 : 2550);
+    }
+  }
+}
+
+TEST(Interpreter, PerforationSkipAndTextLength) {
+  // Text length 3 lines: the fourth line feed goes to the next sheet.
+  std::vector<Page> pages = render("\x1b&l3Fa\nb\nc\nd");
+  ASSERT_EQ(pages.size(), 2u);
+  EXPECT_NEAR(pages[1].text[0].y, 187.5, 0.01);
+  EXPECT_NEAR(pages[1].text[0].x, 75 + 3 * 30, 0.01);  // the column is kept
+  // Off, the lines go on to the end of the logical page.
+  pages = render("\x1b&l0L\x1b&l3Fa\nb\nc\nd");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_NEAR(pages[0].text[3].y, 187.5 + 150, 0.01);
+}
+
+TEST(Interpreter, FontsBySelection) {
+  struct Case {
+    const char* name;
+    std::string job;
+    Typeface typeface;
+    bool bold, italic;
+    double cell_width;
+  };
+  const Case cases[] = {
+      {"Courier 10", "X", Typeface::courier, false, false, 30},
+      {"Courier 12", "\x1b(s12HX", Typeface::courier, false, false, 25},
+      {"Line Printer by pitch", "\x1b(s16.67HX", Typeface::line_printer, false, false, 300 / 16.67},
+      {"Line Printer by typeface", "\x1b(s0t10HX", Typeface::line_printer, false, false, 30},
+      {"bold italic", "\x1b(s3b1SX", Typeface::courier, true, true, 30},
+      {"compressed pitch mode", "\x1b&k2SX", Typeface::line_printer, false, false, 300 / 16.67},
+      {"secondary font by SO", "\x1b)s12H\x0eX", Typeface::courier, false, false, 25},
+      {"a font number not downloaded keeps the font", "\x1b(s12H\x1b(5XX", Typeface::courier, false,
+       false, 25},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    const TextMark* x = find_text(pages.at(0), U'X');
+    ASSERT_NE(x, nullptr);
+    const FontStyle& f = pages[0].fonts.at(x->font);
+    EXPECT_EQ(f.typeface, c.typeface);
+    EXPECT_EQ(f.bold, c.bold);
+    EXPECT_EQ(f.italic, c.italic);
+    EXPECT_NEAR(f.cell_width, c.cell_width, 0.01);
+  }
+}
+
+TEST(Interpreter, SymbolSets) {
+  struct Case {
+    const char* name;
+    std::string job;
+    char32_t code;
+  };
+  const Case cases[] = {
+      {"Roman-8 by default", "\xc4", U'\u00e1'},
+      {"Roman-8 lira", "\xaf", U'\u20a4'},
+      {"PC-8", "\x1b(10U\xc4", U'\u2500'},
+      {"ISO 8859-1", "\x1b(0N\xc4", U'\u00c4'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.at(0).text.size(), 1u);
+    EXPECT_EQ(pages[0].text[0].code, c.code);
+  }
+}
+
+TEST(Interpreter, UnderlineCoversTheText) {
+  std::vector<Page> pages = render("a\x1b&dDbc d\x1b&d@e");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].rules.size(), 1u);
+  const Rule& rule = pages[0].rules[0];
+  EXPECT_NEAR(rule.x, 75 + 30, 0.01);
+  EXPECT_NEAR(rule.width, 4 * 30, 0.01);  // "bc d", the space included
+  EXPECT_GT(rule.y, 187.5);
+}
+
+std::vector<unsigned char> bitmap_row(const Page& page, int row) {
+  const Bitmap& b = *page.images.at(0).bitmap;
+  auto start = b.bits.begin() + row * b.stride;
+  return {start, start + b.stride};
+}
+
+TEST(Interpreter, RasterCompressionMethods) {
+  using Row = std::vector<unsigned char>;
+  struct Case {
+    const char* name;
+    std::string rows;
+    std::vector<Row> expected;
+  };
+  const Case cases[] = {
+      {"unencoded", std::string("\x1b*b0m2W\xf0\x0f", 9), {{0xf0, 0x0f}}},
+      {"run-length", std::string("\x1b*b1m4W\x02\xaa\x00\x55", 11), {{0xaa, 0xaa, 0xaa, 0x55}}},
+      {"packbits",
+       std::string("\x1b*b2m5W\x01\x11\x22\xfe\x33", 12),
+       {{0x11, 0x22, 0x33, 0x33, 0x33}}},
+      {"delta row from its seed",
+       std::string("\x1b*b0m3W\x01\x02\x03\x1b*b3m2W\x21\x09", 19),
+       {{1, 2, 3}, {1, 9, 3}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render("\x1b*t300R\x1b*r1A" + c.rows + "\x1b*rB");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].images.size(), 1u);
+    ASSERT_EQ(pages[0].images[0].bitmap->height, static_cast<int>(c.expected.size()));
+    for (std::size_t r = 0; r < c.expected.size(); ++r) {
+      Row got = bitmap_row(pages[0], static_cast<int>(r));
+      got.resize(c.expected[r].size());
+      EXPECT_EQ(got, c.expected[r]) << "row " << r;
+    }
+  }
+}
+
+TEST(Interpreter, RasterPositionAndScale) {
+  // zov's header: 810 and 360 decipoints, 100 dots per inch, started at the cursor.
+  std::string job = "\x1b&a810H\x1b&a360V\x1b&l1X\x1b*t100R\x1b*r1A";
+  job += std::string("\x1b*b1W\xff", 6) + std::string("\x1b*b1W\x80", 6) + "\x1b*rB";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  const ImageMark& image = pages[0].images.at(0);
+  EXPECT_DOUBLE_EQ(image.x, 75 + 338);  // 337.5 dots, started on a whole dot
+  EXPECT_DOUBLE_EQ(image.y, 150 + 150);
+  EXPECT_DOUBLE_EQ(image.scale, 3);
+  EXPECT_EQ(image.bitmap->height, 2);
+}
+
+TEST(Interpreter, RasterWidthClipsRows) {
+  std::string job = "\x1b*t300R\x1b*r12S\x1b*r0A" + std::string("\x1b*b2W\xff\xff", 8) + "\x1b*rB";
+  std::vector<Page> pages = render(job);
+  const Bitmap& b = *pages.at(0).images.at(0).bitmap;
+  EXPECT_EQ(b.width, 12);
+  EXPECT_EQ(b.bits[1], 0xF0);
+}
+
+TEST(Interpreter, DownloadedBitmapCharacters) {
+  std::string header(26, '\0');
+  header[16] = 0;
+  header[17] = 120;  // pitch: 30 dots in quarter dots
+  std::string glyph = {4, 0, 14, 1, 0, 0, 0, 2, 0, 10, 0, 8, 0, 2, 0, 120};
+  glyph += std::string("\xff\x81", 2);
+  std::string job = "\x1b*c7D\x1b)s26W" + header + "\x1b*c65E\x1b(s18W" + glyph + "\x1b(7XAB";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 1u);  // "A" from the download
+  EXPECT_NEAR(pages[0].images[0].x, 75 + 2, 0.01);
+  EXPECT_NEAR(pages[0].images[0].y, 187.5 - 10, 0.01);
+  ASSERT_EQ(pages[0].text.size(), 1u);  // "B" is not in it: drawn with the font before
+  EXPECT_NEAR(pages[0].text[0].x, 75 + 30, 0.01);
+}
+
+TEST(Interpreter, SkippedCommandsAreCounted) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job = "\x1b*v1N\x1b*v1N\x1b%0BPD;\x1b%0A\x1bY";
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  EXPECT_EQ(interpreter.skipped_counts().at("ESC *v#N"), 2);
+  EXPECT_EQ(interpreter.skipped_counts().at("HP-GL/2 (bytes)"), 3);
+  EXPECT_EQ(interpreter.skipped_counts().at("ESC Y"), 1);
+}
+
+}  // namespace
+}  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+TEST(Interpreter, SheetsOfOneJobAreLimited) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job = "\x1b&l999X" + std::string(200, '\f');
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  interpreter.end_job();
+  EXPECT_EQ(interpreter.sheets(), Interpreter::kMaxSheets);
+  EXPECT_GT(interpreter.skipped_counts().at("sheets beyond the limit of one job"), 0);
+}
+
+}  // namespace
+}  // namespace pclrender

@@ -1,0 +1,202 @@
+#include "pclrender/pcl_parser.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace pclrender {
+namespace {
+
+constexpr unsigned char kEscape = 0x1B;
+
+bool is_parameterized_character(unsigned char c) { return c >= 0x21 && c <= 0x2F; }
+bool is_two_character_final(unsigned char c) { return c >= 0x30 && c <= 0x7E; }
+bool is_group_character(unsigned char c) { return c >= 0x60 && c <= 0x7E; }
+bool is_terminator(unsigned char c) { return c >= 0x40 && c <= 0x5E; }
+bool is_parameter_letter(unsigned char c) { return c >= 0x60 && c <= 0x7E; }
+bool is_value_character(unsigned char c) {
+  return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ' ';
+}
+
+}  // namespace
+
+void PclParser::begin_value() {
+  value_.clear();
+  state_ = State::value;
+}
+
+Parameter PclParser::current_parameter(char letter) const {
+  Parameter parameter;
+  parameter.letter = letter;
+  const char* text = value_.c_str();
+  while (*text == ' ') ++text;
+  parameter.has_sign = *text == '+' || *text == '-';
+  parameter.has_value = std::strpbrk(text, "0123456789") != nullptr;
+  if (parameter.has_value) {
+    parameter.value = std::strtod(text, nullptr);
+    if (!std::isfinite(parameter.value)) parameter.value = 0;
+  }
+  return parameter;
+}
+
+// Ends one parameter at its letter; a "W" (and the transparent-print ESC &p#X) is followed by
+// the number of data bytes that its value gives.
+void PclParser::end_parameter(char letter, bool terminator) {
+  command_.parameter = current_parameter(letter);
+  bool carries_data =
+      letter == 'W' || (command_.parameterized == '&' && command_.group == 'p' && letter == 'X');
+  if (carries_data) {
+    double count = command_.parameter.has_value ? std::floor(command_.parameter.value) : 0;
+    if (count > 0) {
+      double kept = std::min(count, static_cast<double>(kMaxDataBytes));
+      data_wanted_ = static_cast<std::size_t>(kept);
+      data_dropped_ = count > 1e9 ? 1000000000 : static_cast<std::size_t>(count) - data_wanted_;
+      data_.clear();
+      data_.reserve(data_wanted_);
+      continue_after_data_ = !terminator;
+      state_ = State::data;
+      return;
+    }
+  }
+  events_.command(command_, {});
+  if (terminator) {
+    bool enters_hpgl = command_.parameterized == '%' && command_.group == 0 && letter == 'B';
+    bool leaves_hpgl = command_.parameterized == '%' && command_.group == 0 && letter == 'A';
+    bool universal_exit = command_.parameterized == '%' && letter == 'X';
+    if (enters_hpgl) in_hpgl_ = true;
+    if (leaves_hpgl || universal_exit) in_hpgl_ = false;
+    state_ = universal_exit ? State::pjl : in_hpgl_ ? State::hpgl : State::text;
+  } else {
+    begin_value();
+  }
+}
+
+void PclParser::abandon_sequence() {
+  events_.skipped("broken escape sequence", sequence_bytes_);
+  state_ = in_hpgl_ ? State::hpgl : State::text;
+}
+
+void PclParser::feed(std::span<const unsigned char> bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    unsigned char c = bytes[i];
+    switch (state_) {
+      case State::text:
+      case State::hpgl:
+      case State::pjl: {
+        const void* found = std::memchr(bytes.data() + i, kEscape, bytes.size() - i);
+        std::size_t end =
+            found
+                ? static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data())
+                : bytes.size();
+        if (end > i) {
+          if (state_ == State::text) {
+            events_.text(bytes.subspan(i, end - i));
+          } else {
+            events_.skipped(state_ == State::hpgl ? "HP-GL/2" : "PJL", end - i);
+          }
+        }
+        i = end;
+        if (i < bytes.size()) {
+          // An escape ends PJL; HP-GL/2 goes on after the sequence unless it leaves HP-GL/2.
+          state_ = State::escape;
+          sequence_bytes_ = 1;
+          ++i;
+        }
+        continue;
+      }
+      case State::escape:
+        ++sequence_bytes_;
+        if (is_parameterized_character(c)) {
+          command_ = Command{};
+          command_.parameterized = static_cast<char>(c);
+          state_ = State::parameterized;
+        } else if (is_two_character_final(c)) {
+          if (c == 'E') in_hpgl_ = false;
+          events_.two_character(static_cast<char>(c));
+          state_ = in_hpgl_ ? State::hpgl : State::text;
+        } else if (c == kEscape) {
+          events_.skipped("broken escape sequence", 1);
+          sequence_bytes_ = 1;
+        } else {
+          --sequence_bytes_;
+          abandon_sequence();
+          continue;  // the byte is taken again as text
+        }
+        ++i;
+        continue;
+      case State::parameterized:
+        if (is_group_character(c)) {
+          ++sequence_bytes_;
+          command_.group = static_cast<char>(c);
+          begin_value();
+          ++i;
+          continue;
+        }
+        begin_value();
+        continue;  // ESC (8U, ESC %-12345X: no group character
+      case State::value:
+        if (is_value_character(c)) {
+          ++sequence_bytes_;
+          if (value_.size() < kMaxValueCharacters) value_.push_back(static_cast<char>(c));
+          ++i;
+        } else if (is_terminator(c)) {
+          ++sequence_bytes_;
+          ++i;
+          end_parameter(static_cast<char>(c), true);
+        } else if (is_parameter_letter(c)) {
+          ++sequence_bytes_;
+          ++i;
+          end_parameter(static_cast<char>(c - 0x20), false);
+        } else {
+          abandon_sequence();  // the byte is taken again as text
+        }
+        continue;
+      case State::data: {
+        if (data_.size() < data_wanted_) {
+          std::size_t take = std::min(data_wanted_ - data_.size(), bytes.size() - i);
+          data_.insert(data_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(i + take));
+          i += take;
+          if (data_.size() < data_wanted_) continue;
+          events_.command(command_, data_);
+        }
+        if (data_dropped_ > 0) {
+          std::size_t take = std::min(data_dropped_, bytes.size() - i);
+          data_dropped_ -= take;
+          i += take;
+          if (take > 0) events_.skipped("data beyond the largest count", take);
+          if (data_dropped_ > 0) continue;
+        }
+        data_.clear();
+        if (continue_after_data_) {
+          begin_value();
+        } else {
+          state_ = in_hpgl_ ? State::hpgl : State::text;
+        }
+        continue;
+      }
+    }
+  }
+}
+
+void PclParser::finish() {
+  switch (state_) {
+    case State::escape:
+    case State::parameterized:
+    case State::value:
+      events_.skipped("escape sequence cut short by the end of the job", sequence_bytes_);
+      break;
+    case State::data:
+      events_.skipped("data cut short by the end of the job", data_.size());
+      break;
+    default:
+      break;
+  }
+  state_ = State::text;
+  in_hpgl_ = false;
+  data_.clear();
+}
+
+}  // namespace pclrender

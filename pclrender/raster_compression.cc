@@ -1,0 +1,69 @@
+#include "pclrender/raster_compression.h"
+
+#include <algorithm>
+
+namespace pclrender {
+
+bool decode_raster_row(int method, std::span<const unsigned char> data,
+                       std::vector<unsigned char>& row) {
+  auto put = [&](std::size_t at, unsigned char byte) {
+    if (at >= kMaxRasterRowBytes) return;
+    if (row.size() <= at) row.resize(at + 1, 0);
+    row[at] = byte;
+  };
+  switch (method) {
+    case 0:
+      row.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(
+                                                  std::min(data.size(), kMaxRasterRowBytes)));
+      return true;
+    case 1: {  // pairs of a repeat count and a byte
+      row.clear();
+      for (std::size_t i = 0; i + 1 < data.size() && row.size() < kMaxRasterRowBytes; i += 2) {
+        std::size_t n = std::min<std::size_t>(data[i] + 1u, kMaxRasterRowBytes - row.size());
+        row.insert(row.end(), n, data[i + 1]);
+      }
+      return true;
+    }
+    case 2: {  // TIFF packbits
+      row.clear();
+      std::size_t i = 0;
+      while (i < data.size() && row.size() < kMaxRasterRowBytes) {
+        auto control = static_cast<signed char>(data[i++]);
+        if (control >= 0) {
+          std::size_t n = std::min<std::size_t>(control + 1u, data.size() - i);
+          n = std::min(n, kMaxRasterRowBytes - row.size());
+          row.insert(row.end(), data.begin() + static_cast<std::ptrdiff_t>(i),
+                     data.begin() + static_cast<std::ptrdiff_t>(i + n));
+          i += static_cast<std::size_t>(control) + 1;
+        } else if (control != -128 && i < data.size()) {
+          std::size_t n = std::min<std::size_t>(1u - control, kMaxRasterRowBytes - row.size());
+          row.insert(row.end(), n, data[i++]);
+        }
+      }
+      return true;
+    }
+    case 3: {  // delta row: replacements in the seed row
+      std::size_t at = 0;
+      std::size_t i = 0;
+      while (i < data.size()) {
+        unsigned char command = data[i++];
+        std::size_t count = (command >> 5) + 1u;
+        std::size_t offset = command & 0x1F;
+        if (offset == 31) {
+          while (i < data.size()) {
+            unsigned char more = data[i++];
+            offset += more;
+            if (more != 255) break;
+          }
+        }
+        at += offset;
+        for (std::size_t k = 0; k < count && i < data.size(); ++k) put(at++, data[i++]);
+      }
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+}  // namespace pclrender

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "pclrender/command_line.h"
+#include "pclrender/exit_status.h"
+
+namespace pclrender {
+
+struct RenderResult {
+  ExitStatus status = kExitSuccess;
+  std::string error;  // "NAME: reason" when the status is a failure
+  int sheets = 0;     // sheets the job printed
+  int drawn = 0;      // of them, drawn into the output
+  std::map<std::string, long> skipped;
+};
+
+// Reads the job (the file it names, else `input_fd`) and writes its sheets as the options say.
+RenderResult render_job(const RenderOptions& options, int input_fd, int output_fd);
+
+}  // namespace pclrender

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,7 +80,7 @@ Result<void> DescriptorPort::send(std::span<const unsigned char> bytes) {
 Result<void> DescriptorPort::wait_for_room() {
   auto tell_at = std::chrono::steady_clock::now() + notice_;
   for (;;) {
-    pollfd watch{fd_, POLLOUT | POLLIN, 0};
+    pollfd watch{fd_, static_cast<short>(listens() ? POLLOUT | POLLIN : POLLOUT), 0};
     int ready = ::poll(&watch, 1, told_ ? -1 : milliseconds_until(tell_at));
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -97,13 +98,17 @@ Result<void> DescriptorPort::wait_for_room() {
 }
 
 Result<void> DescriptorPort::close() {
-  on_interrupt_.reset();
   if (fd_ < 0) return {};
+  // A signal during the last waits still gives a terminal back its settings.
   Result<void> ended = finish();
   if (raw_) {
-    Result<void> restored = raw_->restore();
+    while (::tcdrain(fd_) != 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(restoring_);
+    Result<void> restored = raw_->restore(RawMode::When::now);
     if (ended && !restored) ended = restored;
   }
+  on_interrupt_.reset();
   Result<void> closed = close_descriptor();
   return ended ? closed : ended;
 }
@@ -138,6 +143,7 @@ void DescriptorPort::end_interrupted_job() {
       }
     }
   }
+  std::lock_guard restoring(restoring_);
   if (raw_) static_cast<void>(raw_->restore(RawMode::When::now));
 }
 

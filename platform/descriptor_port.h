@@ -36,7 +36,8 @@ class DescriptorPort : public PrinterPort {
   // One write of some of the bytes, as write(2) does it.
   virtual ssize_t write_some(std::span<const unsigned char> bytes);
   virtual const char* write_call() const { return "write"; }
-  // What a watched wait does when the printer sends something back.
+  // Whether a watched wait listens for what the printer sends back, and takes it.
+  virtual bool listens() const { return false; }
   virtual void take_replies() {}
   // The end of the job before the descriptor closes: all the bytes must have been taken.
   virtual Result<void> finish() { return {}; }
@@ -56,6 +57,7 @@ class DescriptorPort : public PrinterPort {
   Waiting waiting_;
   std::optional<RawMode> raw_;
   std::timed_mutex writing_;  // held by a write, so that the job's end never lands inside one
+  std::mutex restoring_;  // the terminal's settings come back once, on one thread
   std::atomic<bool> interrupted_{false};
   bool told_ = false;
   std::optional<InterruptAction> on_interrupt_;

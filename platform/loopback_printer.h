@@ -21,6 +21,7 @@ class LoopbackPrinter {
     resets,         // accepts and resets the connection at once
     closes_early,   // reads `limit` bytes of the job and closes
     never_reads,    // accepts and reads nothing until the test stops it, or releases it
+    ends_its_side,  // as never_reads, having ended its own sending side at once
     keeps_open,     // reads the whole job, closes only when the test stops it
     never_accepts,  // its queue of connections is full: a connect gets no answer
   };
@@ -111,6 +112,9 @@ class LoopbackPrinter {
         ::setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
         break;
       }
+      case Behaviour::ends_its_side:
+        ::shutdown(peer, SHUT_WR);
+        [[fallthrough]];
       case Behaviour::never_reads:
         if (wait_for(release_[0])) read_job(peer);
         break;

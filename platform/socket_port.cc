@@ -43,9 +43,13 @@ class SocketPort : public DescriptorPort {
   }
   const char* write_call() const override { return "send"; }
 
+  bool listens() const override { return !printer_done_; }
   void take_replies() override {
-    while (::recv(fd(), discarded_, sizeof discarded_, MSG_DONTWAIT) > 0) {
+    ssize_t got;
+    while ((got = ::recv(fd(), discarded_, sizeof discarded_, MSG_DONTWAIT)) > 0) {
     }
+    // A printer that has closed its side may still read; its reset shows in the next send.
+    if (got == 0) printer_done_ = true;
   }
 
   Result<void> finish() override {
@@ -117,6 +121,7 @@ class SocketPort : public DescriptorPort {
 
   std::chrono::milliseconds close_wait_;
   int reset_at_connect_;
+  bool printer_done_ = false;
   char discarded_[4096];
 };
 

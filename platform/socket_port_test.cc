@@ -114,23 +114,29 @@ TEST_F(SocketPortTest, APrinterThatNeverAnswersFailsTheOpenInTheConnectTime) {
   EXPECT_EQ(port.error().message(), "LPT1 (" + printer.uri() + "): no answer in 0.3 s");
 }
 
+// Also a printer that has ended its own side: the wait must not spin on its end of file.
 TEST_F(SocketPortTest, APrinterThatStopsTakingBytesIsToldOnceAndWaitedFor) {
-  testing::LoopbackPrinter printer(Behaviour::never_reads);
-  testing::ScopedEnv lpt1("LPT1", printer.uri());
-  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
-  ASSERT_TRUE(port);
-  std::string job = job_of(64 << 20);  // more than both sides' buffers hold
-  Result<void> sent;
-  std::thread sender([&] { sent = (*port)->send(bytes_of(job)); });
-  while (notices_.lines().empty()) std::this_thread::sleep_for(10ms);
-  std::this_thread::sleep_for(300ms);  // the wait goes on, and says nothing more
-  EXPECT_EQ(notices_.lines(),
-            std::vector<std::string>{"LPT1 (" + printer.uri() +
-                                     "): the printer has taken nothing for 0.1 s; "
-                                     "still waiting"});
-  printer.stop();  // the printer gives up: the job was not printed
-  sender.join();
-  EXPECT_FALSE(sent);
+  for (Behaviour behaviour : {Behaviour::never_reads, Behaviour::ends_its_side}) {
+    SCOPED_TRACE(static_cast<int>(behaviour));
+    testing::NoticeLog notices;
+    testing::LoopbackPrinter printer(behaviour);
+    testing::ScopedEnv lpt1("LPT1", printer.uri());
+    Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+    ASSERT_TRUE(port);
+    std::string job = job_of(64 << 20);  // more than both sides' buffers hold
+    Result<void> sent;
+    std::thread sender([&] { sent = (*port)->send(bytes_of(job)); });
+    // A wait that spins on what it reads never gets as far as telling.
+    for (int i = 0; i < 500 && notices.lines().empty(); ++i) std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(300ms);  // the wait goes on, and says nothing more
+    EXPECT_EQ(notices.lines(),
+              std::vector<std::string>{"LPT1 (" + printer.uri() +
+                                       "): the printer has taken nothing for 0.1 s; "
+                                       "still waiting"});
+    printer.stop();  // the printer gives up: the job was not printed
+    sender.join();
+    EXPECT_FALSE(sent);
+  }
 }
 
 TEST_F(SocketPortTest, AnAddressThatCannotBeAPrinterFailsTheOpenByName) {

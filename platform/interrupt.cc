@@ -73,7 +73,15 @@ class Registry {
                        [] { registry().after_fork_in_child(); });
     }
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return;
-    std::thread([this] { watch(); }).detach();
+    // Returns once the thread runs: a fork while it is still starting up could leave the
+    // child with a lock of the thread's start that nobody there would give back.
+    std::atomic<bool> running{false};
+    std::thread([this, &running] {
+      running = true;
+      running.notify_one();
+      watch();
+    }).detach();
+    running.wait(false);
   }
 
   void catch_signals() {

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 #include <thread>
@@ -46,11 +47,17 @@ class LoopbackPrinter {
       ::connect(filler_, reinterpret_cast<sockaddr*>(&address), size);
       return;
     }
-    server_ = std::thread([this] {
+    // Running before the constructor returns, so that a test's fork never finds the thread
+    // half started, holding a lock of its start that the child would never see given back.
+    std::atomic<bool> running{false};
+    server_ = std::thread([this, &running] {
+      running = true;
+      running.notify_one();
       for (int job = 0; job < jobs_; ++job) {
         if (!serve()) return;
       }
     });
+    running.wait(false);
   }
   // The printer of the first tests: one that receives, or one that resets.
   explicit LoopbackPrinter(bool hang_up)

@@ -54,7 +54,15 @@ class SocketPort : public DescriptorPort {
 
   Result<void> finish() override {
     if (reset_at_connect_ != 0) return Error{"send", name(), reset_at_connect_, {}};
-    if (::shutdown(fd(), SHUT_WR) != 0) return last_error("shutdown", name());
+    if (::shutdown(fd(), SHUT_WR) != 0) {
+      // A printer that reset the connection has left it closed: its reset is the reason.
+      int failed = errno;
+      if (int error = pending_error(); error != 0) return Error{"send", name(), error, {}};
+      if (failed == ENOTCONN) {
+        return Error{"send", name(), 0, "the printer closed the connection before the job's end"};
+      }
+      return Error{"shutdown", name(), failed, {}};
+    }
     auto give_up_at = Clock::now() + close_wait_;
     auto tell_at = Clock::now() + notice_;
     bool told = false;

@@ -82,6 +82,11 @@ TEST_F(SocketPortTest, APrinterThatHangsUpBeforeTheEndFailsTheJobByName) {
     Result<void> result = print_job(job_of(c.job));
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error().target, "LPT1 (" + printer.uri() + ")");
+    // The reason is the printer's doing, never the state that it left the connection in.
+    std::string reason = result.error().reason();
+    EXPECT_TRUE(reason == "Connection reset by peer" || reason == "Broken pipe" ||
+                reason.starts_with("the printer closed the connection"))
+        << reason;
     EXPECT_LE(printer.received().size(), c.limit);
   }
 }

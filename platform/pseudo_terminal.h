@@ -7,6 +7,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <mutex>
@@ -23,7 +24,15 @@ class PseudoTerminal {
     name_ = ::ptsname(far_end_);
     line_ = ::open(name_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (line_ < 0 || ::pipe2(stop_, O_CLOEXEC) != 0) return;
-    reader_ = std::thread([this] { collect(); });
+    // Running before the constructor returns, so that a test's fork never finds the thread
+    // half started, holding a lock of its start that the child would never see given back.
+    std::atomic<bool> running{false};
+    reader_ = std::thread([this, &running] {
+      running = true;
+      running.notify_one();
+      collect();
+    });
+    running.wait(false);
   }
   ~PseudoTerminal() {
     if (reader_.joinable()) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,26 +35,39 @@ class ProgramRun {
  public:
   ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
              const std::string& directory, const std::vector<std::string>& settings) {
+    // Everything the child needs is made here: between fork and exec it only makes system
+    // calls, since a thread of this process (a test printer's) may hold a lock at the fork.
+    std::string out_file = io_.file("out");
+    std::string err_file = io_.file("err");
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      std::string_view setting(*entry);
+      bool ours = false;
+      for (std::string_view name : {"LPT1", "LPT2", "LPT3", "LASERKIT_CONNECT_TIMEOUT",
+                                    "LASERKIT_CLOSE_TIMEOUT", "LASERKIT_NOTICE_DELAY"}) {
+        ours = ours || (setting.starts_with(name) && setting.substr(name.size()).starts_with('='));
+      }
+      if (!ours) environment.emplace_back(setting);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& setting : environment) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
     child_ = ::fork();
     if (child_ == 0) {
       int in = ::open("/dev/null", O_RDONLY);
-      int out = ::open(io_.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open(io_.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      for (const char* name : {"LPT1", "LPT2", "LPT3", "LASERKIT_CONNECT_TIMEOUT",
-                               "LASERKIT_CLOSE_TIMEOUT", "LASERKIT_NOTICE_DELAY"}) {
-        ::unsetenv(name);
-      }
-      for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
+      ::execve(program.c_str(), argv.data(), envp.data());
       ::_exit(127);
     }
   }

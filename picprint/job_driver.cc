@@ -14,6 +14,7 @@
 #include "platform/device_name.h"
 #include "platform/input_stream.h"
 #include "platform/printer_destination.h"
+#include "platform/printer_port.h"
 #include "platform/raw_mode.h"
 
 namespace picprint {
@@ -21,6 +22,11 @@ namespace {
 
 // Standard input opened anew: a pipe, a file or a terminal, whatever the shell gave.
 constexpr const char* kStandardInputPath = "/dev/stdin";
+
+// What ends a job that a signal cuts short: the rest of a raster row, the end of graphics, reset.
+std::string interrupted_job_end() {
+  return std::string(kRasterRowBytes, '\0') + "\x1b*rB\x1b" + "E";
+}
 
 // The standard perror form: the text, ": ", the system's text for the error.
 void report(std::ostream& err, const char* text, const platform::Error& error) {
@@ -36,9 +42,12 @@ void report_read_error(std::ostream& err, const platform::InputStream& picture) 
 std::optional<FileIdentity> output_identity(const std::string& name) {
   if (name == kStandardStream) return identity_of_descriptor(STDOUT_FILENO);
   if (std::optional<int> printer = platform::printer_number(name)) {
-    platform::PrinterDestination destination = platform::destination_of(*printer);
-    if (destination.kind != platform::PrinterDestination::Kind::path) return std::nullopt;
-    return identity_of_path(destination.path);
+    // A destination that cannot be read is reported when the output is opened.
+    platform::Result<platform::PrinterDestination> destination = platform::destination_of(*printer);
+    if (!destination || destination->kind != platform::PrinterDestination::Kind::path) {
+      return std::nullopt;
+    }
+    return identity_of_path(destination->path);
   }
   return identity_of_path(name);
 }
@@ -143,6 +152,7 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return ended.value_or(kExitFailure);
   }
   if (!settings.picture_name) return kExitFailure;  // the parser insists on a picture
+  if (!settings.no_eject) platform::end_interrupted_jobs_with(interrupted_job_end());
   const std::string& picture_name = *settings.picture_name;
   const std::string output_name = settings.output_name.value_or(kDefaultOutput);
   const bool from_standard_input = picture_name == kStandardStream;

@@ -6,6 +6,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -27,6 +29,9 @@ void on_signal(int number) {
   errno = saved;
 }
 
+class Registry;
+Registry& registry();
+
 class Registry {
  public:
   int add(std::function<void()> action) {
@@ -38,18 +43,51 @@ class Registry {
     return id;
   }
 
+  // Waits while the action runs: what it touches must outlive it. Another holder's running
+  // action does not hold this one up.
   void remove(int id) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     actions_.erase(id);
+    finished_.wait(lock, [&] { return running_ != id; });
     if (actions_.empty() && g_signal.load() == 0) restore_signals();
+  }
+
+  // A child of fork has no watching thread and none of its parent's holders: it starts afresh,
+  // with the signals acting as they did before the first action.
+  void before_fork() { mutex_.lock(); }
+  void after_fork_in_parent() { mutex_.unlock(); }
+  void after_fork_in_child() {
+    if (!actions_.empty()) restore_signals();
+    actions_.clear();
+    for (int& end : g_wake) {
+      if (end >= 0) ::close(end);
+      end = -1;
+    }
+    started_ = false;
+    running_ = kNone;
+    g_signal.store(0);
+    mutex_.unlock();
   }
 
  private:
   void start() {
     if (started_) return;
     started_ = true;
+    if (!fork_handled_) {
+      fork_handled_ = true;
+      ::pthread_atfork([] { registry().before_fork(); }, [] { registry().after_fork_in_parent(); },
+                       [] { registry().after_fork_in_child(); });
+    }
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return;
-    std::thread([this] { watch(); }).detach();
+    // Returns once the thread runs: a fork while it is still starting up could leave the
+    // child with a lock of the thread's start that nobody there would give back.
+    std::atomic<bool> running{false};
+    std::thread([this, &running] {
+      running = true;
+      running.notify_one();
+      watch();
+    }).detach();
+    running.wait(false);
   }
 
   void catch_signals() {
@@ -81,10 +119,22 @@ class Registry {
       }
     }
     int number = g_signal.load();
+    // One at a time, newest first, each outside the lock: an action may wait for its holder to
+    // finish, and the holders of the others must be free to go meanwhile.
     {
-      std::lock_guard lock(mutex_);
-      for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) it->second();
-      actions_.clear();
+      std::unique_lock lock(mutex_);
+      while (!actions_.empty()) {
+        auto newest = std::prev(actions_.end());
+        running_ = newest->first;
+        std::function<void()> action = std::move(newest->second);
+        actions_.erase(newest);
+        lock.unlock();
+        action();
+        action = nullptr;
+        lock.lock();
+        running_ = kNone;
+        finished_.notify_all();
+      }
     }
     struct sigaction plain {};
     plain.sa_handler = SIG_DFL;
@@ -99,8 +149,13 @@ class Registry {
     for (;;) ::pause();
   }
 
+  static constexpr int kNone = -1;
+
   std::mutex mutex_;
+  std::condition_variable finished_;
+  int running_ = kNone;
   bool started_ = false;
+  bool fork_handled_ = false;
   int next_id_ = 0;
   std::map<int, std::function<void()>> actions_;
   struct sigaction previous_[std::size(kSignals)]{};

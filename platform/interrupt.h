@@ -12,7 +12,8 @@ namespace platform {
 //
 // An action runs on another thread while the program goes on, so it must be bounded in time
 // (never block on a printer that does not read) and touch only what its holder keeps for it.
-// A holder that goes away first unregisters, and waits for an action of its that is running.
+// A holder that goes away first unregisters, and waits for an action of its that is running;
+// an action that waits for its own holder to finish its job leaves the other holders free.
 class InterruptAction {
  public:
   explicit InterruptAction(std::function<void()> action);

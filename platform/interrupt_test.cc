@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -73,6 +75,50 @@ TEST(Interrupt, AnActionThatWentDoesNotRunAndTheSignalActsAsBefore) {
   ASSERT_TRUE(WIFSIGNALED(end.status));
   EXPECT_EQ(WTERMSIG(end.status), SIGINT);
   EXPECT_EQ(end.written, "");
+}
+
+// A job that finishes its own work on a signal (its action waits for that) closes the printer
+// meanwhile: the printer's holder goes while another's action runs, and must not wait for it.
+TEST(Interrupt, AHolderGoesWhileAnotherHoldersActionRuns) {
+  ChildEnd end = run_child([](int out) {
+    std::atomic<bool> job_ending{false};
+    std::atomic<bool> printer_closed{false};
+    auto printer = std::make_unique<InterruptAction>(
+        [out] { [[maybe_unused]] auto n = ::write(out, "printer", 7); });
+    InterruptAction job([out, &job_ending, &printer_closed] {
+      job_ending = true;
+      for (int i = 0; i < 200 && !printer_closed; ++i) ::usleep(10000);
+      std::string said = printer_closed ? "job done" : "job gave up";
+      [[maybe_unused]] auto n = ::write(out, said.data(), said.size());
+    });
+    ::kill(::getpid(), SIGINT);
+    while (!job_ending) ::usleep(1000);
+    printer.reset();
+    printer_closed = true;
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(end.written, "job done");
+}
+
+TEST(Interrupt, AForkedChildRunsOnlyItsOwnActions) {
+  ChildEnd end = run_child([](int out) {
+    InterruptAction parents([out] { [[maybe_unused]] auto n = ::write(out, "parent", 6); });
+    pid_t child = ::fork();
+    if (child == 0) {
+      InterruptAction childs([out] { [[maybe_unused]] auto n = ::write(out, "child,", 6); });
+      ::kill(::getpid(), SIGTERM);
+      for (;;) ::pause();
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != SIGTERM) ::_exit(3);
+    ::kill(::getpid(), SIGINT);
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGINT);
+  EXPECT_EQ(end.written, "child,parent");
 }
 
 }  // namespace

@@ -1,17 +1,22 @@
 #include "platform/printer_port.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/loopback_printer.h"
+#include "platform/notice_log.h"
 #include "platform/output_stream.h"
+#include "platform/pseudo_terminal.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -68,8 +73,12 @@ TEST(PrinterPort, AFullDeviceFailsTheStream) {
 TEST(PrinterPort, ACommandReadsTheBytesOnItsInput) {
   testing::TempDir dir;
   testing::ScopedEnv lpt1("LPT1", "|cat > '" + dir.file("spool") + "'");
-  ASSERT_TRUE(print_once("LPT1", std::string("\x1b" "E\0raw", 6)));
-  EXPECT_EQ(testing::read_file(dir.file("spool")), std::string("\x1b" "E\0raw", 6));
+  ASSERT_TRUE(print_once("LPT1", std::string("\x1b"
+                                             "E\0raw",
+                                             6)));
+  EXPECT_EQ(testing::read_file(dir.file("spool")), std::string("\x1b"
+                                                               "E\0raw",
+                                                               6));
 }
 
 TEST(PrinterPort, ACommandThatFailsFailsTheClose) {
@@ -91,8 +100,12 @@ TEST(PrinterPort, ACommandThatEndsEarlyIsAnErrorNotASignal) {
 TEST(PrinterPort, ANetworkPrinterReceivesTheJob) {
   testing::LoopbackPrinter printer(false);
   testing::ScopedEnv lpt1("LPT1", printer.uri());
-  ASSERT_TRUE(print_once("LPT1", "\x1b" "Ehello"));
-  EXPECT_EQ(printer.received(), "\x1b" "Ehello");
+  ASSERT_TRUE(print_once("LPT1",
+                         "\x1b"
+                         "Ehello"));
+  EXPECT_EQ(printer.received(),
+            "\x1b"
+            "Ehello");
 }
 
 TEST(PrinterPort, ANetworkPrinterThatHangsUpFailsTheStream) {
@@ -122,6 +135,92 @@ TEST(PrinterPort, NoListenerFailsTheOpen) {
   Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
   ASSERT_FALSE(port);
   EXPECT_EQ(port.error().code, ECONNREFUSED);
+}
+
+}  // namespace
+}  // namespace platform
+
+namespace platform {
+namespace {
+
+std::string every_byte_value() {
+  std::string bytes;
+  for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+  return bytes + "\n\r\n\t\x11\x13\x7f";
+}
+
+TEST(PrinterPort, ATerminalThroughAnyNameGetsEveryByteUnchangedAndItsSettingsBack) {
+  testing::PseudoTerminal line;
+  if (!line.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  testing::TempDir dir;
+  std::filesystem::create_symlink(line.name(), dir.file("serial-printer"));
+  termios before = line.settings();
+  ASSERT_TRUE(before.c_oflag & OPOST);  // a fresh terminal would add CR to every LF
+  std::string job = every_byte_value();
+  std::string expected;
+  for (const std::string& name : {line.name(), dir.file("serial-printer")}) {
+    SCOPED_TRACE(name);
+    testing::ScopedEnv lpt1("LPT1", name);
+    Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+    ASSERT_TRUE(port);
+    EXPECT_FALSE(line.settings().c_oflag & OPOST);
+    ASSERT_TRUE((*port)->send({reinterpret_cast<const unsigned char*>(job.data()), job.size()}));
+    ASSERT_TRUE((*port)->close());
+    expected += job;
+    EXPECT_EQ(line.received(expected.size()), expected);
+    termios after = line.settings();
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_cflag, before.c_cflag);
+  }
+}
+
+TEST(PrinterPort, ATerminalGetsItsSettingsBackWhenASignalEndsTheRun) {
+  testing::PseudoTerminal line;
+  if (!line.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  testing::ScopedEnv lpt1("LPT1", line.name());
+  termios before = line.settings();
+  pid_t child = ::fork();
+  if (child == 0) {
+    Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+    if (!port) ::_exit(1);
+    ::kill(::getpid(), SIGHUP);
+    for (;;) ::pause();
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  EXPECT_EQ(line.settings().c_oflag, before.c_oflag);
+  EXPECT_EQ(line.settings().c_lflag, before.c_lflag);
+}
+
+TEST(PrinterPort, ASecondJobOnAFileWaitsForTheFirstToEndAndSaysSo) {
+  testing::TempDir dir;
+  testing::ScopedEnv lpt1("LPT1", dir.file("printer"));
+  testing::ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0.05");
+  testing::NoticeLog notices;
+  Result<std::unique_ptr<PrinterPort>> first = open_printer_port(0);
+  ASSERT_TRUE(first);
+  ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("first "), 6}));
+  std::atomic<bool> second_open{false};
+  std::thread second([&] {
+    Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+    second_open = true;
+    ASSERT_TRUE(port);
+    ASSERT_TRUE((*port)->send({reinterpret_cast<const unsigned char*>("second"), 6}));
+    ASSERT_TRUE((*port)->close());
+  });
+  while (notices.lines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_FALSE(second_open);
+  ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("job; "), 5}));
+  ASSERT_TRUE((*first)->close());
+  second.join();
+  EXPECT_EQ(testing::read_file(dir.file("printer")), "first job; second");
+  EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1 (" + dir.file("printer") +
+                                                      "): waiting for another job on this "
+                                                      "printer to end"});
 }
 
 }  // namespace

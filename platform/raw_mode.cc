@@ -28,11 +28,11 @@ RawMode::RawMode(RawMode&& other) noexcept : fd_(other.fd_), saved_(other.saved_
 
 RawMode::~RawMode() { static_cast<void>(restore()); }
 
-Result<void> RawMode::restore() {
+Result<void> RawMode::restore(When when) {
   if (!saved_) return {};
   termios saved = *saved_;
   saved_.reset();
-  if (::tcsetattr(fd_, TCSADRAIN, &saved) != 0)
+  if (::tcsetattr(fd_, when == When::drained ? TCSADRAIN : TCSANOW, &saved) != 0)
     return last_error("tcsetattr", descriptor_name(fd_));
   return {};
 }

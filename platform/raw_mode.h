@@ -25,9 +25,11 @@ class RawMode {
 
   // Whether the descriptor is a terminal that was switched.
   bool switched() const { return saved_.has_value(); }
-  // Gives the saved settings back now (waiting for the output to drain); then nothing is left
-  // for the destructor to do.
-  Result<void> restore();
+  // When the saved settings come back: once the bytes written have gone out, or at once (for a
+  // run that a signal is ending, which must not wait on a line that does not drain).
+  enum class When { drained, now };
+  // Gives the saved settings back; then nothing is left for the destructor to do.
+  Result<void> restore(When when = When::drained);
 
  private:
   RawMode(int fd, std::optional<termios> saved) : fd_(fd), saved_(saved) {}

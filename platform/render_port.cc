@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/destination_lock.h"
 #include "platform/file_descriptor_io.h"
+#include "platform/printer_waits.h"
 
 namespace platform {
 namespace {
@@ -20,10 +22,15 @@ constexpr const char* kProgramName = "pclrender";
 
 class RenderPort : public PrinterPort {
  public:
-  RenderPort(int printer, int fd, std::string name, PrinterDestination where)
-      : PrinterPort(printer), fd_(fd), name_(std::move(name)), where_(std::move(where)) {}
+  RenderPort(int printer, int fd, int held, std::string name, PrinterDestination where)
+      : PrinterPort(printer),
+        fd_(fd),
+        held_(held),
+        name_(std::move(name)),
+        where_(std::move(where)) {}
   ~RenderPort() override {
     if (fd_ >= 0) ::close(fd_);
+    if (held_ >= 0) ::close(held_);
   }
 
   Result<void> send(std::span<const unsigned char> bytes) override {
@@ -36,6 +43,8 @@ class RenderPort : public PrinterPort {
     fd_ = -1;
     Result<void> rendered = render(fd);
     ::close(fd);
+    if (held_ >= 0) ::close(held_);  // the next job may draw now
+    held_ = -1;
     return rendered;
   }
 
@@ -73,9 +82,31 @@ class RenderPort : public PrinterPort {
   }
 
   int fd_;
+  int held_;  // locked for the whole job, -1 for standard output
   std::string name_;
   PrinterDestination where_;
 };
+
+// One job at a time on a destination, as on the other printers: the PDF itself (created when
+// missing, emptied only by the render), or the directory that the PNG sheets go to, is held
+// from the opening of the job to the end of its render.
+Result<int> hold_render_destination(const PrinterDestination& where, const std::string& name) {
+  if (!where.render_png && where.render_output == "-") return -1;
+  int fd = -1;
+  if (where.render_png) {
+    std::filesystem::path dir = std::filesystem::path(where.render_output).parent_path();
+    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } else {
+    fd = ::open(where.render_output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  }
+  if (fd < 0) return last_error("open", name);
+  Result<void> held = hold_for_job(fd, name, printer_waits().notice);
+  if (!held) {
+    ::close(fd);
+    return held.error();
+  }
+  return fd;
+}
 
 }  // namespace
 
@@ -103,12 +134,18 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   if (where.render_png && !valid_png_pattern(where.render_output)) {
     return Error{"open", name, 0, "a PNG pattern holds exactly one %d and no other %"};
   }
+  Result<int> held = hold_render_destination(where, name);
+  if (!held) return held.error();
   const char* dir = std::getenv("TMPDIR");
   std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-job-XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return last_error("mkstemp", pattern);
+  if (fd < 0) {
+    Error failure = last_error("mkstemp", pattern);
+    if (*held >= 0) ::close(*held);
+    return failure;
+  }
   ::unlink(pattern.c_str());  // private: nobody else can open it, and it goes when closed
-  return std::unique_ptr<PrinterPort>(new RenderPort(printer, fd, name, where));
+  return std::unique_ptr<PrinterPort>(new RenderPort(printer, fd, *held, name, where));
 }
 
 }  // namespace platform

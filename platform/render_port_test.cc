@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "platform/notice_log.h"
 #include "platform/test_support.h"
 
 namespace platform {
@@ -14,12 +20,12 @@ using testing::TempDir;
 using testing::write_file;
 
 TEST(RenderDestination, ParsesPdfAndPng) {
-  PrinterDestination pdf = parse_destination("pdf:out/listing.pdf", 0);
+  PrinterDestination pdf = parse_destination("pdf:out/listing.pdf", 0).value();
   EXPECT_EQ(pdf.kind, PrinterDestination::Kind::render);
   EXPECT_FALSE(pdf.render_png);
   EXPECT_EQ(pdf.render_output, "out/listing.pdf");
   EXPECT_EQ(pdf.describe(0), "LPT1 (pdf:out/listing.pdf)");
-  PrinterDestination png = parse_destination("png:sheet-%d.png", 2);
+  PrinterDestination png = parse_destination("png:sheet-%d.png", 2).value();
   EXPECT_TRUE(png.render_png);
   EXPECT_EQ(png.describe(2), "LPT3 (png:sheet-%d.png)");
 }
@@ -66,28 +72,72 @@ TEST(RenderDestination, RendersTheWholeJobAtClose) {
       "\x1b"
       "E" +
       std::string(100000, 'x') + "\f";
-  ASSERT_TRUE(print_job(parse_destination("png:a b/s-%d.png", 0), job).ok());
+  TempDir out;
+  std::filesystem::create_directory(out.path() / "a b");
+  std::string pattern = out.file("a b/s-%d.png");
+  ASSERT_TRUE(print_job(parse_destination("png:" + pattern, 0).value(), job).ok());
   EXPECT_EQ(renderer.job(), job);
   // One argument each, never through a shell: the space stays inside the name.
-  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\na b/s-%d.png\n");
+  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\n" + pattern + "\n");
 }
 
 TEST(RenderDestination, FailuresNameTheDestination) {
   FakeRenderer failing(3);
   ScopedEnv program("LASERKIT_PCLRENDER", failing.script());
-  Result<void> failed = print_job(parse_destination("pdf:x.pdf", 0), "job");
+  TempDir out;
+  std::string pdf = "pdf:" + out.file("x.pdf");
+  Result<void> failed = print_job(parse_destination(pdf, 0).value(), "job");
   ASSERT_FALSE(failed.ok());
-  EXPECT_NE(failed.error().message().find("LPT1 (pdf:x.pdf)"), std::string::npos);
+  EXPECT_NE(failed.error().message().find("LPT1 (" + pdf + ")"), std::string::npos);
   EXPECT_NE(failed.error().message().find("exited with status 3"), std::string::npos);
 
   ScopedEnv missing("LASERKIT_PCLRENDER", "/nonexistent/pclrender");
-  failed = print_job(parse_destination("pdf:x.pdf", 0), "job");
+  failed = print_job(parse_destination(pdf, 0).value(), "job");
   ASSERT_FALSE(failed.ok());
   EXPECT_NE(failed.error().message().find("could not be run"), std::string::npos);
 
-  failed = print_job(parse_destination("png:sheet.png", 0), "job");
+  // A place the drawing cannot go fails the job at its start.
+  std::string nowhere = "pdf:" + out.file("missing/x.pdf");
+  failed = print_job(parse_destination(nowhere, 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "LPT1 (" + nowhere + "): No such file or directory");
+
+  failed = print_job(parse_destination("png:sheet.png", 0).value(), "job");
   ASSERT_FALSE(failed.ok());
   EXPECT_NE(failed.error().message().find("one %d"), std::string::npos);
+}
+
+// Two programs drawing into one PDF, or into PNG sheets in one directory, at the same time:
+// the second waits for the first job's render, says so, and then draws its own.
+TEST(RenderDestination, ASecondJobWaitsForTheFirstToBeDrawnAndSaysSo) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0.05");
+  TempDir out;
+  for (std::string where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
+    SCOPED_TRACE(where);
+    testing::NoticeLog notices;
+    PrinterDestination destination = parse_destination(where, 0).value();
+    auto first = open_render_port(0, destination, destination.describe(0));
+    ASSERT_TRUE(first);
+    std::atomic<bool> second_open{false};
+    std::thread second([&] {
+      auto port = open_render_port(0, destination, destination.describe(0));
+      second_open = true;
+      ASSERT_TRUE(port);
+      ASSERT_TRUE((*port)->send({reinterpret_cast<const unsigned char*>("second"), 6}));
+      ASSERT_TRUE((*port)->close());
+    });
+    while (notices.lines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(second_open);
+    ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("first"), 5}));
+    ASSERT_TRUE((*first)->close());
+    second.join();
+    EXPECT_EQ(renderer.job(), "second");
+    EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1 (" + where +
+                                                        "): waiting for another job on this "
+                                                        "printer to end"});
+  }
 }
 
 }  // namespace

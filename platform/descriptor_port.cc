@@ -1,0 +1,150 @@
+#include "platform/descriptor_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/file_descriptor_io.h"
+#include "platform/printer_waits.h"
+
+namespace platform {
+namespace {
+
+// How long an interrupted job's end may take, the wait for a write in progress included.
+constexpr std::chrono::milliseconds kInterruptedEndLimit{2000};
+
+std::mutex g_job_end_mutex;
+std::string g_job_end;
+
+std::string interrupted_job_end() {
+  std::lock_guard lock(g_job_end_mutex);
+  return g_job_end;
+}
+
+int milliseconds_until(std::chrono::steady_clock::time_point when) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      when - std::chrono::steady_clock::now());
+  return static_cast<int>(std::max<long long>(0, left.count()));
+}
+
+}  // namespace
+
+void end_interrupted_jobs_with(std::string_view bytes) {
+  std::lock_guard lock(g_job_end_mutex);
+  g_job_end = std::string(bytes);
+}
+
+DescriptorPort::DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
+                               std::optional<RawMode> raw)
+    : PrinterPort(printer),
+      notice_(printer_waits().notice),
+      fd_(fd),
+      name_(std::move(name)),
+      waiting_(waiting),
+      raw_(std::move(raw)),
+      on_interrupt_(std::in_place, [this] { end_interrupted_job(); }) {}
+
+DescriptorPort::~DescriptorPort() {
+  on_interrupt_.reset();
+  if (fd_ >= 0) ::close(fd_);
+}
+
+ssize_t DescriptorPort::write_some(std::span<const unsigned char> bytes) {
+  return ::write(fd_, bytes.data(), bytes.size());
+}
+
+Result<void> DescriptorPort::send(std::span<const unsigned char> bytes) {
+  std::unique_lock lock(writing_);
+  while (!bytes.empty()) {
+    if (interrupted_) return Error{write_call(), name_, 0, "the job was interrupted"};
+    ssize_t written = write_some(bytes);
+    if (written >= 0) {
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN || waiting_ != Waiting::watched) return last_error(write_call(), name_);
+    // The end of an interrupted job may be sent while this waits.
+    lock.unlock();
+    Result<void> room = wait_for_room();
+    lock.lock();
+    if (!room) return room;
+  }
+  return {};
+}
+
+// Waits until the printer takes bytes again; says so once when it has taken none for a while.
+Result<void> DescriptorPort::wait_for_room() {
+  auto tell_at = std::chrono::steady_clock::now() + notice_;
+  for (;;) {
+    pollfd watch{fd_, static_cast<short>(listens() ? POLLOUT | POLLIN : POLLOUT), 0};
+    int ready = ::poll(&watch, 1, told_ ? -1 : milliseconds_until(tell_at));
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return last_error("poll", name_);
+    }
+    if (ready == 0) {
+      tell_waiting(name_ + ": the printer has taken nothing for " + seconds_text(notice_) +
+                   "; still waiting");
+      told_ = true;
+      continue;
+    }
+    if (watch.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return {};
+    take_replies();
+  }
+}
+
+Result<void> DescriptorPort::close() {
+  if (fd_ < 0) return {};
+  // A signal during the last waits still gives a terminal back its settings.
+  Result<void> ended = finish();
+  if (raw_) {
+    while (::tcdrain(fd_) != 0 && errno == EINTR) {
+    }
+    std::lock_guard lock(restoring_);
+    Result<void> restored = raw_->restore(RawMode::When::now);
+    if (ended && !restored) ended = restored;
+  }
+  on_interrupt_.reset();
+  Result<void> closed = close_descriptor();
+  return ended ? closed : ended;
+}
+
+Result<void> DescriptorPort::close_descriptor() {
+  int fd = fd_;
+  fd_ = -1;
+  return platform::close_descriptor(fd, name_);
+}
+
+// Runs on the interrupt thread: stops the job's writes, sends its end as far as the printer
+// takes it within the limit, and gives a terminal back its settings.
+void DescriptorPort::end_interrupted_job() {
+  auto give_up_at = std::chrono::steady_clock::now() + kInterruptedEndLimit;
+  std::unique_lock lock(writing_, std::defer_lock);
+  bool between_writes = lock.try_lock_until(give_up_at);
+  interrupted_ = true;
+  std::string job_end = interrupted_job_end();
+  if (between_writes && !job_end.empty()) {
+    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    std::span<const unsigned char> rest(reinterpret_cast<const unsigned char*>(job_end.data()),
+                                        job_end.size());
+    while (!rest.empty() && std::chrono::steady_clock::now() < give_up_at) {
+      ssize_t written = write_some(rest);
+      if (written >= 0) {
+        rest = rest.subspan(static_cast<std::size_t>(written));
+      } else if (errno == EAGAIN) {
+        pollfd watch{fd_, POLLOUT, 0};
+        ::poll(&watch, 1, std::min(milliseconds_until(give_up_at), 10));
+      } else if (errno != EINTR) {
+        break;
+      }
+    }
+  }
+  std::lock_guard restoring(restoring_);
+  if (raw_) static_cast<void>(raw_->restore(RawMode::When::now));
+}
+
+}  // namespace platform

@@ -1,0 +1,329 @@
+// Each printing program against printers that take the job, hang up part way, reset, never
+// read or never answer, a printer address that cannot be one, a serial line, and a file that
+// many jobs print to at once: the exit status and the message say what happened, and nothing
+// is reported as printed that was not.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "picprint/test_pictures.h"
+#include "platform/loopback_printer.h"
+#include "platform/pseudo_terminal.h"
+#include "platform/test_support.h"
+
+namespace {
+
+using Behaviour = platform::testing::LoopbackPrinter::Behaviour;
+using platform::testing::read_file;
+using platform::testing::TempDir;
+using platform::testing::write_file;
+using namespace std::chrono_literals;
+
+// A program started in the background, its output kept in files.
+class ProgramRun {
+ public:
+  ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& directory, const std::vector<std::string>& settings) {
+    // Everything the child needs is made here: between fork and exec it only makes system
+    // calls, since a thread of this process (a test printer's) may hold a lock at the fork.
+    std::string out_file = io_.file("out");
+    std::string err_file = io_.file("err");
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      std::string_view setting(*entry);
+      bool ours = false;
+      for (std::string_view name : {"LPT1", "LPT2", "LPT3", "LASERKIT_CONNECT_TIMEOUT",
+                                    "LASERKIT_CLOSE_TIMEOUT", "LASERKIT_NOTICE_DELAY"}) {
+        ours = ours || (setting.starts_with(name) && setting.substr(name.size()).starts_with('='));
+      }
+      if (!ours) environment.emplace_back(setting);
+    }
+    environment.insert(environment.end(), settings.begin(), settings.end());
+    std::vector<char*> envp;
+    for (std::string& setting : environment) envp.push_back(setting.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) {
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    child_ = ::fork();
+    if (child_ == 0) {
+      int in = ::open("/dev/null", O_RDONLY);
+      int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (::chdir(directory.c_str()) != 0) ::_exit(126);
+      ::execve(program.c_str(), argv.data(), envp.data());
+      ::_exit(127);
+    }
+  }
+  ~ProgramRun() {
+    if (child_ > 0 && !ended_) {
+      ::kill(child_, SIGKILL);
+      wait();
+    }
+  }
+
+  // The wait status.
+  int wait() {
+    if (!ended_) {
+      ::waitpid(child_, &status_, 0);
+      ended_ = true;
+    }
+    return status_;
+  }
+  int exit_code() {
+    int status = wait();
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  void signal(int number) { ::kill(child_, number); }
+  std::string out() const { return read_file(io_.file("out")); }
+  std::string err() const { return read_file(io_.file("err")); }
+
+  // Waits for `text` on standard error; only a failing test sees the end of the wait.
+  bool says(const std::string& text) const {
+    auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (err().find(text) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+    return true;
+  }
+
+ private:
+  TempDir io_;
+  pid_t child_ = -1;
+  int status_ = 0;
+  bool ended_ = false;
+};
+
+struct Program {
+  const char* name;
+  std::string path;
+  std::vector<std::string> arguments;
+  int printer_failed;  // the exit status when the printer fails
+};
+
+// The three programs, each with a job of its own in `dir`: a short listing, a picture, a file.
+std::vector<Program> programs(const TempDir& dir, std::size_t size) {
+  std::string text;
+  for (int i = 0; text.size() < size; ++i)
+    text += "line " + std::to_string(i) + " of the listing\n";
+  write_file(dir.file("notes.txt"), text);
+  write_file(dir.file("sunrise.mac"), picprint::testing::bare_picture(picprint::testing::pack_rows(
+                                          picprint::testing::pattern_rows(720))));
+  std::string pcl =
+      "\x1b"
+      "E";
+  while (pcl.size() < size) pcl += static_cast<char>(pcl.size() * 7);
+  write_file(dir.file("job.pcl"), pcl);
+  return {{"twoup", TWOUP_PROGRAM, {"notes.txt"}, 255},
+          {"zov", ZOV_PROGRAM, {"sunrise.mac", "LPT1"}, 1},
+          {"lpcopy", LPCOPY_PROGRAM, {"job.pcl"}, 3}};
+}
+
+// What a program sends when all goes well, kept in a file.
+std::string job_of(const Program& program, const TempDir& dir) {
+  std::string spool = dir.file(std::string(program.name) + ".spool");
+  ProgramRun run(program.path, program.arguments, dir.path().string(), {"LPT1=" + spool});
+  EXPECT_EQ(run.exit_code(), 0) << run.err();
+  return read_file(spool);
+}
+
+TEST(Delivery, APrinterThatHangsUpOrResetsIsAFailedJobNamedInTheMessage) {
+  TempDir dir;
+  for (const Program& program : programs(dir, 34'000)) {
+    for (Behaviour behaviour : {Behaviour::closes_early, Behaviour::resets}) {
+      SCOPED_TRACE(std::string(program.name) +
+                   (behaviour == Behaviour::resets ? ", reset" : ", hang-up"));
+      platform::testing::LoopbackPrinter printer(behaviour, 4096);
+      ProgramRun run(program.path, program.arguments, dir.path().string(),
+                     {"LPT1=" + printer.uri()});
+      EXPECT_EQ(run.exit_code(), program.printer_failed);
+      std::string expected = program.name == std::string("zov")
+                                 ? "output file: "  // zov's messages give the reason alone
+                                 : "LPT1 (" + printer.uri() + "): ";
+      EXPECT_NE(run.err().find(expected), std::string::npos) << run.err();
+      EXPECT_LE(printer.received().size(), 4096u);
+    }
+  }
+}
+
+TEST(Delivery, APrinterThatTakesTheJobGetsAllOfIt) {
+  TempDir dir;
+  for (const Program& program : programs(dir, 34'000)) {
+    SCOPED_TRACE(program.name);
+    platform::testing::LoopbackPrinter printer(Behaviour::receives, 0, "@PJL INFO STATUS\r\n");
+    ProgramRun run(program.path, program.arguments, dir.path().string(), {"LPT1=" + printer.uri()});
+    EXPECT_EQ(run.exit_code(), 0) << run.err();
+    std::string received = printer.received();
+    std::string expected = job_of(program, dir);
+    if (program.name == std::string("twoup")) {
+      // The headers carry the time of the run.
+      EXPECT_EQ(received.size(), expected.size());
+    } else {
+      EXPECT_EQ(received, expected);
+    }
+  }
+}
+
+TEST(Delivery, APrinterThatCannotBeOrNeverAnswersFailsTheOpenByName) {
+  TempDir dir;
+  platform::testing::LoopbackPrinter silent(Behaviour::never_accepts);
+  struct Case {
+    std::string uri;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"socket://127.0.0.1:84907", "the port is not a number from 1 to 65535"},
+      {"socket://[::1]:-1", "the port is not a number from 1 to 65535"},
+      {silent.uri(), "no answer in 0.3 s"},
+  };
+  for (const Program& program : programs(dir, 1000)) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(program.name) + " " + c.uri);
+      ProgramRun run(program.path, program.arguments, dir.path().string(),
+                     {"LPT1=" + c.uri, "LASERKIT_CONNECT_TIMEOUT=0.3"});
+      EXPECT_EQ(run.exit_code(), program.printer_failed);
+      EXPECT_NE(run.err().find(c.reason), std::string::npos) << run.err();
+      if (program.name != std::string("zov")) {
+        EXPECT_NE(run.err().find("LPT1 (" + c.uri + "): " + c.reason), std::string::npos);
+      }
+    }
+  }
+}
+
+// twoup's job is left mid-page in landscape at 17 characters per inch: a signal must not end it
+// without the reset that its jobs end with.
+TEST(Delivery, AnInterruptedListingEndsWithItsResetAndTheRunEndsByTheSignal) {
+  TempDir dir;
+  std::string text;
+  while (text.size() < (24u << 20))
+    text += "a line of a listing longer than the printer can hold\n";
+  write_file(dir.file("long.txt"), text);
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    platform::testing::LoopbackPrinter printer(Behaviour::never_reads);
+    ProgramRun run(TWOUP_PROGRAM, {"long.txt"}, dir.path().string(),
+                   {"LPT1=" + printer.uri(), "LASERKIT_NOTICE_DELAY=0.2"});
+    ASSERT_TRUE(run.says("twoup: LPT1 (" + printer.uri() +
+                         "): the printer has taken nothing for 0.2 s; still waiting\n"));
+    run.signal(number);
+    printer.release();
+    int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), number);
+    std::string received = printer.received();
+    EXPECT_TRUE(
+        received.starts_with("\x1b"
+                             "E\x1b&l1O"));
+    EXPECT_TRUE(
+        received.ends_with("\r\x1b"
+                           "E"));
+    EXPECT_LT(received.size(), text.size());
+  }
+}
+
+TEST(Delivery, AStalledPrinterIsToldOnceAndASignalStillEndsTheRun) {
+  TempDir dir;
+  for (const Program& program : programs(dir, 24u << 20)) {
+    if (program.name == std::string("zov")) continue;  // a picture fits in the buffers
+    SCOPED_TRACE(program.name);
+    platform::testing::LoopbackPrinter printer(Behaviour::never_reads);
+    ProgramRun run(program.path, program.arguments, dir.path().string(),
+                   {"LPT1=" + printer.uri(), "LASERKIT_NOTICE_DELAY=0.1"});
+    std::string notice = std::string(program.name) + ": LPT1 (" + printer.uri() +
+                         "): the printer has taken nothing for 0.1 s; still waiting\n";
+    ASSERT_TRUE(run.says(notice));
+    std::this_thread::sleep_for(300ms);
+    run.signal(SIGTERM);
+    int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    std::string err = run.err();
+    EXPECT_EQ(err.find(notice), err.rfind(notice)) << err;
+  }
+}
+
+TEST(Delivery, ASerialLineAsLpt1GetsTheJobByteForByte) {
+  platform::testing::PseudoTerminal line;
+  if (!line.ok()) GTEST_SKIP() << "no pseudo-terminal available";
+  TempDir dir;
+  std::size_t expected_size = 0;
+  std::string expected;
+  for (const Program& program : programs(dir, 34'000)) {
+    SCOPED_TRACE(program.name);
+    if (program.name == std::string("twoup")) continue;  // its headers carry the time
+    expected += job_of(program, dir);
+    ProgramRun run(program.path, program.arguments, dir.path().string(), {"LPT1=" + line.name()});
+    EXPECT_EQ(run.exit_code(), 0) << run.err();
+    expected_size = expected.size();
+    EXPECT_EQ(line.received(expected_size), expected);
+  }
+}
+
+TEST(Delivery, TwentyJobsPrintedAtOnceToOneFileLandWholeOneAfterAnother) {
+  TempDir dir;
+  std::vector<std::string> jobs;
+  for (int i = 0; i < 20; ++i) {
+    std::string job = "job " + std::to_string(i) + ":";
+    while (job.size() < 300'000) job += static_cast<char>('a' + i);
+    write_file(dir.file("job" + std::to_string(i)), job);
+    jobs.push_back(job);
+  }
+  std::vector<std::unique_ptr<ProgramRun>> runs;
+  for (int i = 0; i < 20; ++i) {
+    runs.push_back(std::make_unique<ProgramRun>(
+        LPCOPY_PROGRAM, std::vector<std::string>{"job" + std::to_string(i)}, dir.path().string(),
+        std::vector<std::string>{"LPT1=" + dir.file("printer")}));
+  }
+  for (auto& run : runs) EXPECT_EQ(run->exit_code(), 0) << run->err();
+  std::string printed = read_file(dir.file("printer"));
+  ASSERT_EQ(printed.size(), 20 * 300'000u);
+  std::vector<std::string> landed;
+  for (std::size_t at = 0; at < printed.size(); at += 300'000)
+    landed.push_back(printed.substr(at, 300'000));
+  std::sort(landed.begin(), landed.end());
+  std::sort(jobs.begin(), jobs.end());
+  EXPECT_TRUE(landed == jobs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
+  TempDir dir;
+  write_file(dir.file("job.pcl"),
+             "\x1b"
+             "Ewaiting job");
+  write_file(dir.file("printer"), "the job ahead");
+  int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_EQ(::flock(ahead, LOCK_EX), 0);
+  ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
+                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1"});
+  ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +
+                       "): waiting for another job on this printer to end\n"));
+  run.signal(SIGINT);
+  int status = run.wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  ::close(ahead);
+  EXPECT_EQ(read_file(dir.file("printer")), "the job ahead");
+}
+
+}  // namespace

@@ -85,18 +85,16 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
       target_(std::move(other.target_)),
       dpi_(other.dpi_),
       stream_(std::move(other.stream_)),
-      owns_fd_(other.owns_fd_),
+      file_(std::move(other.file_)),
       pdf_(other.pdf_),
       fonts_(std::move(other.fonts_)),
       pages_written_(other.pages_written_),
       error_(std::move(other.error_)) {
   other.pdf_ = nullptr;
-  other.owns_fd_ = false;
 }
 
 CairoRenderer::~CairoRenderer() {
   if (pdf_) cairo_surface_destroy(pdf_);
-  if (owns_fd_) ::close(stream_->fd);
 }
 
 CairoRenderer CairoRenderer::pdf(std::string path, int fd) {
@@ -119,12 +117,12 @@ bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
 bool CairoRenderer::open_pdf(double width, double height) {
   std::string name = target_.empty() ? "standard output" : target_;
   if (!target_.empty()) {
-    stream_->fd = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    file_ = std::make_unique<ReplacedFile>(target_);
+    stream_->fd = file_->fd();
     if (stream_->fd < 0) {
-      stream_->error = errno;
+      stream_->error = file_->error();
       return fail(name, CAIRO_STATUS_WRITE_ERROR);
     }
-    owns_fd_ = true;
   }
   pdf_ = cairo_pdf_surface_create_for_stream(write_to_stream, stream_.get(), width, height);
   cairo_status_t status = cairo_surface_status(pdf_);
@@ -240,8 +238,16 @@ bool CairoRenderer::emit(const Page& page) {
   draw(cr, page, scale, false);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_write_to_png(surface, name.c_str());
+  ReplacedFile file(name);
+  *stream_ = Stream{file.fd(), file.error()};
+  if (status == CAIRO_STATUS_SUCCESS) {
+    status = file.fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
+                           : cairo_surface_write_to_png_stream(surface, write_to_stream, stream_.get());
+  }
   cairo_surface_destroy(surface);
+  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file.commit()) != 0) {
+    status = CAIRO_STATUS_WRITE_ERROR;
+  }
   if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
   ++pages_written_;
   return true;
@@ -255,12 +261,10 @@ bool CairoRenderer::finish() {
   cairo_surface_destroy(pdf_);
   pdf_ = nullptr;
   if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
-  if (owns_fd_) {
-    owns_fd_ = false;
-    if (::close(stream_->fd) != 0) {
-      stream_->error = errno;
-      return fail(name, CAIRO_STATUS_WRITE_ERROR);
-    }
+  if (file_) {
+    stream_->error = file_->commit();
+    file_.reset();
+    if (stream_->error != 0) return fail(name, CAIRO_STATUS_WRITE_ERROR);
   }
   return error_.empty();
 }

@@ -7,6 +7,7 @@
 
 #include "pclrender/font_library.h"
 #include "pclrender/page.h"
+#include "pclrender/replaced_file.h"
 
 namespace pclrender {
 
@@ -14,8 +15,8 @@ namespace pclrender {
 // resolution), or one PNG file per sheet at a chosen resolution.
 class CairoRenderer : public PageSink {
  public:
-  // A PDF written to `path` (created or emptied at the first sheet), or to the open
-  // descriptor `fd` when the path is empty.
+  // A PDF written to `path` (it replaces the file there once complete), or to the open
+  // descriptor `fd` when the path is empty. Each PNG file, too, replaces its name once complete.
   static CairoRenderer pdf(std::string path, int fd = -1);
   // PNG files named by `pattern`, whose one "%d" becomes the sheet number.
   static CairoRenderer png(std::string pattern, double dpi);
@@ -50,7 +51,7 @@ class CairoRenderer : public PageSink {
   std::string target_;
   double dpi_;
   std::unique_ptr<Stream> stream_;
-  bool owns_fd_ = false;
+  std::unique_ptr<ReplacedFile> file_;  // the PDF's file, when it goes to a path
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
   int pages_written_ = 0;

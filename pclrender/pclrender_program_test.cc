@@ -3,10 +3,14 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "pclrender/cairo_renderer.h"
 #include "pclrender/interpreter.h"
@@ -381,6 +385,37 @@ TEST(PclrenderProgram, FailuresAreReported) {
   auto full = run_program(PCLRENDER_PROGRAM, {"job.pcl", "-o", "/dev/full"}, dir.path());
   EXPECT_EQ(full.exit_code, 1);
   EXPECT_NE(full.err.find("/dev/full"), std::string::npos) << full.err;
+}
+
+// A drawing cut short (Ctrl+C while the job still comes in) leaves the file that was there, and
+// neither a half-written PDF nor its temporary file.
+TEST(PclrenderProgram, AnInterruptedDrawingLeavesTheFileThatWasThere) {
+  TempDir dir;
+  write_file(dir.path() / "out.pdf", "yesterday's PDF");
+  auto temporaries = [&] {
+    int found = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      found += entry.path().filename().string().starts_with(".out.pdf.");
+    }
+    return found;
+  };
+  platform::testing::StartedProgram render(PCLRENDER_PROGRAM, {"-", "-o", "out.pdf"}, dir.path(),
+                                           {});
+  render.write("first sheet\f");  // drawn as soon as it is ejected
+  for (int i = 0; i < 500 && temporaries() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_EQ(temporaries(), 1);
+  ::kill(render.pid(), SIGINT);
+  EXPECT_EQ(render.finish().exit_code, -1);
+  EXPECT_EQ(read_file(dir.path() / "out.pdf"), "yesterday's PDF");
+  EXPECT_EQ(temporaries(), 0);
+
+  // Complete, it takes the name.
+  auto whole = run_program(PCLRENDER_PROGRAM, {"-", "-o", "out.pdf"}, dir.path(), {}, "a\f");
+  ASSERT_EQ(whole.exit_code, 0) << whole.err;
+  EXPECT_TRUE(read_file(dir.path() / "out.pdf").starts_with("%PDF"));
+  EXPECT_EQ(temporaries(), 0);
 }
 
 }  // namespace

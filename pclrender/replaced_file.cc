@@ -1,0 +1,70 @@
+#include "pclrender/replaced_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace pclrender {
+namespace {
+
+// The folder part of a path, with its last slash; empty for a name in the current folder.
+std::string folder_of(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+mode_t creation_mode() {
+  mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+}  // namespace
+
+ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
+  struct stat existing {};
+  bool in_place = ::stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
+  if (!in_place) {
+    std::size_t slash = path_.rfind('/');
+    std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    auto temporary = std::make_unique<std::string>(folder_of(path_) + "." + base + ".XXXXXX");
+    int fd = ::mkostemp(temporary->data(), O_CLOEXEC);
+    if (fd >= 0) {
+      // As the file would have been created: its mode from the umask, not mkstemp's 0600.
+      ::fchmod(fd, creation_mode());
+      fd_ = fd;
+      temporary_ = std::move(temporary);
+      const std::string* name = temporary_.get();
+      on_interrupt_ = std::make_unique<platform::InterruptAction>(
+          [name] { ::unlink(name->c_str()); });
+      return;
+    }
+  }
+  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd_ < 0) error_ = errno;
+}
+
+ReplacedFile::~ReplacedFile() {
+  if (fd_ >= 0) ::close(fd_);
+  if (temporary_) ::unlink(temporary_->c_str());
+}
+
+int ReplacedFile::commit() {
+  if (fd_ < 0) return error_ ? error_ : EBADF;
+  int result = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  if (temporary_) {
+    if (result == 0 && std::rename(temporary_->c_str(), path_.c_str()) != 0) result = errno;
+    if (result == 0) {
+      on_interrupt_.reset();  // first: the action reads the temporary name
+      temporary_.reset();
+    }
+  }
+  return result;
+}
+
+}  // namespace pclrender

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/interrupt.h"
+
+namespace pclrender {
+
+// An output file written whole or not at all: the bytes go to a temporary file beside it, which
+// takes the file's name only once complete, so that a drawing cut short (a signal, a full disk)
+// leaves the file that was there before and no half-written one. A name that exists and is not
+// a regular file (a device, a pipe), or a folder where no temporary file can be made, is
+// written in place.
+class ReplacedFile {
+ public:
+  explicit ReplacedFile(std::string path);
+  ~ReplacedFile();
+  ReplacedFile(const ReplacedFile&) = delete;
+  ReplacedFile& operator=(const ReplacedFile&) = delete;
+
+  // The descriptor to write to; -1 when the file could not be opened, with error().
+  int fd() const { return fd_; }
+  // The errno of the failure to open, 0 when open.
+  int error() const { return error_; }
+  // Closes the file and gives it its name: 0, or the errno of what failed.
+  int commit();
+
+ private:
+  std::string path_;
+  // Where the bytes go until commit(): held apart, for the interrupt action to remove.
+  std::unique_ptr<std::string> temporary_;
+  int fd_ = -1;
+  int error_ = 0;
+  std::unique_ptr<platform::InterruptAction> on_interrupt_;
+};
+
+}  // namespace pclrender

@@ -272,6 +272,20 @@ TEST_F(Filters, BadCommandLinesAndInputsFail) {
   }
 }
 
+// Asked by a person: usage and version on standard output, and nothing else done.
+TEST_F(Filters, HelpAndVersionAnswerOnStandardOutput) {
+  for (const char* filter : {LISTING_FILTER, MARKER_FILTER, PICTURE_FILTER}) {
+    SCOPED_TRACE(filter);
+    auto help = run_program(filter, {"--help"}, dir_.path());
+    EXPECT_EQ(help.exit_code, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: laserkit-")) << help.out;
+    EXPECT_EQ(help.err, "");
+    auto version = run_program(filter, {"--version"}, dir_.path());
+    EXPECT_EQ(version.exit_code, 0);
+    EXPECT_NE(version.out.find("(laserkit) "), std::string::npos) << version.out;
+  }
+}
+
 TEST_F(Filters, APrinterThatTakesNothingFailsTheJob) {
   std::string text = file("big.txt", lines(30000));
   for (const char* filter : {LISTING_FILTER, MARKER_FILTER}) {

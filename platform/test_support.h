@@ -84,6 +84,21 @@ inline void write_file(const std::filesystem::path& path, const std::string& byt
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// In a forked child: runs `program` in `directory` with extra environment settings
+// ("NAME=VALUE"); ends the child with 126 or 127 when it cannot.
+[[noreturn]] inline void exec_program(const std::string& program,
+                                      const std::vector<std::string>& arguments,
+                                      const std::filesystem::path& directory,
+                                      const std::vector<std::string>& settings) {
+  if (::chdir(directory.c_str()) != 0) ::_exit(126);
+  for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  ::execv(program.c_str(), argv.data());
+  ::_exit(127);
+}
+
 struct ProgramRun {
   int exit_code = -1;  // -1 when the program did not end normally
   std::string out;
@@ -106,14 +121,7 @@ inline ProgramRun run_program(const std::string& program, const std::vector<std:
     ::dup2(in, 0);
     ::dup2(out, 1);
     ::dup2(err, 2);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    exec_program(program, arguments, directory, settings);
   }
   int status = 0;
   ::waitpid(child, &status, 0);
@@ -142,15 +150,7 @@ class StartedProgram {
       ::dup2(out, 1);
       ::dup2(err, 2);
       ::close(input[1]);
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
-      std::vector<char*> argv{const_cast<char*>(program.c_str())};
-      for (const std::string& argument : arguments) {
-        argv.push_back(const_cast<char*>(argument.c_str()));
-      }
-      argv.push_back(nullptr);
-      ::execv(program.c_str(), argv.data());
-      ::_exit(127);
+      exec_program(program, arguments, directory, settings);
     }
     ::close(input[0]);
     input_ = input[1];

@@ -68,14 +68,7 @@ inline Run launch(const std::string& program,
     ::dup2(err, 2);
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
     if (terminal >= 0) ::close(terminal);
-    if (::chdir(directory.c_str()) != 0) ::_exit(126);
-    for (const std::string& setting : settings) ::putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    ::execv(program.c_str(), argv.data());
-    ::_exit(127);
+    platform::testing::exec_program(program, arguments, directory, settings);
   }
   if (pipe_ends[0] >= 0) {
     ::close(pipe_ends[0]);

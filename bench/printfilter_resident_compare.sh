@@ -90,7 +90,8 @@ def timed(command, directory):
         os.remove(lpt1)
     env = dict(os.environ, ZENKO_RUNTIME_DIR=directory, LPT1=lpt1)
     start = time.perf_counter()
-    subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(command, env=env, check=True, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
     return time.perf_counter() - start
 
 print(f"{'job':<24s} {'yardstick s':>12s} {'on s':>10s} {'ratio':>8s}")

@@ -407,6 +407,10 @@ TEST(PclrenderProgram, AnInterruptedDrawingLeavesTheFileThatWasThere) {
   }
   ASSERT_EQ(temporaries(), 1);
   ::kill(render.pid(), SIGINT);
+  // The job's end must not come first: the input stays open until the signal has done its work.
+  for (int i = 0; i < 500 && temporaries() != 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   EXPECT_EQ(render.finish().exit_code, -1);
   EXPECT_EQ(read_file(dir.path() / "out.pdf"), "yesterday's PDF");
   EXPECT_EQ(temporaries(), 0);

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdlib>
 #include <iterator>
 #include <map>
 #include <mutex>
@@ -77,6 +78,12 @@ class Registry {
       fork_handled_ = true;
       ::pthread_atfork([] { registry().before_fork(); }, [] { registry().after_fork_in_parent(); },
                        [] { registry().after_fork_in_child(); });
+      // A run that a signal is ending does not end otherwise: a program that gets to its exit
+      // while the actions run waits there for the signal, which the watching thread sends.
+      std::atexit([] {
+        if (g_signal.load() == 0) return;
+        for (;;) ::pause();
+      });
     }
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return;
     // Returns once the thread runs: a fork while it is still starting up could leave the

@@ -14,6 +14,8 @@ namespace platform {
 // (never block on a printer that does not read) and touch only what its holder keeps for it.
 // A holder that goes away first unregisters, and waits for an action of its that is running;
 // an action that waits for its own holder to finish its job leaves the other holders free.
+// A program that reaches its exit while the actions run waits there: the run ends by the signal
+// all the same, never with an exit status that would pass for a run of its own.
 class InterruptAction {
  public:
   explicit InterruptAction(std::function<void()> action);

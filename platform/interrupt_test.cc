@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,23 @@ TEST(Interrupt, AHolderGoesWhileAnotherHoldersActionRuns) {
   });
   ASSERT_TRUE(WIFSIGNALED(end.status));
   EXPECT_EQ(end.written, "job done");
+}
+
+// The program finishes (its job given up, say) while the actions still run: it ends by the
+// signal all the same, not with its own exit status.
+TEST(Interrupt, AProgramThatExitsMeanwhileEndsByTheSignal) {
+  ChildEnd end = run_child([](int out) {
+    InterruptAction slow([out] {
+      ::usleep(200000);
+      [[maybe_unused]] auto n = ::write(out, "ended", 5);
+    });
+    ::kill(::getpid(), SIGTERM);
+    while (interrupt_signal() == 0) ::usleep(1000);
+    std::exit(3);
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status)) << "exit status " << WEXITSTATUS(end.status);
+  EXPECT_EQ(WTERMSIG(end.status), SIGTERM);
+  EXPECT_EQ(end.written, "ended");
 }
 
 TEST(Interrupt, AForkedChildRunsOnlyItsOwnActions) {

@@ -61,7 +61,8 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::P
   if (!*found) return Straight();
   ResidentClient& client = **found;
   Result<Handler> printer_vector = client.get_vector(kPrinterVector);
-  // A copy that goes while it is asked counts as none.
+  // A signal ends the job; a copy that goes while it is asked counts as none.
+  if (!printer_vector && printer_vector.error().code == EINTR) return printer_vector.error();
   if (!printer_vector || *printer_vector != kFilterEntry) return Straight();
   // What the filter sends goes to printer 0. The destinations come first, the state second.
   std::unique_ptr<platform::PrinterPort> own_printer;

@@ -64,6 +64,12 @@ Marks quiet_run_ends(Block block) {
 
 static_assert(!ends_quiet_run('\r') && !ends_quiet_run('\n'));
 
+// Most blocks hold no byte below 20h but line ends, and no bar; only those that do need the
+// exact test of quiet_run_ends.
+Block may_end_run(Block block) {
+  return ((block < 0x20) & (block != '\r') & (block != '\n')) | (block == kMarkerBar);
+}
+
 // The bytes that, right after a bar, make a marker go on: digits (by class) and the marker
 // letters. After any other byte the marker is abandoned, and both bytes go out as they came;
 // "||" goes out as it came too.
@@ -89,17 +95,24 @@ const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* en
   if constexpr (std::endian::native == std::endian::little) {
     while (end - at >= 16) {
       Block block = load_block(at);
-      std::size_t taken = 0;  // bytes of the block that belong to the run for certain
-      // Most blocks hold no byte below 20h but line ends, and no bar; only those that do need
-      // the exact test.
-      Block maybe = ((block < 0x20) & (block != '\r') & (block != '\n')) | (block == kMarkerBar);
-      if (marks_of(maybe).any()) {
-        for (std::uint32_t stops = quiet_run_ends(block).bits(); stops != 0; stops &= stops - 1) {
-          auto stop = static_cast<std::size_t>(std::countr_zero(stops));
-          if (stop < taken) continue;  // the byte after a bar that passes, taken with it
-          if (ends_at(at + stop)) return at + stop;
-          taken = stop + 2;  // which may reach into the next block
+      if (!marks_of(may_end_run(block)).any()) {
+        at += 16;
+        // Text goes on so, as most of a listing does: four blocks at a time.
+        while (end - at >= 64 && !marks_of(may_end_run(load_block(at)) |
+                                           may_end_run(load_block(at + 16)) |
+                                           may_end_run(load_block(at + 32)) |
+                                           may_end_run(load_block(at + 48)))
+                                      .any()) {
+          at += 64;
         }
+        continue;
+      }
+      std::size_t taken = 0;  // bytes of the block that belong to the run for certain
+      for (std::uint32_t stops = quiet_run_ends(block).bits(); stops != 0; stops &= stops - 1) {
+        auto stop = static_cast<std::size_t>(std::countr_zero(stops));
+        if (stop < taken) continue;  // the byte after a bar that passes, taken with it
+        if (ends_at(at + stop)) return at + stop;
+        taken = stop + 2;  // which may reach into the next block
       }
       at += std::max<std::size_t>(16, taken);
     }

@@ -74,6 +74,10 @@ class Listener:
     def __init__(self, hangs_up=False):
         self.hangs_up = hangs_up
         self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        if hangs_up:
+            # A small window, as a busy printer's: the job cannot all wait in the sockets' buffers
+            # before the reset, so the sender sees it.
+            self.server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(4)
         self.server.settimeout(0.2)
@@ -550,13 +554,13 @@ def main():
         def listing_the_printer_will_not_take():
             long_listing = os.path.join(work, "long.txt")
             with open(long_listing, "wb") as f:
-                f.write(listing_text * 20)
+                f.write(listing_text * 100)
             job = server.print_file("hangup", long_listing)
             state = server.wait_for_job(job)
             check(state != "completed", "a job that the printer did not take ended completed")
             check(any(line.startswith("E ") for line in server.log_of_job(job)),
                   "no error logged for the job" + server.log_tail())
-            check(page_log_sheets(server, "hangup", job) != sheets * 20,
+            check(page_log_sheets(server, "hangup", job) != sheets * 100,
                   "the page log counts every sheet of a job that the printer did not take")
 
         # Marked-up text: what the marker filter gives for the file, from a fresh state.

@@ -40,7 +40,8 @@ class Registry {
     start();
     int id = next_id_++;
     actions_.emplace(id, std::move(action));
-    if (actions_.size() == 1) catch_signals();
+    // Without a watching thread (no pipe to wake it) the signals keep acting as before.
+    if (actions_.size() == 1 && g_wake[0] >= 0) catch_signals();
     return id;
   }
 
@@ -58,7 +59,7 @@ class Registry {
   void before_fork() { mutex_.lock(); }
   void after_fork_in_parent() { mutex_.unlock(); }
   void after_fork_in_child() {
-    if (!actions_.empty()) restore_signals();
+    restore_signals();
     actions_.clear();
     for (int& end : g_wake) {
       if (end >= 0) ::close(end);
@@ -98,6 +99,7 @@ class Registry {
   }
 
   void catch_signals() {
+    catching_ = true;
     struct sigaction caught {};
     caught.sa_handler = on_signal;
     sigemptyset(&caught.sa_mask);
@@ -108,6 +110,8 @@ class Registry {
   }
 
   void restore_signals() {
+    if (!catching_) return;
+    catching_ = false;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
       ::sigaction(kSignals[i], &previous_[i], nullptr);
     }
@@ -162,6 +166,7 @@ class Registry {
   std::condition_variable finished_;
   int running_ = kNone;
   bool started_ = false;
+  bool catching_ = false;  // the signals go to on_signal, their dispositions kept in previous_
   bool fork_handled_ = false;
   int next_id_ = 0;
   std::map<int, std::function<void()>> actions_;

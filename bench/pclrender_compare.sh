@@ -26,17 +26,8 @@ open(path, "w").write("\n".join(lines) + "\n")
 PY
 }
 
-seconds() {  # best of three wall-clock runs of a shell command
-  local best=
-  for _ in 1 2 3; do
-    local start end
-    start=$(date +%s.%N)
-    bash -c "$1" > /dev/null 2>&1
-    end=$(date +%s.%N)
-    best=$(echo "$start $end ${best:-999}" | awk '{t = $2 - $1; print (t < $3 ? t : $3)}')
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/best_seconds.sh"
+seconds() { best_seconds 3 "$1"; }  # best of three
 
 peak_kib() {  # peak resident memory of a command, KiB
   /usr/bin/time -f %M "$@" 2>&1 > /dev/null | tail -1

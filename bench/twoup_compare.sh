@@ -14,17 +14,8 @@ trap 'rm -rf "$work"' EXIT
 python3 "$(dirname "$0")/listing_corpus.py" "$work/ascii.txt"
 sed 's/printer/impriméur/g; s/column/colonne « x »/g' "$work/ascii.txt" > "$work/utf8.txt"
 
-seconds() {  # best of five wall-clock runs of a shell command
-  local best=
-  for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s.%N)
-    bash -c "$1" > /dev/null 2>&1
-    end=$(date +%s.%N)
-    best=$(echo "$start $end ${best:-999}" | awk '{t = $2 - $1; print (t < $3 ? t : $3)}')
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/best_seconds.sh"
+seconds() { best_seconds 5 "$1"; }  # best of five
 
 have_enscript=$(command -v enscript > /dev/null && echo yes || true)
 for corpus in ascii utf8; do

@@ -13,11 +13,12 @@ int filter_main(int argc, char** argv, std::string_view name, const FilterBody& 
   std::signal(SIGPIPE, SIG_IGN);
   Messages messages(std::cerr);
   std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  const std::string usage =
+      "Usage: " + std::string(name) + " job-id user title copies options [file]\n";
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
     // Asked by a person, not the scheduler: the answer goes to standard output.
     if (arguments[0] == "--help") {
-      std::cout << "Usage: " << name << " job-id user title copies options [file]\n"
-                << "A CUPS filter: the scheduler runs it; see laserkit-cups(7).\n";
+      std::cout << usage << "A CUPS filter: the scheduler runs it; see laserkit-cups(7).\n";
     } else {
       std::cout << name << " (laserkit) " << LASERKIT_VERSION << "\n";
     }
@@ -26,7 +27,7 @@ int filter_main(int argc, char** argv, std::string_view name, const FilterBody& 
   }
   ParsedJob parsed = parse_filter_arguments(arguments);
   if (!parsed.job) {
-    std::cerr << "Usage: " << name << " job-id user title copies options [file]\n";
+    std::cerr << usage;
     messages.error(std::string(name) + ": " + parsed.problem);
     return kFilterFailed;
   }

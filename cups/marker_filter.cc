@@ -1,6 +1,5 @@
 // laserkit-markers: marked-up text through the marker filter, from a fresh state for every job
 // and every copy. LineEnds=CRLF (the queue's default) first makes each lone LF CR LF.
-#include <unistd.h>
 
 #include <cctype>
 
@@ -56,9 +55,8 @@ int filter_job(const cups::FilterRun& run) {
     return cups::kFilterFailed;
   }
   bool add_carriage_returns = adds_carriage_returns(run.options, run.messages);
-  platform::OutputStream printer(
-      platform::StreamMode::binary,
-      std::make_unique<platform::OpenDescriptorSink>(STDOUT_FILENO, "standard output"));
+  auto standard_output = platform::standard_output_stream(platform::StreamMode::binary);
+  platform::OutputStream& printer = *standard_output;
   for (long copy = 1; copy <= run.job.copies && !printer.failed(); ++copy) {
     if (copy > 1) {
       if (auto rewound = (*input)->seek(0); !rewound) {

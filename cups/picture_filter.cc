@@ -2,7 +2,6 @@
 // or the queue: Negative (-n), PictureTitle (-t), PictureResolution (-p), OffsetX and OffsetY
 // (-x, -y, in inches). The printer counts the copies (up to 99 a job). The job is made whole
 // before any of it is sent, so a damaged picture sends nothing.
-#include <unistd.h>
 
 #include <algorithm>
 #include <sstream>
@@ -75,9 +74,8 @@ int print_job(const cups::FilterRun& run) {
     run.messages.lines("WARNING: ", failures.str());
   }
   job.flush();
-  platform::OutputStream printer(
-      platform::StreamMode::binary,
-      std::make_unique<platform::OpenDescriptorSink>(STDOUT_FILENO, "standard output"));
+  auto standard_output = platform::standard_output_stream(platform::StreamMode::binary);
+  platform::OutputStream& printer = *standard_output;
   printer.write(job.bytes());
   int status = cups::finish_printer_output(printer, run.messages, cups::kFilterConverted);
   if (status == cups::kFilterConverted) run.messages.page(1, run.job.copies);

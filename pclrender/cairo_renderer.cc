@@ -241,8 +241,9 @@ bool CairoRenderer::emit(const Page& page) {
   ReplacedFile file(name);
   *stream_ = Stream{file.fd(), file.error()};
   if (status == CAIRO_STATUS_SUCCESS) {
-    status = file.fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
-                           : cairo_surface_write_to_png_stream(surface, write_to_stream, stream_.get());
+    status = file.fd() < 0
+                 ? CAIRO_STATUS_WRITE_ERROR
+                 : cairo_surface_write_to_png_stream(surface, write_to_stream, stream_.get());
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file.commit()) != 0) {

@@ -2,7 +2,6 @@
 // poppler's pdftotext and pdfinfo for the PDFs, netpbm's macptopbm for the pictures.
 #include <cairo.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 
 #include <algorithm>

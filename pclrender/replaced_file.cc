@@ -39,8 +39,8 @@ ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
       fd_ = fd;
       temporary_ = std::move(temporary);
       const std::string* name = temporary_.get();
-      on_interrupt_ = std::make_unique<platform::InterruptAction>(
-          [name] { ::unlink(name->c_str()); });
+      on_interrupt_ =
+          std::make_unique<platform::InterruptAction>([name] { ::unlink(name->c_str()); });
       return;
     }
   }

@@ -54,9 +54,7 @@ std::optional<FileIdentity> output_identity(const std::string& name) {
 
 platform::Result<std::unique_ptr<platform::OutputStream>> open_job_output(const std::string& name) {
   if (name == kStandardStream) {
-    return std::unique_ptr<platform::OutputStream>(std::make_unique<platform::OutputStream>(
-        platform::StreamMode::binary,
-        std::make_unique<platform::OpenDescriptorSink>(STDOUT_FILENO, "standard output")));
+    return platform::standard_output_stream(platform::StreamMode::binary);
   }
   return platform::open_output(name, platform::StreamMode::binary);
 }

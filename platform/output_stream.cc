@@ -228,6 +228,11 @@ Result<void> MemorySink::write(std::span<const unsigned char> bytes) {
   return {};
 }
 
+std::unique_ptr<OutputStream> standard_output_stream(StreamMode mode) {
+  return std::make_unique<OutputStream>(
+      mode, std::make_unique<OpenDescriptorSink>(STDOUT_FILENO, "standard output"));
+}
+
 Result<void> OpenDescriptorSink::write(std::span<const unsigned char> bytes) {
   return write_all(fd_, bytes, target_);
 }

@@ -115,6 +115,9 @@ class OutputStream {
 // device_name.h) opens that printer, any other name creates or empties a file.
 Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamMode mode);
 
+// A stream onto standard output, which stays open after the stream's close.
+std::unique_ptr<OutputStream> standard_output_stream(StreamMode mode);
+
 // Keeps every byte written.
 class MemorySink : public ByteSink {
  public:

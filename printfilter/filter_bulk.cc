@@ -98,11 +98,10 @@ const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* en
       if (!marks_of(may_end_run(block)).any()) {
         at += 16;
         // Text goes on so, as most of a listing does: four blocks at a time.
-        while (end - at >= 64 && !marks_of(may_end_run(load_block(at)) |
-                                           may_end_run(load_block(at + 16)) |
-                                           may_end_run(load_block(at + 32)) |
-                                           may_end_run(load_block(at + 48)))
-                                      .any()) {
+        while (end - at >= 64 &&
+               !marks_of(may_end_run(load_block(at)) | may_end_run(load_block(at + 16)) |
+                         may_end_run(load_block(at + 32)) | may_end_run(load_block(at + 48)))
+                    .any()) {
           at += 64;
         }
         continue;

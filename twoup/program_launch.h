@@ -35,11 +35,9 @@ struct Run : platform::testing::ProgramRun {
 };
 
 // Runs `program` in `directory` with extra environment settings ("NAME=VALUE").
-inline Run launch(const std::string& program,
-                                            const std::vector<std::string>& arguments,
-                                            const std::filesystem::path& directory,
-                                            const std::vector<std::string>& settings,
-                                            const Launch& how) {
+inline Run launch(const std::string& program, const std::vector<std::string>& arguments,
+                  const std::filesystem::path& directory, const std::vector<std::string>& settings,
+                  const Launch& how) {
   platform::testing::TempDir io;
   platform::testing::write_file(io.path() / "in", how.input_bytes);
   int terminal = -1;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/file_descriptor_io.h"
+
 namespace platform {
 namespace {
 
@@ -38,13 +40,10 @@ Notice& notice() {
 
 void show_on_standard_error(const std::string& text) {
   std::string line = std::string(program_invocation_short_name) + ": " + text + "\n";
-  std::string_view rest = line;
-  while (!rest.empty()) {
-    ssize_t written = ::write(STDERR_FILENO, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
+  // A notice that cannot be shown changes nothing about the job.
+  static_cast<void>(write_all(STDERR_FILENO,
+                              {reinterpret_cast<const unsigned char*>(line.data()), line.size()},
+                              "standard error"));
 }
 
 }  // namespace

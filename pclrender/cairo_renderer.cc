@@ -1,14 +1,13 @@
 #include "pclrender/cairo_renderer.h"
 
 #include <cairo-pdf.h>
-#include <fcntl.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/file_descriptor_io.h"
 
 namespace pclrender {
 namespace {
@@ -50,17 +49,11 @@ cairo_surface_t* mask_surface(const Bitmap& bitmap) {
 cairo_status_t CairoRenderer::write_to_stream(void* closure, const unsigned char* data,
                                               unsigned int length) {
   auto* stream = static_cast<Stream*>(closure);
-  while (length > 0) {
-    ssize_t written = ::write(stream->fd, data, length);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      stream->error = errno;
-      return CAIRO_STATUS_WRITE_ERROR;
-    }
-    data += written;
-    length -= static_cast<unsigned int>(written);
-  }
-  return CAIRO_STATUS_SUCCESS;
+  // The name goes into the message elsewhere; the reason is kept here.
+  platform::Result<void> written = platform::write_all(stream->fd, {data, length}, "");
+  if (written) return CAIRO_STATUS_SUCCESS;
+  stream->error = written.error().code;
+  return CAIRO_STATUS_WRITE_ERROR;
 }
 
 std::string png_name(const std::string& pattern, int number) {

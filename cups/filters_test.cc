@@ -57,12 +57,14 @@ std::string twoup_listing(const std::string& text, const std::string& name) {
   return std::string(printer.text());
 }
 
+// One copy through a fresh filter, with what it holds at the end.
 std::string marker_filtered(std::string_view text) {
   printfilter::FilterState state;
   printfilter::reset_filter(state);
   printfilter::PrinterOutput out;
   printfilter::filter_bytes(
       state, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), out);
+  printfilter::send_held_bytes(state, out);
   return {out.bytes().begin(), out.bytes().end()};
 }
 
@@ -117,29 +119,55 @@ TEST_F(Filters, ListingTitleCannotSendPrinterCommands) {
             twoup_listing("x\n", "untitled"));
 }
 
+constexpr const char* kReset =
+    "\x1b"
+    "E";
+
 TEST_F(Filters, MarkedTextIsTheFilterFromAFreshStateForEveryCopy) {
   // Bold left on at the end of the job: the second copy starts without it.
   std::string text = "|L|Dear |B|reader|U|,\r\nsee ESC \x1b*b3Wa|b and |12| here.|B";
   std::string once = marker_filtered(text);
   auto result = run(MARKER_FILTER, "letter", "2", "LineEnds=Unchanged", file("letter.mrk", text));
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, once + once);
+  EXPECT_EQ(result.out, kReset + once + kReset + once + kReset);
   EXPECT_EQ(result.err, "");
+}
+
+// What the filter holds at the end of a copy is that copy's, and a reset after every copy
+// leaves nothing on for the next one: the reset comes after any data bytes still announced.
+TEST_F(Filters, EveryMarkedCopyEndsWhatItHoldsThenResets) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string copy;  // one copy as the printer gets it, between resets
+  };
+  const Case cases[] = {
+      {"an open marker's text", "a | b |", "a | b |"},
+      {"digits that form no marker", "price 12|3", "price 12|3"},
+      {"a split sequence's parameters", "x\x1b&l1O", "x\x1b&l1O"},
+      {"landscape and underline left on", "|L||U|text", marker_filtered("|L||U|text")},
+      {"data still announced", "\x1b*b4Wab", std::string("\x1b*b4Wab\0\0", 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(MARKER_FILTER, "t", "2", "LineEnds=Unchanged", file("m", c.text));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, kReset + c.copy + kReset + c.copy + kReset);
+  }
 }
 
 TEST_F(Filters, MarkedTextGetsCarriageReturnsUnlessTheJobSaysOtherwise) {
   std::string text = "|B|one|B|\ntwo\r\n\nthree";
   std::string with_cr = "|B|one|B|\r\ntwo\r\n\r\nthree";
-  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text).out, marker_filtered(with_cr));
+  auto job = [](const std::string& sent) { return kReset + marker_filtered(sent) + kReset; };
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text).out, job(with_cr));
   std::string ppd = file("queue.ppd", "*PPD-Adobe: \"4.3\"\n*DefaultLineEnds: Unchanged\n");
-  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text, {"PPD=" + ppd}).out,
-            marker_filtered(text));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text, {"PPD=" + ppd}).out, job(text));
   EXPECT_EQ(run(MARKER_FILTER, "t", "1", "LineEnds=CRLF", std::nullopt, text, {"PPD=" + ppd}).out,
-            marker_filtered(with_cr));
-  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "lineends=unchanged", std::nullopt, text).out,
-            marker_filtered(text));
+            job(with_cr));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "lineends=unchanged", std::nullopt, text).out, job(text));
   auto odd = run(MARKER_FILTER, "t", "1", "LineEnds=DOS", std::nullopt, text);
-  EXPECT_EQ(odd.out, marker_filtered(with_cr));
+  EXPECT_EQ(odd.out, job(with_cr));
   EXPECT_EQ(odd.err, "WARNING: LineEnds=DOS is neither CRLF nor Unchanged: CRLF\n");
 }
 

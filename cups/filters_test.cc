@@ -123,6 +123,39 @@ constexpr const char* kReset =
     "\x1b"
     "E";
 
+// A listing's text is text: no printer command and no PJL in it reaches the printer, so the
+// page log counts what prints.
+TEST_F(Filters, ListingShowsControlCharactersAsStandIns) {
+  std::string text =
+      "a\x1b&l50X b\n\x1b%-12345X@PJL SET PASSWORD=0\n\x01\x7f\x08\x0e|\tq\r\n\fnext\n";
+  std::string shown = "a^[&l50X b\n^[%-12345X@PJL SET PASSWORD=0\n^A^?^H^N|\tq\r\n\fnext\n";
+  auto result = run(LISTING_FILTER, "t", "2", "", file("t.txt", text));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing(shown, "t") + twoup_listing(shown, "t"));
+  EXPECT_EQ(result.out.find("\x1b&l50X"), std::string::npos);
+  EXPECT_EQ(result.out.find("\x1b%-12345X"), std::string::npos);
+  EXPECT_EQ(result.err, "PAGE: 1 1\nPAGE: 1 1\n");
+
+  // Every byte below 20h and DEL, against the caret form written out.
+  std::string every;
+  std::string carets;
+  for (int byte = 0; byte < 0x80; ++byte) {
+    if (byte == 0x1A || byte == '\r') continue;  // the text's end; dropped, as for twoup
+    every += static_cast<char>(byte);
+    bool kept = byte == '\t' || byte == '\n' || byte == '\f' || (byte >= 0x20 && byte < 0x7F);
+    carets += kept ? std::string(1, static_cast<char>(byte))
+                   : std::string("^") + static_cast<char>(byte == 0x7F ? '?' : byte + '@');
+  }
+  EXPECT_EQ(run(LISTING_FILTER, "t", "1", "", std::nullopt, every).out, twoup_listing(carets, "t"));
+}
+
+// Ctrl-Z ends a listing's text, as it ends twoup's: what follows is not printed.
+TEST_F(Filters, ListingTextEndsAtCtrlZ) {
+  auto result = run(LISTING_FILTER, "t", "1", "", file("t.txt", "before\n\x1a\x1b&l50Xafter\n"));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing("before\n", "t"));
+}
+
 TEST_F(Filters, MarkedTextIsTheFilterFromAFreshStateForEveryCopy) {
   // Bold left on at the end of the job: the second copy starts without it.
   std::string text = "|L|Dear |B|reader|U|,\r\nsee ESC \x1b*b3Wa|b and |12| here.|B";

@@ -300,6 +300,70 @@ TEST_F(PictureFilter, ADamagedPictureFailsAndSendsNothing) {
   }
 }
 
+// zov prints what there is of a picture whose scan lines end early; the print server prints
+// nothing of it, and says why.
+TEST_F(PictureFilter, APictureCutShortSendsNothing) {
+  std::string packed = picprint::testing::pack_rows(picprint::testing::pattern_rows(720));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"97% of the rows missing", picprint::testing::bare_picture(picprint::testing::pack_rows(
+                                      picprint::testing::pattern_rows(20)))},
+      {"the last row cut inside a literal run",
+       picprint::testing::transferred_picture(packed.substr(0, packed.size() - 3), "Cut")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(PICTURE_FILTER, "cut.mac", "1", "", file("cut.mac", c.bytes));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("ERROR: the picture \"cut.mac\" is cut short: it ends before its "
+                              "last scan line; nothing was printed\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("PAGE:"), std::string::npos);
+  }
+}
+
+// The framed picture must lie wholly in the sheet's printable area, which depends on the
+// resolution and the paper; an offset that puts any of it off is refused, nothing sent.
+TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
+  struct Case {
+    const char* name;
+    std::string options;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"past the sheet's right edge", "OffsetX=9", false},
+      {"left of the printable area", "OffsetX=-0.5", false},
+      {"below the sheet", "OffsetY=4", false},
+      {"the widest offset of the queue, on Letter", "OffsetX=2.0 OffsetY=2.0", true},
+      {"the same on the narrower A4", "OffsetX=2.0 PageSize=A4", false},
+      {"at the right edge, on Letter", "OffsetX=2.08", true},
+      {"a hundredth past it", "OffsetX=2.09", false},
+      {"a small picture far right", "PictureResolution=300 OffsetX=6 OffsetY=7.5", true},
+      {"an unknown paper: A4's width", "OffsetX=2.0 PageSize=Tabloid", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(PICTURE_FILTER, "p", "1", c.options, picture_);
+    EXPECT_EQ(result.exit_code, c.fits ? 0 : 1) << result.err;
+    EXPECT_EQ(result.out.empty(), !c.fits);
+    EXPECT_EQ(result.err.find("PAGE:") != std::string::npos, c.fits) << result.err;
+    if (!c.fits) {
+      EXPECT_NE(result.err.find("put it off the printable area of the sheet"), std::string::npos)
+          << result.err;
+    }
+  }
+  auto refused = run(PICTURE_FILTER, "p", "1", "OffsetX=9", picture_);
+  EXPECT_EQ(refused.err,
+            "ERROR: the picture \"p\": OffsetX=9.00 and OffsetY=0.50 put it off the printable area "
+            "of the sheet (Letter): at 100 dpi the framed picture is 5.92 by 7.36 inches, and it "
+            "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
+}
+
 TEST_F(Filters, BadCommandLinesAndInputsFail) {
   struct Case {
     const char* name;

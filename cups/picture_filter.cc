@@ -85,12 +85,12 @@ int print_job(const cups::FilterRun& run) {
     std::ostringstream progress;
     std::ostringstream failures;
     int status = picprint::print_picture(**picture, job, settings, progress, failures);
+    report_progress(progress.str(), run.messages);
     if (status == picprint::kExitSuccess && cut_short(progress.str())) {
       run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
                          "\" is cut short: it ends before its last scan line; nothing was printed");
       return cups::kFilterFailed;
     }
-    report_progress(progress.str(), run.messages);
     if (status != picprint::kExitSuccess) {
       run.messages.lines("ERROR: ", failures.str());
       run.messages.error("the picture \"" + cups::printable_title(run.job.title) +

@@ -27,27 +27,24 @@ std::optional<long> copies_from(const std::string& text) {
   return value;
 }
 
-// Copies standard input to a file that has no name any more; the descriptor reads it.
+// Copies standard input to a temporary file; the descriptor reads it.
 platform::Result<int> spool_standard_input() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-job-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return platform::last_error("mkstemp", pattern);
-  ::unlink(pattern.c_str());
+  platform::Result<int> fd = job_temporary_file();
+  if (!fd) return fd;
   unsigned char buffer[64 * 1024];
   for (;;) {
     ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       platform::Error error = platform::last_error("read", "standard input");
-      ::close(fd);
+      ::close(*fd);
       return error;
     }
     if (got == 0) break;
-    if (auto written =
-            platform::write_all(fd, std::span(buffer, static_cast<std::size_t>(got)), pattern);
+    if (auto written = platform::write_all(*fd, std::span(buffer, static_cast<std::size_t>(got)),
+                                           "the job's temporary file");
         !written) {
-      ::close(fd);
+      ::close(*fd);
       return written.error();
     }
   }
@@ -55,6 +52,24 @@ platform::Result<int> spool_standard_input() {
 }
 
 }  // namespace
+
+platform::Result<int> job_temporary_file() {
+  const char* dir = std::getenv("TMPDIR");
+  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-job-XXXXXX";
+  int fd = ::mkstemp(pattern.data());
+  if (fd < 0) return platform::last_error("mkstemp", pattern);
+  ::unlink(pattern.c_str());
+  return fd;
+}
+
+platform::Result<std::unique_ptr<platform::InputStream>> read_temporary_file(
+    int fd, platform::StreamMode mode) {
+  // The stream opens the file by its descriptor's name and keeps a descriptor of its own.
+  std::string path = "/proc/self/fd/" + std::to_string(fd);
+  auto input = platform::InputStream::open(path, mode);
+  ::close(fd);
+  return input;
+}
 
 ParsedJob parse_filter_arguments(std::span<const std::string> arguments) {
   if (arguments.size() < kFixedArguments || arguments.size() > kFixedArguments + 1) {
@@ -84,10 +99,7 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_job_input(const Fi
   }
   platform::Result<int> spooled = spool_standard_input();
   if (!spooled) return spooled.error();
-  // The stream opens the spooled copy by its descriptor's name and keeps a descriptor of its own.
-  std::string path = "/proc/self/fd/" + std::to_string(*spooled);
-  auto input = platform::InputStream::open(path, mode);
-  ::close(*spooled);
+  auto input = read_temporary_file(*spooled, mode);
   if (!input)
     return platform::Error{"open", "standard input", input.error().code, input.error().detail};
   return input;

@@ -57,12 +57,14 @@ std::string twoup_listing(const std::string& text, const std::string& name) {
   return std::string(printer.text());
 }
 
+// One copy through a fresh filter, with what it holds at the end.
 std::string marker_filtered(std::string_view text) {
   printfilter::FilterState state;
   printfilter::reset_filter(state);
   printfilter::PrinterOutput out;
   printfilter::filter_bytes(
       state, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), out);
+  printfilter::send_held_bytes(state, out);
   return {out.bytes().begin(), out.bytes().end()};
 }
 
@@ -117,29 +119,88 @@ TEST_F(Filters, ListingTitleCannotSendPrinterCommands) {
             twoup_listing("x\n", "untitled"));
 }
 
+constexpr const char* kReset =
+    "\x1b"
+    "E";
+
+// A listing's text is text: no printer command and no PJL in it reaches the printer, so the
+// page log counts what prints.
+TEST_F(Filters, ListingShowsControlCharactersAsStandIns) {
+  std::string text =
+      "a\x1b&l50X b\n\x1b%-12345X@PJL SET PASSWORD=0\n\x01\x7f\x08\x0e|\tq\r\n\fnext\n";
+  std::string shown = "a^[&l50X b\n^[%-12345X@PJL SET PASSWORD=0\n^A^?^H^N|\tq\r\n\fnext\n";
+  auto result = run(LISTING_FILTER, "t", "2", "", file("t.txt", text));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing(shown, "t") + twoup_listing(shown, "t"));
+  EXPECT_EQ(result.out.find("\x1b&l50X"), std::string::npos);
+  EXPECT_EQ(result.out.find("\x1b%-12345X"), std::string::npos);
+  EXPECT_EQ(result.err, "PAGE: 1 1\nPAGE: 1 1\n");
+
+  // Every byte below 20h and DEL, against the caret form written out.
+  std::string every;
+  std::string carets;
+  for (int byte = 0; byte < 0x80; ++byte) {
+    if (byte == 0x1A || byte == '\r') continue;  // the text's end; dropped, as for twoup
+    every += static_cast<char>(byte);
+    bool kept = byte == '\t' || byte == '\n' || byte == '\f' || (byte >= 0x20 && byte < 0x7F);
+    carets += kept ? std::string(1, static_cast<char>(byte))
+                   : std::string("^") + static_cast<char>(byte == 0x7F ? '?' : byte + '@');
+  }
+  EXPECT_EQ(run(LISTING_FILTER, "t", "1", "", std::nullopt, every).out, twoup_listing(carets, "t"));
+}
+
+// Ctrl-Z ends a listing's text, as it ends twoup's: what follows is not printed.
+TEST_F(Filters, ListingTextEndsAtCtrlZ) {
+  auto result = run(LISTING_FILTER, "t", "1", "", file("t.txt", "before\n\x1a\x1b&l50Xafter\n"));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing("before\n", "t"));
+}
+
 TEST_F(Filters, MarkedTextIsTheFilterFromAFreshStateForEveryCopy) {
   // Bold left on at the end of the job: the second copy starts without it.
   std::string text = "|L|Dear |B|reader|U|,\r\nsee ESC \x1b*b3Wa|b and |12| here.|B";
   std::string once = marker_filtered(text);
   auto result = run(MARKER_FILTER, "letter", "2", "LineEnds=Unchanged", file("letter.mrk", text));
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, once + once);
+  EXPECT_EQ(result.out, kReset + once + kReset + once + kReset);
   EXPECT_EQ(result.err, "");
+}
+
+// What the filter holds at the end of a copy is that copy's, and a reset after every copy
+// leaves nothing on for the next one: the reset comes after any data bytes still announced.
+TEST_F(Filters, EveryMarkedCopyEndsWhatItHoldsThenResets) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string copy;  // one copy as the printer gets it, between resets
+  };
+  const Case cases[] = {
+      {"an open marker's text", "a | b |", "a | b |"},
+      {"digits that form no marker", "price 12|3", "price 12|3"},
+      {"a split sequence's parameters", "x\x1b&l1O", "x\x1b&l1O"},
+      {"landscape and underline left on", "|L||U|text", marker_filtered("|L||U|text")},
+      {"data still announced", "\x1b*b4Wab", std::string("\x1b*b4Wab\0\0", 9)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(MARKER_FILTER, "t", "2", "LineEnds=Unchanged", file("m", c.text));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, kReset + c.copy + kReset + c.copy + kReset);
+  }
 }
 
 TEST_F(Filters, MarkedTextGetsCarriageReturnsUnlessTheJobSaysOtherwise) {
   std::string text = "|B|one|B|\ntwo\r\n\nthree";
   std::string with_cr = "|B|one|B|\r\ntwo\r\n\r\nthree";
-  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text).out, marker_filtered(with_cr));
+  auto job = [](const std::string& sent) { return kReset + marker_filtered(sent) + kReset; };
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text).out, job(with_cr));
   std::string ppd = file("queue.ppd", "*PPD-Adobe: \"4.3\"\n*DefaultLineEnds: Unchanged\n");
-  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text, {"PPD=" + ppd}).out,
-            marker_filtered(text));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "", std::nullopt, text, {"PPD=" + ppd}).out, job(text));
   EXPECT_EQ(run(MARKER_FILTER, "t", "1", "LineEnds=CRLF", std::nullopt, text, {"PPD=" + ppd}).out,
-            marker_filtered(with_cr));
-  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "lineends=unchanged", std::nullopt, text).out,
-            marker_filtered(text));
+            job(with_cr));
+  EXPECT_EQ(run(MARKER_FILTER, "t", "1", "lineends=unchanged", std::nullopt, text).out, job(text));
   auto odd = run(MARKER_FILTER, "t", "1", "LineEnds=DOS", std::nullopt, text);
-  EXPECT_EQ(odd.out, marker_filtered(with_cr));
+  EXPECT_EQ(odd.out, job(with_cr));
   EXPECT_EQ(odd.err, "WARNING: LineEnds=DOS is neither CRLF nor Unchanged: CRLF\n");
 }
 
@@ -237,6 +298,70 @@ TEST_F(PictureFilter, ADamagedPictureFailsAndSendsNothing) {
     EXPECT_NE(result.err.find("ERROR: the picture \"bad.mac\" is damaged"), std::string::npos);
     EXPECT_EQ(result.err.find("PAGE:"), std::string::npos);
   }
+}
+
+// zov prints what there is of a picture whose scan lines end early; the print server prints
+// nothing of it, and says why.
+TEST_F(PictureFilter, APictureCutShortSendsNothing) {
+  std::string packed = picprint::testing::pack_rows(picprint::testing::pattern_rows(720));
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"97% of the rows missing", picprint::testing::bare_picture(picprint::testing::pack_rows(
+                                      picprint::testing::pattern_rows(20)))},
+      {"the last row cut inside a literal run",
+       picprint::testing::transferred_picture(packed.substr(0, packed.size() - 3), "Cut")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(PICTURE_FILTER, "cut.mac", "1", "", file("cut.mac", c.bytes));
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("ERROR: the picture \"cut.mac\" is cut short: it ends before its "
+                              "last scan line; nothing was printed\n"),
+              std::string::npos)
+        << result.err;
+    EXPECT_EQ(result.err.find("PAGE:"), std::string::npos);
+  }
+}
+
+// The framed picture must lie wholly in the sheet's printable area, which depends on the
+// resolution and the paper; an offset that puts any of it off is refused, nothing sent.
+TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
+  struct Case {
+    const char* name;
+    std::string options;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"past the sheet's right edge", "OffsetX=9", false},
+      {"left of the printable area", "OffsetX=-0.5", false},
+      {"below the sheet", "OffsetY=4", false},
+      {"the widest offset of the queue, on Letter", "OffsetX=2.0 OffsetY=2.0", true},
+      {"the same on the narrower A4", "OffsetX=2.0 PageSize=A4", false},
+      {"at the right edge, on Letter", "OffsetX=2.08", true},
+      {"a hundredth past it", "OffsetX=2.09", false},
+      {"a small picture far right", "PictureResolution=300 OffsetX=6 OffsetY=7.5", true},
+      {"an unknown paper: A4's width", "OffsetX=2.0 PageSize=Tabloid", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(PICTURE_FILTER, "p", "1", c.options, picture_);
+    EXPECT_EQ(result.exit_code, c.fits ? 0 : 1) << result.err;
+    EXPECT_EQ(result.out.empty(), !c.fits);
+    EXPECT_EQ(result.err.find("PAGE:") != std::string::npos, c.fits) << result.err;
+    if (!c.fits) {
+      EXPECT_NE(result.err.find("put it off the printable area of the sheet"), std::string::npos)
+          << result.err;
+    }
+  }
+  auto refused = run(PICTURE_FILTER, "p", "1", "OffsetX=9", picture_);
+  EXPECT_EQ(refused.err,
+            "ERROR: the picture \"p\": OffsetX=9.00 and OffsetY=0.50 put it off the printable area "
+            "of the sheet (Letter): at 100 dpi the framed picture is 5.92 by 7.36 inches, and it "
+            "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
 }
 
 TEST_F(Filters, BadCommandLinesAndInputsFail) {

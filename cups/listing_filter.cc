@@ -1,11 +1,15 @@
-// laserkit-twoup: a text job as a two-up listing, the job's title in every header. Each copy is
-// the whole listing again; every sheet is reported to the page log as it goes to the printer.
+// laserkit-twoup: a text job as a two-up listing, the job's title in every header. The text is
+// shown as text: its control characters other than tab, LF, CR and FF print as stand-ins such
+// as "^[", never as commands. As for twoup, the text ends at a 1Ah (Ctrl-Z) and a CR is dropped.
+// Each copy is the whole listing again; every sheet is reported to the page log as it goes to
+// the printer.
 #include <unistd.h>
 
 #include <cstring>
 #include <memory>
 
 #include "cups/filter_main.h"
+#include "cups/listing_text.h"
 #include "platform/clock.h"
 #include "twoup/page_formatter.h"
 
@@ -44,7 +48,15 @@ class SheetCountingSink : public platform::OpenDescriptorSink {
 };
 
 int list_job(const cups::FilterRun& run) {
-  auto input = cups::open_job_input(run.job, platform::StreamMode::text);
+  // The shown text is kept in a file of its own, which every copy reads: the job is read once.
+  cups::FilterJob read_once = run.job;
+  read_once.copies = 1;
+  auto job = cups::open_job_input(read_once, platform::StreamMode::text);
+  if (!job) {
+    run.messages.error("cannot read the job: " + job.error().message());
+    return cups::kFilterFailed;
+  }
+  auto input = cups::shown_listing_text(**job);
   if (!input) {
     run.messages.error("cannot read the job: " + input.error().message());
     return cups::kFilterFailed;

@@ -1,7 +1,11 @@
 // laserkit-markers: marked-up text through the marker filter, from a fresh state for every job
-// and every copy. LineEnds=CRLF (the queue's default) first makes each lone LF CR LF.
+// and every copy, each copy between printer resets. LineEnds=CRLF (the queue's default) first
+// makes each lone LF CR LF.
 
+#include <algorithm>
 #include <cctype>
+#include <string>
+#include <string_view>
 
 #include "cups/filter_main.h"
 #include "cups/line_ends.h"
@@ -9,6 +13,12 @@
 #include "printfilter/filter_bulk.h"
 
 namespace {
+
+// A printer reset: before the job and after every copy, so that no style, orientation or font
+// that a copy leaves on reaches the next copy or the next job.
+constexpr std::string_view kPrinterReset =
+    "\x1b"
+    "E";
 
 // LineEnds: CRLF (also when not set) or Unchanged, in any case; any other value is CRLF, said.
 bool adds_carriage_returns(const cups::JobOptions& options, cups::Messages& messages) {
@@ -22,7 +32,19 @@ bool adds_carriage_returns(const cups::JobOptions& options, cups::Messages& mess
   return true;
 }
 
-// One pass of the input through a fresh filter; false when the input could not be read.
+// The end of a copy: what the filter still holds, then as many zero bytes as the data that a
+// "W" announced still wants, so that the printer takes the reset after them as a reset.
+void end_copy(printfilter::FilterState& state, platform::OutputStream& printer) {
+  printfilter::PrinterOutput held;
+  printfilter::send_held_bytes(state, held);
+  printer.write(held.bytes());
+  printer.write(
+      std::string(static_cast<std::size_t>(std::max<std::int16_t>(state.raw_count, 0)), '\0'));
+  printer.write(kPrinterReset);
+}
+
+// One pass of the input through a fresh filter, ended as end_copy ends it (also when the input
+// broke off); false when the input could not be read.
 bool filter_input(platform::InputStream& input, bool add_carriage_returns,
                   platform::OutputStream& printer) {
   printfilter::FilterState state;
@@ -45,6 +67,7 @@ bool filter_input(platform::InputStream& input, bool add_carriage_returns,
     input.consume(bytes.size());
     if (printer.failed()) return true;
   }
+  end_copy(state, printer);
   return !input.failed();
 }
 
@@ -57,6 +80,7 @@ int filter_job(const cups::FilterRun& run) {
   bool add_carriage_returns = adds_carriage_returns(run.options, run.messages);
   auto standard_output = platform::standard_output_stream(platform::StreamMode::binary);
   platform::OutputStream& printer = *standard_output;
+  printer.write(kPrinterReset);
   for (long copy = 1; copy <= run.job.copies && !printer.failed(); ++copy) {
     if (copy > 1) {
       if (auto rewound = (*input)->seek(0); !rewound) {

@@ -1,12 +1,14 @@
 // laserkit-zov: a MacPaint picture as the picture printer's job, with its options from the job
 // or the queue: Negative (-n), PictureTitle (-t), PictureResolution (-p), OffsetX and OffsetY
-// (-x, -y, in inches). The printer counts the copies (up to 99 a job). The job is made whole
-// before any of it is sent, so a damaged picture sends nothing.
+// (-x, -y, in inches, refused where the picture would not fit on the sheet of PageSize). The
+// printer counts the copies (up to 99 a job). The job is made whole before any of it is sent,
+// so a damaged picture, or one cut short before its last scan line, sends nothing.
 
 #include <algorithm>
 #include <sstream>
 
 #include "cups/filter_main.h"
+#include "cups/picture_placement.h"
 #include "picprint/command_line.h"
 #include "picprint/exit_status.h"
 #include "picprint/job_driver.h"
@@ -14,6 +16,18 @@
 namespace {
 
 constexpr long kMaxPrinterCopies = 99;
+// What the picture printer reports for a picture whose scan lines end before the last one; on
+// the command line it prints what there is, on the print server nothing of it.
+constexpr std::string_view kCutShort = "Warning - unexpected EOF";
+
+bool cut_short(std::string_view progress) {
+  while (!progress.empty()) {
+    std::size_t end = progress.find('\n');
+    if (progress.substr(0, end) == kCutShort) return true;
+    progress = end == std::string_view::npos ? std::string_view() : progress.substr(end + 1);
+  }
+  return false;
+}
 
 picprint::JobSettings settings_from(const cups::JobOptions& options, cups::Messages& messages) {
   picprint::JobSettings settings;
@@ -52,6 +66,13 @@ int print_job(const cups::FilterRun& run) {
     return cups::kFilterFailed;
   }
   picprint::JobSettings settings = settings_from(run.options, run.messages);
+  cups::PrintableArea area = cups::printable_area(run.options.find("PageSize"));
+  if (auto problem = cups::placement_problem(area, settings.resolution, settings.horizontal,
+                                             settings.vertical)) {
+    run.messages.error("the picture \"" + cups::printable_title(run.job.title) + "\": " + *problem +
+                       "; nothing was printed");
+    return cups::kFilterFailed;
+  }
   platform::MemoryOutput job(platform::StreamMode::binary);
   for (long left = run.job.copies; left > 0; left -= kMaxPrinterCopies) {
     settings.copies = static_cast<std::int16_t>(std::min(left, kMaxPrinterCopies));
@@ -65,6 +86,11 @@ int print_job(const cups::FilterRun& run) {
     std::ostringstream failures;
     int status = picprint::print_picture(**picture, job, settings, progress, failures);
     report_progress(progress.str(), run.messages);
+    if (status == picprint::kExitSuccess && cut_short(progress.str())) {
+      run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
+                         "\" is cut short: it ends before its last scan line; nothing was printed");
+      return cups::kFilterFailed;
+    }
     if (status != picprint::kExitSuccess) {
       run.messages.lines("ERROR: ", failures.str());
       run.messages.error("the picture \"" + cups::printable_title(run.job.title) +

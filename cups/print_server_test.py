@@ -589,6 +589,29 @@ def main():
             check(any("text/x-laserkit-marked" in line for line in server.log_of_job(job)),
                   "the scheduler did not take letter.mrk for marked-up text")
 
+        def marked_text_ends_what_it_holds_between_resets():
+            path = os.path.join(work, "held.txt")
+            with open(path, "wb") as f:
+                f.write(b"a | b |")
+            job = server.print_file("markers", path)
+            expect_same(listeners["markers"].next_job(), b"\x1bEa | b |\x1bE",
+                        "marked-up text that ends inside a marker")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def listing_text_cannot_command_the_printer():
+            path = os.path.join(work, "commands.txt")
+            with open(path, "wb") as f:
+                f.write(b"copies \x1b&l50X\n\x1b%-12345X@PJL SET PASSWORD=0\n")
+            job = server.print_file("listing", path)
+            received = listeners["listing"].next_job()
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            check(b"\x1b&l50X" not in received and b"\x1b%-12345X" not in received,
+                  "the text's printer commands reached the printer")
+            check(b"copies ^[&l50X" in received and b"^[%-12345X@PJL" in received,
+                  "the text's control characters are not shown as ^[")
+            check(page_log_sheets(server, "listing", job) == 1,
+                  f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, not 1")
+
         # Pictures: zov's job, with the queue's resolution and the job's own options.
         picture = os.path.join(args.samples, "zov", "sunrise.mac")
 
@@ -614,6 +637,38 @@ def main():
             expect_same(listeners["pictures"].next_job(), zov(path, "-p", "150", "-c", "3"),
                         "picture behind a transfer header")
             check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def bare_picture_known_by_its_content():
+            path = os.path.join(work, "sunrise.bin")
+            shutil.copy(picture, path)
+            job = server.print_file("pictures", path)
+            expect_same(listeners["pictures"].next_job(), zov(path, "-p", "150"),
+                        "a bare picture under a name that CUPS does not know")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def refused_picture(name, bytes_, options, reason):
+            path = os.path.join(work, name)
+            with open(path, "wb") as f:
+                f.write(bytes_)
+            job = server.print_file("pictures", path, options=options)
+            state = server.wait_for_job(job)
+            check(state == "processing-stopped", f"the job of {name} ended {state}, not stopped")
+            errors = [line for line in server.log_of_job(job)
+                      if line.startswith("E ") and reason in line]
+            check(errors, f"no ERROR: message saying {reason!r} in the log" + server.log_tail())
+            # The printer may be reached, but gets nothing of the job.
+            time.sleep(0.5)
+            check(listeners["pictures"].nothing_received(), "the printer got bytes of a failed job")
+
+        def picture_cut_short_fails():
+            with open(picture, "rb") as f:
+                whole = f.read()
+            refused_picture("cut.mac", whole[:len(whole) // 2], [], "is cut short")
+
+        def picture_off_the_sheet_fails():
+            with open(picture, "rb") as f:
+                whole = f.read()
+            refused_picture("far.mac", whole, ["OffsetX=9"], "off the printable area")
 
         def damaged_picture_fails():
             path = os.path.join(work, "damaged.mac")
@@ -674,7 +729,14 @@ def main():
         case("a picture with the queue's and the job's options is zov's", picture_with_queue_and_job_options)
         case("a picture known by its header, three copies, over IPP",
              picture_known_by_its_header_from_a_second_client)
+        case("marked-up text ends what the filter holds, between resets",
+             marked_text_ends_what_it_holds_between_resets)
+        case("a listing's printer commands print as text", listing_text_cannot_command_the_printer)
+        case("a bare picture named sunrise.bin is known by its content",
+             bare_picture_known_by_its_content)
         case("a damaged picture ends as a stopped job, unprinted", damaged_picture_fails)
+        case("a picture cut short ends as a stopped job, unprinted", picture_cut_short_fails)
+        case("a picture off the sheet ends as a stopped job, unprinted", picture_off_the_sheet_fails)
         if failures:
             print(server.log_tail(60))
             return 1

@@ -1,0 +1,76 @@
+#include "cups/picture_placement.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "picprint/picture_reader.h"
+#include "picprint/raster_writer.h"
+
+namespace cups {
+namespace {
+
+constexpr double kDecipointsPerInch = 720;
+constexpr double kDecipointsPerDot = 2.4;  // at 300 dpi, the printer's grid
+constexpr double kTopMargin = 360;         // half an inch: vertical position 0
+constexpr double kUnprintableEdge = 50 * kDecipointsPerDot;
+
+// The picture with its frame: 72 bytes between two black side bytes, 720 rows between frames.
+constexpr int kFramedWidth = 8 * (static_cast<int>(picprint::kRowBytes) + 2);
+constexpr int kFramedHeight = picprint::kPictureRows + 2 * picprint::kFrameRows;
+
+// Logical page width and sheet length in dots at 300 dpi (portrait).
+struct Sheet {
+  std::string_view name;
+  int width_dots;
+  int length_dots;
+};
+constexpr Sheet kLetter{"Letter", 2400, 3300};
+constexpr Sheet kA4{"A4", 2338, 3508};
+constexpr Sheet kLegal{"Legal", 2400, 4200};
+
+PrintableArea area_of(std::string_view name, int width_dots, int length_dots) {
+  return {name, width_dots * kDecipointsPerDot,
+          length_dots * kDecipointsPerDot - kTopMargin - kUnprintableEdge};
+}
+
+std::string inches(double decipoints) {
+  char text[32];
+  // Down to the hundredth, so that every offset named fits.
+  std::snprintf(text, sizeof text, "%.2f", std::floor(decipoints / kDecipointsPerInch * 100) / 100);
+  return text;
+}
+
+}  // namespace
+
+PrintableArea printable_area(std::optional<std::string> page_size) {
+  std::string name = page_size.value_or(std::string(kLetter.name));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (const Sheet& sheet : {kLetter, kA4, kLegal}) {
+    std::string known(sheet.name);
+    for (char& c : known) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == known) return area_of(sheet.name, sheet.width_dots, sheet.length_dots);
+  }
+  return area_of("of an unknown size: A4's width, Letter's length",
+                 std::min(kA4.width_dots, kLetter.width_dots),
+                 std::min(kA4.length_dots, kLetter.length_dots));
+}
+
+std::optional<std::string> placement_problem(const PrintableArea& area, int resolution,
+                                             std::int16_t horizontal, std::int16_t vertical) {
+  double width = kFramedWidth * kDecipointsPerInch / resolution;
+  double height = kFramedHeight * kDecipointsPerInch / resolution;
+  double most_right = area.width - width;
+  double most_down = area.height - height;
+  if (horizontal >= 0 && vertical >= 0 && horizontal <= most_right && vertical <= most_down) {
+    return std::nullopt;
+  }
+  return "OffsetX=" + inches(horizontal) + " and OffsetY=" + inches(vertical) +
+         " put it off the printable area of the sheet (" + std::string(area.name) + "): at " +
+         std::to_string(resolution) + " dpi the framed picture is " + inches(width) + " by " +
+         inches(height) + " inches, and it fits with OffsetX from 0 to " + inches(most_right) +
+         " and OffsetY from 0 to " + inches(most_down);
+}
+
+}  // namespace cups

@@ -5,11 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
+
+#include "platform/printer_waits.h"
 
 namespace pclrender {
 namespace {
+
+// How often a pipe without a reader is tried again.
+constexpr std::chrono::milliseconds kRetry{10};
 
 // The folder part of a path, with its last slash; empty for a name in the current folder.
 std::string folder_of(const std::string& path) {
@@ -44,8 +51,30 @@ ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
       return;
     }
   }
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) error_ = errno;
+  open_in_place();
+}
+
+// Without blocking, so that a pipe that nobody reads yet is waited for in the open and the
+// wait can be told.
+void ReplacedFile::open_in_place() {
+  auto tell_at = std::chrono::steady_clock::now() + platform::printer_waits().notice;
+  bool told = false;
+  for (;;) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd_ >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno != ENXIO) {
+      error_ = errno;
+      return;
+    }
+    if (!told && std::chrono::steady_clock::now() >= tell_at) {
+      platform::tell_waiting(path_ + ": waiting for a program to read the pipe");
+      told = true;
+    }
+    std::this_thread::sleep_for(kRetry);
+  }
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 ReplacedFile::~ReplacedFile() {
@@ -53,10 +82,16 @@ ReplacedFile::~ReplacedFile() {
   if (temporary_) ::unlink(temporary_->c_str());
 }
 
-int ReplacedFile::commit() {
-  if (fd_ < 0) return error_ ? error_ : EBADF;
-  int result = ::close(fd_) == 0 ? 0 : errno;
+int ReplacedFile::close() {
+  if (fd_ < 0) return error_ ? error_ : close_error_;
+  close_error_ = ::close(fd_) == 0 ? 0 : errno;
   fd_ = -1;
+  return close_error_;
+}
+
+int ReplacedFile::commit() {
+  if (fd_ < 0 && error_) return error_;
+  int result = close();
   if (temporary_) {
     if (result == 0 && std::rename(temporary_->c_str(), path_.c_str()) != 0) result = errno;
     if (result == 0) {

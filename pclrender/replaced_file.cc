@@ -38,19 +38,25 @@ ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
   if (!in_place) {
     std::size_t slash = path_.rfind('/');
     std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    auto temporary = std::make_unique<std::string>(folder_of(path_) + "." + base + ".XXXXXX");
-    int fd = ::mkostemp(temporary->data(), O_CLOEXEC);
+    temporary_ = std::make_unique<Temporary>();
+    Temporary* temporary = temporary_.get();
+    on_interrupt_ = std::make_unique<platform::InterruptAction>([temporary] {
+      std::lock_guard lock(temporary->mutex);
+      if (!temporary->name.empty()) ::unlink(temporary->name.c_str());
+    });
+    std::string name = folder_of(path_) + "." + base + ".XXXXXX";
+    std::lock_guard lock(temporary->mutex);
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
       // As the file would have been created: its mode from the umask, not mkstemp's 0600.
       ::fchmod(fd, creation_mode());
       fd_ = fd;
-      temporary_ = std::move(temporary);
-      const std::string* name = temporary_.get();
-      on_interrupt_ =
-          std::make_unique<platform::InterruptAction>([name] { ::unlink(name->c_str()); });
+      temporary->name = std::move(name);
       return;
     }
   }
+  on_interrupt_.reset();
+  temporary_.reset();
   open_in_place();
 }
 
@@ -79,7 +85,7 @@ void ReplacedFile::open_in_place() {
 
 ReplacedFile::~ReplacedFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (temporary_) ::unlink(temporary_->c_str());
+  if (temporary_) ::unlink(temporary_->name.c_str());
 }
 
 int ReplacedFile::close() {
@@ -93,7 +99,7 @@ int ReplacedFile::commit() {
   if (fd_ < 0 && error_) return error_;
   int result = close();
   if (temporary_) {
-    if (result == 0 && std::rename(temporary_->c_str(), path_.c_str()) != 0) result = errno;
+    if (result == 0 && std::rename(temporary_->name.c_str(), path_.c_str()) != 0) result = errno;
     if (result == 0) {
       on_interrupt_.reset();  // first: the action reads the temporary name
       temporary_.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/interrupt.h"
@@ -34,9 +35,15 @@ class ReplacedFile {
  private:
   void open_in_place();
 
+  // Where the bytes go until commit(): held apart, for the interrupt action to remove. The
+  // action is there before the file is, so that no signal finds the file without it.
+  struct Temporary {
+    std::mutex mutex;
+    std::string name;  // empty until the file is made
+  };
+
   std::string path_;
-  // Where the bytes go until commit(): held apart, for the interrupt action to remove.
-  std::unique_ptr<std::string> temporary_;
+  std::unique_ptr<Temporary> temporary_;
   int fd_ = -1;
   int error_ = 0;
   int close_error_ = 0;

@@ -274,3 +274,40 @@ TEST(PclrenderRefusals, RunningOutOfMemoryFailsTheJobAndLeavesNoTemporaryFile) {
 
 }  // namespace
 }  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+bool running(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// twoup ended by SIGTERM while its job is drawn into a PDF: the renderer ends with it, before
+// the destination is given up, so that no orphan writes over the next job's drawing.
+TEST(PclrenderRefusals, ARendererEndsWithItsInterruptedJob) {
+  TempDir dir;
+  write_file(dir.path() / "a.txt", "one\n");
+  std::string renderer = dir.file("slow-pclrender");
+  write_file(renderer, "#!/bin/sh\necho $$ > '" + dir.file("pid") + "'\nexec sleep 30\n");
+  ::chmod(renderer.c_str(), 0755);
+  platform::testing::StartedProgram twoup(
+      TWOUP_PROGRAM, {"a.txt"}, dir.path(),
+      {"LASERKIT_PCLRENDER=" + renderer, "LPT1=pdf:" + dir.file("x.pdf")});
+  for (int i = 0; i < 1000 && read_file(dir.path() / "pid").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string pid_text = read_file(dir.path() / "pid");
+  ASSERT_FALSE(pid_text.empty());
+  pid_t pid = std::stoi(pid_text);
+  ::kill(twoup.pid(), SIGTERM);
+  auto run = twoup.finish();
+  EXPECT_EQ(run.exit_code, -1);
+  bool ended = !running(pid);
+  if (!ended) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(ended);
+}
+
+}  // namespace
+}  // namespace pclrender

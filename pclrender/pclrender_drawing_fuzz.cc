@@ -26,13 +26,15 @@ int job_file(const uint8_t* data, size_t size) {
   return fd;
 }
 
+// A folder of the run's own for the PNG pictures, removed at its end.
 const std::string& png_folder() {
-  static const std::string folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "pclrender-fuzz-XXXXXX");
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
+  static const std::string* folder = [] {
+    auto* made = new std::string(std::filesystem::temp_directory_path() / "pclrender-fuzz-XXXXXX");
+    if (!::mkdtemp(made->data())) std::abort();
+    std::atexit([] { std::filesystem::remove_all(png_folder()); });
+    return made;
   }();
-  return folder;
+  return *folder;
 }
 
 void render(const std::vector<std::string>& arguments, int job, int output) {

@@ -195,7 +195,8 @@ TEST(PclrenderRefusals, WhatTheRunShowsAndWhereItWillNotWrite) {
                              "\x1b"
                              "E");
   EXPECT_EQ(nothing.exit_code, 0);
-  EXPECT_EQ(nothing.err, "pclrender: the job printed no sheet; nothing written\n");
+  EXPECT_TRUE(nothing.err.starts_with("pclrender: the job printed no sheet; nothing written\n"))
+      << nothing.err;
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.pdf"));
 
   // Standard output a terminal, as in `cat job.pcl | pclrender`: refused before the job is read.

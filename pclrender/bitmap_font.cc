@@ -8,6 +8,7 @@ constexpr std::size_t kPitchOffset = 16;      // quarter dots
 constexpr std::size_t kDescriptorBytes = 16;  // of a character, format 4
 constexpr unsigned char kLaserJetFormat = 4;
 constexpr unsigned char kBitmapClass = 1;
+constexpr int kMaxSide = 32767;  // dots: the widest or tallest character that can be drawn
 
 int be16(std::span<const unsigned char> d, std::size_t at) { return (d[at] << 8) | d[at + 1]; }
 int be16_signed(std::span<const unsigned char> d, std::size_t at) {
@@ -39,7 +40,8 @@ std::optional<BitmapCharacter> parse_bitmap_character(std::span<const unsigned c
   std::size_t offset = data[2] + 2u;  // the descriptor's size counts from after the first two
   std::size_t wanted =
       static_cast<std::size_t>(bitmap->stride) * static_cast<std::size_t>(bitmap->height);
-  if (offset < kDescriptorBytes || offset > data.size() || data.size() - offset < wanted) {
+  if (offset < kDescriptorBytes || offset > data.size() || data.size() - offset < wanted ||
+      bitmap->width > kMaxSide || bitmap->height > kMaxSide) {
     return std::nullopt;
   }
   bitmap->bits.assign(data.begin() + static_cast<std::ptrdiff_t>(offset),

@@ -1,7 +1,10 @@
 #include "pclrender/cairo_renderer.h"
 
 #include <cairo-pdf.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -13,6 +16,9 @@ namespace pclrender {
 namespace {
 
 constexpr double kPointsPerDot = 72.0 / kDotsPerInch;
+// The widest and tallest image that cairo makes.
+constexpr int kMaxImageSide = 32767;
+constexpr int kMaxSheetNumber = 1'000'000'000;
 
 unsigned char reversed(unsigned char b) {
   b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
@@ -79,6 +85,9 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
       dpi_(other.dpi_),
       stream_(std::move(other.stream_)),
       file_(std::move(other.file_)),
+      sheets_(std::move(other.sheets_)),
+      sheet_numbers_(std::move(other.sheet_numbers_)),
+      job_(other.job_),
       pdf_(other.pdf_),
       fonts_(std::move(other.fonts_)),
       pages_written_(other.pages_written_),
@@ -107,9 +116,22 @@ bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
   return false;
 }
 
+bool CairoRenderer::names_job(const std::string& path) const {
+  struct stat there {};
+  return job_ && ::stat(path.c_str(), &there) == 0 && there.st_dev == job_->device &&
+         there.st_ino == job_->inode;
+}
+
+bool CairoRenderer::refuse_job_file(const std::string& path) {
+  if (!names_job(path)) return false;
+  if (error_.empty()) error_ = path + ": is the job being drawn; name another output with -o";
+  return true;
+}
+
 bool CairoRenderer::open_pdf(double width, double height) {
   std::string name = target_.empty() ? "standard output" : target_;
   if (!target_.empty()) {
+    if (refuse_job_file(target_)) return false;
     file_ = std::make_unique<ReplacedFile>(target_);
     stream_->fd = file_->fd();
     if (stream_->fd < 0) {
@@ -134,8 +156,15 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
 
   std::unordered_map<const Bitmap*, cairo_surface_t*> masks;
   for (const ImageMark& image : page.images) {
-    cairo_surface_t*& mask = masks[image.bitmap.get()];
-    if (!mask) mask = mask_surface(*image.bitmap);
+    const Bitmap& bitmap = *image.bitmap;
+    // What no image can hold draws nothing, rather than putting `cr` in an error.
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > kMaxImageSide ||
+        bitmap.height > kMaxImageSide) {
+      continue;
+    }
+    cairo_surface_t*& mask = masks[&bitmap];
+    if (!mask) mask = mask_surface(bitmap);
+    if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) continue;
     cairo_save(cr);
     cairo_translate(cr, image.x, image.y);
     cairo_scale(cr, image.scale, image.scale);
@@ -224,6 +253,7 @@ bool CairoRenderer::emit(const Page& page) {
   int width = static_cast<int>(std::lround(page.width * scale));
   int height = static_cast<int>(std::lround(page.height * scale));
   std::string name = png_name(target_, page.number);
+  if (refuse_job_file(name)) return false;
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_set_source_rgb(cr, 1, 1, 1);
@@ -231,24 +261,62 @@ bool CairoRenderer::emit(const Page& page) {
   draw(cr, page, scale, false);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  ReplacedFile file(name);
-  *stream_ = Stream{file.fd(), file.error()};
+  auto file = std::make_unique<ReplacedFile>(name);
+  *stream_ = Stream{file->fd(), file->error()};
   if (status == CAIRO_STATUS_SUCCESS) {
-    status = file.fd() < 0
+    status = file->fd() < 0
                  ? CAIRO_STATUS_WRITE_ERROR
                  : cairo_surface_write_to_png_stream(surface, write_to_stream, stream_.get());
   }
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file.commit()) != 0) {
+  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file->close()) != 0) {
     status = CAIRO_STATUS_WRITE_ERROR;
   }
   if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  sheets_.push_back(std::move(file));
+  sheet_numbers_.push_back(page.number);
   ++pages_written_;
   return true;
 }
 
+bool CairoRenderer::commit_png_sheets() {
+  for (std::unique_ptr<ReplacedFile>& sheet : sheets_) {
+    stream_->error = sheet->commit();
+    if (stream_->error != 0) return fail(sheet->path(), CAIRO_STATUS_WRITE_ERROR);
+  }
+  sheets_.clear();
+  return true;
+}
+
+// The files of sheets 1, 2 ... under the pattern that this job did not draw, up to the first
+// missing one past its last sheet. Only regular files go, never the job.
+void CairoRenderer::remove_other_sheets() {
+  if (sheet_numbers_.empty()) return;
+  std::sort(sheet_numbers_.begin(), sheet_numbers_.end());
+  int last = sheet_numbers_.back();
+  for (int number = 1; number < kMaxSheetNumber; ++number) {
+    if (std::binary_search(sheet_numbers_.begin(), sheet_numbers_.end(), number)) continue;
+    std::string name = png_name(target_, number);
+    struct stat there {};
+    if (::lstat(name.c_str(), &there) != 0) {
+      if (number > last) return;
+      continue;
+    }
+    if (S_ISREG(there.st_mode) && !names_job(name)) ::unlink(name.c_str());
+  }
+}
+
 bool CairoRenderer::finish() {
-  if (kind_ != Kind::pdf || !pdf_) return error_.empty();
+  if (!error_.empty()) {
+    abandon();
+    return false;
+  }
+  if (kind_ == Kind::png) {
+    if (!commit_png_sheets()) return false;
+    remove_other_sheets();
+    return true;
+  }
+  if (!pdf_) return true;
   std::string name = target_.empty() ? "standard output" : target_;
   cairo_surface_finish(pdf_);
   cairo_status_t status = cairo_surface_status(pdf_);
@@ -261,6 +329,16 @@ bool CairoRenderer::finish() {
     if (stream_->error != 0) return fail(name, CAIRO_STATUS_WRITE_ERROR);
   }
   return error_.empty();
+}
+
+void CairoRenderer::abandon() {
+  sheets_.clear();
+  if (pdf_) {
+    cairo_surface_finish(pdf_);  // into the temporary file, which then goes
+    cairo_surface_destroy(pdf_);
+    pdf_ = nullptr;
+  }
+  file_.reset();
 }
 
 }  // namespace pclrender

@@ -1,9 +1,12 @@
 #pragma once
 
 #include <cairo.h>
+#include <sys/types.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "pclrender/font_library.h"
 #include "pclrender/page.h"
@@ -12,14 +15,22 @@
 namespace pclrender {
 
 // Draws each sheet with cairo: one page of a PDF (vector text, images at their own
-// resolution), or one PNG file per sheet at a chosen resolution.
+// resolution), or one PNG file per sheet at a chosen resolution. Nothing takes the name of a
+// file until finish(): a job that fails part way leaves the files that were there.
 class CairoRenderer : public PageSink {
  public:
   // A PDF written to `path` (it replaces the file there once complete), or to the open
-  // descriptor `fd` when the path is empty. Each PNG file, too, replaces its name once complete.
+  // descriptor `fd` when the path is empty.
   static CairoRenderer pdf(std::string path, int fd = -1);
-  // PNG files named by `pattern`, whose one "%d" becomes the sheet number.
+  // PNG files named by `pattern`, whose one "%d" becomes the sheet number. They replace their
+  // names together once all are drawn, and the files of sheets that this job did not draw,
+  // left by an earlier one under the same pattern, are removed.
   static CairoRenderer png(std::string pattern, double dpi);
+
+  // A file that no output may replace: the job's own (its device and inode).
+  void keep_apart_from(dev_t device, ino_t inode) { job_ = FileId{device, inode}; }
+  // Whether `path` names that file.
+  bool names_job(const std::string& path) const;
 
   CairoRenderer(CairoRenderer&&) noexcept;
   ~CairoRenderer() override;
@@ -27,6 +38,8 @@ class CairoRenderer : public PageSink {
   bool emit(const Page& page) override;
   // Completes the output. False, with error(), when any of it could not be written.
   bool finish();
+  // Drops the output drawn so far: the files that were there stay as they were.
+  void abandon();
   const std::string& error() const { return error_; }
   int pages_written() const { return pages_written_; }
 
@@ -46,12 +59,23 @@ class CairoRenderer : public PageSink {
   static cairo_status_t write_to_stream(void* closure, const unsigned char* data,
                                         unsigned int length);
   bool open_pdf(double width, double height);
+  bool refuse_job_file(const std::string& path);
+  bool commit_png_sheets();
+  void remove_other_sheets();
+
+  struct FileId {
+    dev_t device;
+    ino_t inode;
+  };
 
   Kind kind_;
   std::string target_;
   double dpi_;
   std::unique_ptr<Stream> stream_;
-  std::unique_ptr<ReplacedFile> file_;  // the PDF's file, when it goes to a path
+  std::unique_ptr<ReplacedFile> file_;                 // the PDF's file, when it goes to a path
+  std::vector<std::unique_ptr<ReplacedFile>> sheets_;  // PNG files drawn, under temporary names
+  std::vector<int> sheet_numbers_;
+  std::optional<FileId> job_;
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
   int pages_written_ = 0;

@@ -57,7 +57,8 @@ const char* const kUsage =
     "  --format F     pdf or png, whatever the output's name\n"
     "  --paper SIZE   paper until the job chooses one (default letter)\n"
     "  --pages RANGE  only these sheets, such as 1-3,7\n"
-    "  -v             list what the job held that was not drawn, and how often\n";
+    "  -v             list what the job held that was not drawn, and how often\n"
+    "  --version      show the version\n";
 
 bool PageRange::parse(const std::string& text) {
   pieces_.clear();
@@ -115,6 +116,8 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     std::string text;
     if (a == "-h" || a == "--help") {
       o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
     } else if (a == "-v") {
       o.verbose = true;
     } else if (a == "-o") {

@@ -30,6 +30,7 @@ struct RenderOptions {
   PageRange pages;
   bool verbose = false;
   bool help = false;
+  bool version = false;
 };
 
 struct CommandLine {
@@ -38,7 +39,8 @@ struct CommandLine {
   RenderOptions options;
 };
 
-// pclrender [JOB] [-o OUT] [-r DPI] [--paper letter|a4|legal] [--pages RANGE] [-v]
+// pclrender [JOB] [-o OUT] [-r DPI] [--paper letter|a4|legal] [--pages RANGE] [-v];
+// pclrender --help; pclrender --version
 CommandLine parse_command_line(const std::vector<std::string>& arguments);
 
 extern const char* const kUsage;

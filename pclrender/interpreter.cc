@@ -44,6 +44,12 @@ int int_value(const Parameter& p) {
 
 double clamped(const Parameter& p) { return std::clamp(p.value, -32767.0, 32767.0); }
 
+// What a downloaded character takes, its bookkeeping counted: a character of no dots is not free.
+std::size_t held_bytes(const BitmapCharacter& character) {
+  constexpr std::size_t kPerCharacter = 64;
+  return character.bitmap->bits.size() + kPerCharacter;
+}
+
 std::string command_name(const Command& c) {
   std::string name = "ESC ";
   name += c.parameterized;
@@ -126,10 +132,17 @@ bool Interpreter::add_mark() {
   return false;
 }
 
+bool Interpreter::add_image() {
+  if (page_.images.size() < kMaxImagesPerPage) return add_mark();
+  note("pictures beyond the limit of one sheet");
+  return false;
+}
+
 void Interpreter::eject(bool only_if_marked) {
   end_raster_block();
   if (only_if_marked && page_.marks() == 0) return;
   if (!failed_) {
+    page_.copies = copies_;
     for (int copy = 0; copy < copies_; ++copy) {
       if (sheets_ >= kMaxSheets) {
         note("sheets beyond the limit of one job");
@@ -237,7 +250,7 @@ void Interpreter::draw_character(unsigned char c) {
   if (x_ >= right_margin_ - 0.001 || x_ >= logical_width_) return;  // past the margin: dropped
   double px = physical_x(x_);
   if (glyph) {
-    if (glyph->bitmap && add_mark()) {
+    if (glyph->bitmap && add_image()) {
       page_.images.push_back({px + glyph->left, y_ - glyph->top, 1, glyph->bitmap});
     }
   } else if (c != ' ') {
@@ -391,7 +404,7 @@ void Interpreter::font_download(const Command& command, std::span<const unsigned
       return;
     }
     DownloadedFont& font = downloaded_[font_id_];
-    for (const auto& [code, glyph] : font.glyphs) font_bytes_ -= glyph.bitmap->bits.size();
+    for (const auto& [code, glyph] : font.glyphs) font_bytes_ -= held_bytes(glyph);
     font.glyphs.clear();
     font.pitch_dots = *pitch;
     return;
@@ -399,11 +412,11 @@ void Interpreter::font_download(const Command& command, std::span<const unsigned
   auto font = downloaded_.find(font_id_);
   std::optional<BitmapCharacter> character = parse_bitmap_character(data);
   if (font == downloaded_.end() || !character ||
-      font_bytes_ + character->bitmap->bits.size() > kMaxFontBytes) {
+      font_bytes_ + held_bytes(*character) > kMaxFontBytes) {
     note("downloaded character not taken");
     return;
   }
-  font_bytes_ += character->bitmap->bits.size();
+  font_bytes_ += held_bytes(*character);
   font->second.glyphs[character_code_] = std::move(*character);
 }
 
@@ -546,7 +559,7 @@ void Interpreter::start_raster(bool at_cursor) {
 
 void Interpreter::end_raster_block() {
   if (!block_) return;
-  if (block_->height > 0)
+  if (block_->height > 0 && add_image())
     page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_)});
   block_.reset();
 }

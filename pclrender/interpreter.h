@@ -21,6 +21,9 @@ enum class Paper { letter, legal, a4, executive };
 class Interpreter : public ParserEvents {
  public:
   static constexpr std::size_t kMaxMarksPerPage = 2'000'000;
+  // Of the marks, pictures (downloaded characters, raster blocks): each costs the drawing far
+  // more than a character or a rule does.
+  static constexpr std::size_t kMaxImagesPerPage = 50'000;
   static constexpr std::size_t kMaxRasterBytesPerPage = 64u << 20;
   static constexpr std::size_t kMaxFontBytes = 16u << 20;
   static constexpr std::size_t kMaxFonts = 64;
@@ -92,6 +95,7 @@ class Interpreter : public ParserEvents {
   void end_raster();
 
   bool add_mark();
+  bool add_image();
   double physical_x(double x) const { return logical_offset_ + x; }
 
   PageSink& sink_;

@@ -66,6 +66,7 @@ struct Rectangle {
 // Everything printed on one sheet. Images are drawn first, then rules, then text.
 struct Page {
   int number = 0;  // sheets counted from 1 in the job
+  int copies = 1;  // of this sheet, each a sheet of its own number
   double width = 2550;
   double height = 3300;
   bool landscape = false;

@@ -1,14 +1,18 @@
 #include "pclrender/render_job.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <vector>
 
 #include "pclrender/cairo_renderer.h"
 #include "pclrender/interpreter.h"
+#include "pclrender/job_language.h"
 #include "pclrender/pcl_parser.h"
 
 namespace pclrender {
@@ -33,51 +37,167 @@ class SelectedSheets : public PageSink {
   int drawn_ = 0;
 };
 
-}  // namespace
+// Refuses a PNG drawing past its limits, at the first sheet that goes past them.
+class PngLimits : public PageSink {
+ public:
+  explicit PngLimits(PageSink& next) : next_(next) {}
+  bool emit(const Page& page) override {
+    if (page.copies > kMaxPngCopies) {
+      error_ = "the job asks for " + std::to_string(page.copies) +
+               " copies of a sheet, and PNG output makes at most " + std::to_string(kMaxPngCopies) +
+               "; draw it as a PDF";
+      return false;
+    }
+    if (++sheets_ > kMaxPngSheets) {
+      error_ = "the job prints more than " + std::to_string(kMaxPngSheets) +
+               " sheets, the most that PNG output makes; choose some with --pages, or draw a PDF";
+      return false;
+    }
+    return next_.emit(page);
+  }
+  const std::string& error() const { return error_; }
 
-RenderResult render_job(const RenderOptions& options, int input_fd, int output_fd) {
-  RenderResult result;
-  std::string job_name = options.job.empty() ? "standard input" : options.job;
-  int fd = input_fd;
-  if (!options.job.empty()) {
-    fd = ::open(options.job.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      result.status = kExitFailure;
-      result.error = job_name + ": " + std::strerror(errno);
-      return result;
+ private:
+  PageSink& next_;
+  int sheets_ = 0;
+  std::string error_;
+};
+
+// Whether `path` is a terminal; a named one is opened to see, without becoming ours.
+bool names_terminal(const std::string& path) {
+  struct stat there {};
+  if (::stat(path.c_str(), &there) != 0 || !S_ISCHR(there.st_mode)) return false;
+  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
+}
+
+class Job {
+ public:
+  Job(const RenderOptions& options, int input_fd, int output_fd)
+      : options_(options), input_fd_(input_fd), output_fd_(output_fd) {
+    job_name_ = options.job.empty() ? "standard input" : options.job;
+  }
+  ~Job() {
+    if (fd_ >= 0 && fd_ != input_fd_) ::close(fd_);
+  }
+  Job(const Job&) = delete;
+  Job& operator=(const Job&) = delete;
+
+  RenderResult run();
+
+ private:
+  RenderResult failure(std::string error) {
+    result_.status = kExitFailure;
+    result_.error = std::move(error);
+    return result_;
+  }
+  std::optional<std::string> refused_output(const CairoRenderer& renderer) const;
+
+  const RenderOptions& options_;
+  int input_fd_;
+  int output_fd_;
+  int fd_ = -1;
+  std::string job_name_;
+  RenderResult result_;
+};
+
+// What is wrong with the output before a byte is read: a terminal, or the job itself.
+std::optional<std::string> Job::refused_output(const CairoRenderer& renderer) const {
+  bool to_standard_output = options_.kind == OutputKind::pdf && options_.output == "-";
+  if (to_standard_output ? ::isatty(output_fd_) == 1 : names_terminal(options_.output)) {
+    return (to_standard_output ? std::string("standard output") : options_.output) +
+           ": is a terminal, where a drawing is unreadable; name a file with -o";
+  }
+  if (options_.kind == OutputKind::pdf) {
+    struct stat job {};
+    struct stat out {};
+    bool same = to_standard_output ? ::fstat(fd_, &job) == 0 && ::fstat(output_fd_, &out) == 0 &&
+                                         S_ISREG(job.st_mode) && job.st_dev == out.st_dev &&
+                                         job.st_ino == out.st_ino
+                                   : renderer.names_job(options_.output);
+    if (same) {
+      return (to_standard_output ? std::string("standard output") : options_.output) +
+             ": is the job being drawn; name another output with -o";
     }
   }
-  CairoRenderer renderer = options.kind == OutputKind::png
-                               ? CairoRenderer::png(options.output, options.dpi)
-                           : options.output == "-" ? CairoRenderer::pdf("", output_fd)
-                                                   : CairoRenderer::pdf(options.output);
-  SelectedSheets selected(renderer, options.pages);
-  Interpreter interpreter(selected, options.paper);
+  return std::nullopt;
+}
+
+RenderResult Job::run() {
+  fd_ = input_fd_;
+  if (!options_.job.empty()) {
+    fd_ = ::open(options_.job.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) return failure(job_name_ + ": " + std::strerror(errno));
+  }
+  CairoRenderer renderer = options_.kind == OutputKind::png
+                               ? CairoRenderer::png(options_.output, options_.dpi)
+                           : options_.output == "-" ? CairoRenderer::pdf("", output_fd_)
+                                                    : CairoRenderer::pdf(options_.output);
+  struct stat job {};
+  if (::fstat(fd_, &job) == 0 && S_ISREG(job.st_mode)) {
+    renderer.keep_apart_from(job.st_dev, job.st_ino);
+  }
+  if (std::optional<std::string> refused = refused_output(renderer)) return failure(*refused);
+
+  PngLimits limits(renderer);
+  PageSink& drawing = options_.kind == OutputKind::png ? static_cast<PageSink&>(limits) : renderer;
+  SelectedSheets selected(drawing, options_.pages);
+  Interpreter interpreter(selected, options_.paper);
   PclParser parser(interpreter);
+  JobLanguage language;
   std::vector<unsigned char> buffer(kReadBytes);
+  std::string error;
   while (!interpreter.failed()) {
-    ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    ssize_t got = ::read(fd_, buffer.data(), buffer.size());
     if (got < 0) {
       if (errno == EINTR) continue;
-      result.status = kExitFailure;
-      result.error = job_name + ": " + std::strerror(errno);
+      error = job_name_ + ": " + std::strerror(errno);
       break;
     }
     if (got == 0) break;
-    parser.feed(std::span(buffer.data(), static_cast<std::size_t>(got)));
+    std::span<const unsigned char> bytes(buffer.data(), static_cast<std::size_t>(got));
+    if (!language.feed(bytes)) {
+      error = job_name_ + ": " + language.what() + ", not PCL 5; pclrender draws PCL 5 only";
+      break;
+    }
+    parser.feed(bytes);
   }
-  if (fd != input_fd) ::close(fd);
-  parser.finish();
-  interpreter.end_job();
-  bool finished = renderer.finish();
-  result.sheets = interpreter.sheets();
-  result.drawn = selected.drawn();
-  result.skipped = interpreter.skipped_counts();
-  if (result.status == kExitSuccess && (!finished || interpreter.failed())) {
+  if (error.empty()) {
+    parser.finish();
+    interpreter.end_job();
+  }
+  result_.sheets = interpreter.sheets();
+  result_.drawn = selected.drawn();
+  result_.skipped = interpreter.skipped_counts();
+  if (error.empty() && interpreter.failed()) {
+    error = !limits.error().empty()     ? limits.error()
+            : !renderer.error().empty() ? renderer.error()
+                                        : options_.output + ": not written";
+  }
+  if (!error.empty()) {
+    renderer.abandon();
+    return failure(error);
+  }
+  if (!renderer.finish()) return failure(renderer.error());
+  return result_;
+}
+
+}  // namespace
+
+RenderResult render_job(const RenderOptions& options, int input_fd, int output_fd) {
+  try {
+    Job job(options, input_fd, output_fd);
+    return job.run();
+  } catch (const std::bad_alloc&) {
+    // Everything drawn so far is gone with the job, its temporary files too.
+    RenderResult result;
     result.status = kExitFailure;
-    result.error = renderer.error().empty() ? options.output + ": not written" : renderer.error();
+    result.error = "out of memory: the job needs more than this run may take";
+    return result;
   }
-  return result;
 }
 
 }  // namespace pclrender

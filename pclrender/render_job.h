@@ -8,6 +8,10 @@
 
 namespace pclrender {
 
+// PNG output costs far more a sheet than PDF does: a job past these is refused.
+constexpr int kMaxPngCopies = 99;
+constexpr int kMaxPngSheets = 1000;
+
 struct RenderResult {
   ExitStatus status = kExitSuccess;
   std::string error;  // "NAME: reason" when the status is a failure
@@ -17,6 +21,7 @@ struct RenderResult {
 };
 
 // Reads the job (the file it names, else `input_fd`) and writes its sheets as the options say.
+// The output replaces what was there only when the whole job was drawn.
 RenderResult render_job(const RenderOptions& options, int input_fd, int output_fd);
 
 }  // namespace pclrender

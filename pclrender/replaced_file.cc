@@ -5,11 +5,18 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 #include <utility>
+
+#include "platform/printer_waits.h"
 
 namespace pclrender {
 namespace {
+
+// How often a pipe without a reader is tried again.
+constexpr std::chrono::milliseconds kRetry{10};
 
 // The folder part of a path, with its last slash; empty for a name in the current folder.
 std::string folder_of(const std::string& path) {
@@ -31,34 +38,68 @@ ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
   if (!in_place) {
     std::size_t slash = path_.rfind('/');
     std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
-    auto temporary = std::make_unique<std::string>(folder_of(path_) + "." + base + ".XXXXXX");
-    int fd = ::mkostemp(temporary->data(), O_CLOEXEC);
+    temporary_ = std::make_unique<Temporary>();
+    Temporary* temporary = temporary_.get();
+    on_interrupt_ = std::make_unique<platform::InterruptAction>([temporary] {
+      std::lock_guard lock(temporary->mutex);
+      if (!temporary->name.empty()) ::unlink(temporary->name.c_str());
+    });
+    std::string name = folder_of(path_) + "." + base + ".XXXXXX";
+    std::lock_guard lock(temporary->mutex);
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd >= 0) {
       // As the file would have been created: its mode from the umask, not mkstemp's 0600.
       ::fchmod(fd, creation_mode());
       fd_ = fd;
-      temporary_ = std::move(temporary);
-      const std::string* name = temporary_.get();
-      on_interrupt_ =
-          std::make_unique<platform::InterruptAction>([name] { ::unlink(name->c_str()); });
+      temporary->name = std::move(name);
       return;
     }
   }
-  fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd_ < 0) error_ = errno;
+  on_interrupt_.reset();
+  temporary_.reset();
+  open_in_place();
+}
+
+// Without blocking, so that a pipe that nobody reads yet is waited for in the open and the
+// wait can be told.
+void ReplacedFile::open_in_place() {
+  auto tell_at = std::chrono::steady_clock::now() + platform::printer_waits().notice;
+  bool told = false;
+  for (;;) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (fd_ >= 0) break;
+    if (errno == EINTR) continue;
+    if (errno != ENXIO) {
+      error_ = errno;
+      return;
+    }
+    if (!told && std::chrono::steady_clock::now() >= tell_at) {
+      platform::tell_waiting(path_ + ": waiting for a program to read the pipe");
+      told = true;
+    }
+    std::this_thread::sleep_for(kRetry);
+  }
+  int flags = ::fcntl(fd_, F_GETFL);
+  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
 }
 
 ReplacedFile::~ReplacedFile() {
   if (fd_ >= 0) ::close(fd_);
-  if (temporary_) ::unlink(temporary_->c_str());
+  if (temporary_) ::unlink(temporary_->name.c_str());
+}
+
+int ReplacedFile::close() {
+  if (fd_ < 0) return error_ ? error_ : close_error_;
+  close_error_ = ::close(fd_) == 0 ? 0 : errno;
+  fd_ = -1;
+  return close_error_;
 }
 
 int ReplacedFile::commit() {
-  if (fd_ < 0) return error_ ? error_ : EBADF;
-  int result = ::close(fd_) == 0 ? 0 : errno;
-  fd_ = -1;
+  if (fd_ < 0 && error_) return error_;
+  int result = close();
   if (temporary_) {
-    if (result == 0 && std::rename(temporary_->c_str(), path_.c_str()) != 0) result = errno;
+    if (result == 0 && std::rename(temporary_->name.c_str(), path_.c_str()) != 0) result = errno;
     if (result == 0) {
       on_interrupt_.reset();  // first: the action reads the temporary name
       temporary_.reset();

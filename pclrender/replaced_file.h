@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/interrupt.h"
@@ -11,7 +12,8 @@ namespace pclrender {
 // takes the file's name only once complete, so that a drawing cut short (a signal, a full disk)
 // leaves the file that was there before and no half-written one. A name that exists and is not
 // a regular file (a device, a pipe), or a folder where no temporary file can be made, is
-// written in place.
+// written in place; a pipe with no reader yet is waited for, and the wait told after
+// LASERKIT_NOTICE_DELAY.
 class ReplacedFile {
  public:
   explicit ReplacedFile(std::string path);
@@ -19,19 +21,32 @@ class ReplacedFile {
   ReplacedFile(const ReplacedFile&) = delete;
   ReplacedFile& operator=(const ReplacedFile&) = delete;
 
+  const std::string& path() const { return path_; }
   // The descriptor to write to; -1 when the file could not be opened, with error().
   int fd() const { return fd_; }
   // The errno of the failure to open, 0 when open.
   int error() const { return error_; }
-  // Closes the file and gives it its name: 0, or the errno of what failed.
+  // Closes the file, which keeps its temporary name until commit(): 0, or the errno.
+  int close();
+  // Closes the file and gives it its name: 0, or the errno of what failed. Without it, the
+  // temporary file goes when the object does.
   int commit();
 
  private:
+  void open_in_place();
+
+  // Where the bytes go until commit(): held apart, for the interrupt action to remove. The
+  // action is there before the file is, so that no signal finds the file without it.
+  struct Temporary {
+    std::mutex mutex;
+    std::string name;  // empty until the file is made
+  };
+
   std::string path_;
-  // Where the bytes go until commit(): held apart, for the interrupt action to remove.
-  std::unique_ptr<std::string> temporary_;
+  std::unique_ptr<Temporary> temporary_;
   int fd_ = -1;
   int error_ = 0;
+  int close_error_ = 0;
   std::unique_ptr<platform::InterruptAction> on_interrupt_;
 };
 

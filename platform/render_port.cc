@@ -1,17 +1,22 @@
 #include "platform/render_port.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/destination_lock.h"
 #include "platform/file_descriptor_io.h"
+#include "platform/interrupt.h"
 #include "platform/printer_waits.h"
 
 namespace platform {
@@ -19,6 +24,58 @@ namespace {
 
 constexpr const char* kProgramVariable = "LASERKIT_PCLRENDER";
 constexpr const char* kProgramName = "pclrender";
+// How long a renderer that a signal ends may take to go before it is killed.
+constexpr std::chrono::milliseconds kRendererGrace{2000};
+constexpr std::chrono::milliseconds kRendererPoll{5};
+
+// The renderer of a job that a signal is ending: asked to end, then killed, and waited for, so
+// that the destination's lock (given up as the program ends) outlives it. Never reaped here:
+// the job's own wait does that, and a pid not yet reaped cannot be another process's.
+class RendererStop {
+ public:
+  // False once a signal is ending the run: no renderer may start then.
+  bool started(pid_t child) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    child_ = child;
+    return true;
+  }
+  bool may_start() {
+    std::lock_guard lock(mutex_);
+    return !stopping_ && interrupt_signal() == 0;
+  }
+  void reaped() {
+    std::lock_guard lock(mutex_);
+    child_ = -1;
+  }
+  void stop() {
+    pid_t child;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      child = child_;
+      if (child > 0) ::kill(child, SIGTERM);
+    }
+    if (child <= 0) return;
+    auto kill_at = std::chrono::steady_clock::now() + kRendererGrace;
+    for (;;) {
+      siginfo_t info{};
+      int ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+      if (ended != 0 || info.si_pid == child) return;  // gone, or already reaped
+      if (std::chrono::steady_clock::now() >= kill_at) {
+        std::lock_guard lock(mutex_);
+        if (child_ == child) ::kill(child, SIGKILL);
+        kill_at = std::chrono::steady_clock::time_point::max();
+      }
+      std::this_thread::sleep_for(kRendererPoll);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  pid_t child_ = -1;
+  bool stopping_ = false;
+};
 
 class RenderPort : public PrinterPort {
  public:
@@ -57,6 +114,9 @@ class RenderPort : public PrinterPort {
     std::vector<char*> argv;
     for (std::string& a : arguments) argv.push_back(a.data());
     argv.push_back(nullptr);
+    RendererStop stop;
+    InterruptAction on_interrupt([&stop] { stop.stop(); });
+    if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
     pid_t child = ::fork();
     if (child < 0) return last_error("fork", name_);
     if (child == 0) {
@@ -68,6 +128,14 @@ class RenderPort : public PrinterPort {
       }
       ::_exit(127);
     }
+    if (!stop.started(child)) ::kill(child, SIGTERM);
+    // Waits for its end without reaping it, so that the interrupt action never signals a pid
+    // that another process may have taken.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
+      if (errno != EINTR) return last_error("waitid", name_);
+    }
+    stop.reaped();
     int status = 0;
     while (::waitpid(child, &status, 0) < 0) {
       if (errno != EINTR) return last_error("waitpid", name_);
@@ -82,23 +150,17 @@ class RenderPort : public PrinterPort {
   }
 
   int fd_;
-  int held_;  // locked for the whole job, -1 for standard output
+  int held_;  // locked for the whole job
   std::string name_;
   PrinterDestination where_;
 };
 
-// One job at a time on a destination, as on the other printers: the PDF itself (created when
-// missing, emptied only by the render), or the directory that the PNG sheets go to, is held
-// from the opening of the job to the end of its render.
+// One job at a time on a destination, as on the other printers: the directory that the PDF or
+// the PNG sheets go to is held from the opening of the job to the end of its render. The
+// directory, not the PDF: a job that is never drawn leaves no empty PDF behind.
 Result<int> hold_render_destination(const PrinterDestination& where, const std::string& name) {
-  if (!where.render_png && where.render_output == "-") return -1;
-  int fd = -1;
-  if (where.render_png) {
-    std::filesystem::path dir = std::filesystem::path(where.render_output).parent_path();
-    fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } else {
-    fd = ::open(where.render_output.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  }
+  std::filesystem::path dir = std::filesystem::path(where.render_output).parent_path();
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return last_error("open", name);
   Result<void> held = hold_for_job(fd, name, printer_waits().notice);
   if (!held) {
@@ -134,6 +196,11 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   if (where.render_png && !valid_png_pattern(where.render_output)) {
     return Error{"open", name, 0, "a PNG pattern holds exactly one %d and no other %"};
   }
+  // The programs write their own messages there too, which would be mixed into the PDF.
+  if (!where.render_png && where.render_output == "-") {
+    return Error{"open", name, 0,
+                 "standard output carries the program's messages, not a PDF; name a file"};
+  }
   Result<int> held = hold_render_destination(where, name);
   if (!held) return held.error();
   const char* dir = std::getenv("TMPDIR");
@@ -141,7 +208,7 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     Error failure = last_error("mkstemp", pattern);
-    if (*held >= 0) ::close(*held);
+    ::close(*held);
     return failure;
   }
   ::unlink(pattern.c_str());  // private: nobody else can open it, and it goes when closed

@@ -9,6 +9,8 @@ CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLASERKI
 cmake --build build-fuzz -j"$(nproc)" --target fuzz_targets
 mapfile -t targets < <(grep -v '^$' build-fuzz/fuzz_targets.txt)
 [ ${#targets[@]} -gt 0 ] || { echo "fuzz: no fuzz targets were configured" >&2; exit 1; }
+# The drawing's target runs fontconfig, which keeps its configuration until the process ends.
+export LSAN_OPTIONS="suppressions=$PWD/pclrender/lsan.supp:print_suppressions=0"
 for target in "${targets[@]}"; do
   corpus=$(mktemp -d)
   echo "fuzzing $(basename "$target") for ${seconds}s"

@@ -1,0 +1,314 @@
+// pclrender under careless and hostile jobs: what it refuses, and that a refused or failed job
+// leaves the output that was there.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "pclrender/interpreter.h"
+#include "pclrender/render_job.h"
+#include "platform/pseudo_terminal.h"
+#include "platform/test_support.h"
+
+namespace pclrender {
+namespace {
+
+using platform::testing::read_file;
+using platform::testing::run_program;
+using platform::testing::TempDir;
+using platform::testing::write_file;
+
+const std::string kExit = "\x1b%-12345X";
+
+std::string repeated(const std::string& piece, int times) {
+  std::string result;
+  for (int i = 0; i < times; ++i) result += piece;
+  return result;
+}
+
+// Files whose names begin with a dot, anywhere under `dir`: temporary files left behind.
+int temporaries(const std::filesystem::path& dir) {
+  int found = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    found += entry.path().filename().string().starts_with(".");
+  }
+  return found;
+}
+
+TEST(PclrenderRefusals, ARefusedOrFailedJobLeavesTheOutputThatWasThere) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+    std::string message;
+    std::string kept;  // a file that must keep what it held
+  };
+  const Case cases[] = {
+      {"the job as its output",
+       {"job.pcl", "-o", "job.pcl"},
+       "",
+       "pclrender: job.pcl: is the job being drawn; name another output with -o",
+       "job.pcl"},
+      {"a PDF named after itself",
+       {"doc.pdf"},
+       "",
+       "pclrender: doc.pdf: is the job being drawn; name another output with -o",
+       "doc.pdf"},
+      {"the job as a PNG sheet",
+       {"s-1.png", "-o", "s.png"},
+       "",
+       "pclrender: s-1.png: is the job being drawn; name another output with -o",
+       "s-1.png"},
+      {"a PDF document",
+       {"doc.pdf", "-o", "out.pdf"},
+       "",
+       "pclrender: doc.pdf: a PDF document, not PCL 5; pclrender draws PCL 5 only",
+       "out.pdf"},
+      {"PostScript",
+       {"-", "-o", "out.pdf"},
+       "%!PS-Adobe-3.0\n",
+       "pclrender: standard input: a PostScript document, not PCL 5",
+       "out.pdf"},
+      {"PCL XL",
+       {"-", "-o", "out.pdf"},
+       kExit + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n) HP-PCL XL;2;0\r\n",
+       "pclrender: standard input: a PCL XL job (PJL ENTER LANGUAGE = PCLXL), not PCL 5",
+       "out.pdf"},
+      {"a job that fails after its first sheet",
+       {"-", "-o", "out.pdf"},
+       "first sheet\f" + kExit + "%!PS\n",
+       "a PostScript document",
+       "out.pdf"},
+      {"a PNG sheet that cannot be written after the first",
+       {"-", "-o", "d%d/s.png"},
+       "A\fB\f",
+       "pclrender: d2/s.png: No such file or directory",
+       "d1/s.png"},
+      {"PNG copies past the limit",
+       {"-", "-o", "s.png"},
+       "\x1b"
+       "E\x1b&l999XA\fA\f",
+       "pclrender: the job asks for 999 copies of a sheet, and PNG output makes at most 99; draw "
+       "it as a PDF",
+       "s-1.png"},
+      {"PNG sheets past the limit",
+       {"-", "-r", "10", "-o", "s.png"},
+       repeated("A\f", kMaxPngSheets + 1),
+       "pclrender: the job prints more than 1000 sheets",
+       "s-1.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "job.pcl", "hello\f");
+    write_file(dir.path() / "doc.pdf", "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n");
+    write_file(dir.path() / "out.pdf", "yesterday's PDF");
+    write_file(dir.path() / "s-1.png", "yesterday's sheet");
+    std::filesystem::create_directory(dir.path() / "d1");
+    write_file(dir.path() / "d1/s.png", "yesterday's sheet");
+    std::string before = read_file(dir.path() / c.kept);
+    auto run = run_program(PCLRENDER_PROGRAM, c.arguments, dir.path(), {}, c.input);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(read_file(dir.path() / c.kept), before);
+    EXPECT_EQ(temporaries(dir.path()), 0);
+  }
+}
+
+// The PNG files after a drawing are that job's: none of an earlier, longer job stays beside them.
+TEST(PclrenderRefusals, PngSheetsAreTheJobsOnly) {
+  TempDir dir;
+  write_file(dir.path() / "s-x.png", "not a sheet");
+  auto ten = run_program(PCLRENDER_PROGRAM, {"-", "-o", "s.png", "-r", "10"}, dir.path(), {},
+                         repeated("A\f", 10));
+  ASSERT_EQ(ten.exit_code, 0) << ten.err;
+  ASSERT_TRUE(std::filesystem::exists(dir.path() / "s-10.png"));
+  auto one =
+      run_program(PCLRENDER_PROGRAM, {"-", "-o", "s.png", "-r", "10"}, dir.path(), {}, "A\f");
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"s-1.png", "s-x.png"}));
+}
+
+// A bitmap font 7 whose character 65 is WIDTH by HEIGHT dots.
+std::string font_with_a(int width, int height, const std::string& dots) {
+  std::string header(26, '\0');
+  header[17] = 120;
+  std::string glyph = {4, 0, 14, 1, 0, 0, 0, 0, 0, 10};
+  for (int v : {width, height, 120}) {
+    glyph += static_cast<char>(v >> 8);
+    glyph += static_cast<char>(v & 0xFF);
+  }
+  glyph += dots;
+  return "\x1b*c7D\x1b)s26W" + header + "\x1b*c65E\x1b(s" + std::to_string(glyph.size()) + "W" +
+         glyph + "\x1b(7X";
+}
+
+// Through the drawing: a character of no dots draws nothing, one that no picture can hold is
+// passed over and counted, and the rest of the job is drawn.
+TEST(PclrenderRefusals, ACharacterThatCannotBeDrawnIsPassedOver) {
+  struct Case {
+    const char* name;
+    std::string font;
+    std::string listed;
+  };
+  const Case cases[] = {
+      {"of no dots", font_with_a(0, 0, ""), "1 sheets, 1 drawn"},
+      {"wider than a picture", font_with_a(32768, 1, std::string(4096, '\xff')),
+       "not drawn: downloaded character not taken: 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* output : {"out.pdf", "s.png"}) {
+      TempDir dir;
+      auto run = run_program(PCLRENDER_PROGRAM, {"-", "-v", "-o", output}, dir.path(), {},
+                             c.font + "AB\f");
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_NE(run.err.find(c.listed), std::string::npos) << run.err;
+    }
+  }
+}
+
+TEST(PclrenderRefusals, WhatTheRunShowsAndWhereItWillNotWrite) {
+  TempDir dir;
+  auto version = run_program(PCLRENDER_PROGRAM, {"--version"}, dir.path());
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_TRUE(version.out.starts_with("pclrender (laserkit) ")) << version.out;
+  for (const char* what : {"--help", "--version"}) {
+    SCOPED_TRACE(what);
+    auto full = run_program(
+        "/bin/sh", {"-c", "exec \"$0\" \"$1\" >/dev/full", PCLRENDER_PROGRAM, what}, dir.path());
+    EXPECT_EQ(full.exit_code, 1);
+    EXPECT_NE(full.err.find("pclrender: standard output: No space left on device"),
+              std::string::npos)
+        << full.err;
+  }
+  auto nothing = run_program(PCLRENDER_PROGRAM, {"-", "-o", "out.pdf"}, dir.path(), {},
+                             "\x1b"
+                             "E");
+  EXPECT_EQ(nothing.exit_code, 0);
+  EXPECT_TRUE(nothing.err.starts_with("pclrender: the job printed no sheet; nothing written\n"))
+      << nothing.err;
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.pdf"));
+
+  // Standard output a terminal, as in `cat job.pcl | pclrender`: refused before the job is read.
+  platform::testing::PseudoTerminal terminal;
+  ASSERT_TRUE(terminal.ok());
+  int line = ::open(terminal.name().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(line, 0);
+  for (std::vector<std::string> arguments :
+       {std::vector<std::string>{"-"}, std::vector<std::string>{"-", "-o", terminal.name()}}) {
+    SCOPED_TRACE(arguments.back());
+    std::string err = dir.file("err");
+    pid_t child = ::fork();
+    if (child == 0) {
+      int to_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      int in = ::open("/dev/null", O_RDONLY);
+      ::dup2(in, 0);
+      ::dup2(line, 1);
+      ::dup2(to_err, 2);
+      platform::testing::exec_program(PCLRENDER_PROGRAM, arguments, dir.path(), {});
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(read_file(err).find("is a terminal, where a drawing is unreadable; name a file "
+                                  "with -o"),
+              std::string::npos)
+        << read_file(err);
+  }
+  ::close(line);
+}
+
+// An output that is a pipe nobody reads yet: the wait is told, and the drawing goes there once
+// a reader comes.
+TEST(PclrenderRefusals, APipeWithoutAReaderIsWaitedForAndToldOf) {
+  TempDir dir;
+  std::string pipe = dir.file("pipe");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  platform::testing::StartedProgram render(PCLRENDER_PROGRAM, {"-", "-o", pipe}, dir.path(),
+                                           {"LASERKIT_NOTICE_DELAY=0.05"});
+  render.write("A\f");
+  std::string told = pipe + ": waiting for a program to read the pipe";
+  for (int i = 0; i < 1000 && render.err().find(told) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_NE(render.err().find(told), std::string::npos) << render.err();
+  std::string drawn;
+  std::thread reader([&] { drawn = read_file(pipe); });
+  auto run = render.finish();
+  reader.join();
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_TRUE(drawn.starts_with("%PDF")) << drawn.substr(0, 8);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Under a memory limit that the job's second sheet goes past: a message, status 1, and neither
+// the first sheet's temporary file nor a change to the file that was there.
+TEST(PclrenderRefusals, RunningOutOfMemoryFailsTheJobAndLeavesNoTemporaryFile) {
+  TempDir dir;
+  write_file(dir.path() / "out.pdf", "yesterday's PDF");
+  // 64 blocks of 300 by 3300 dots at 300 dpi, one stored row repeated by delta-row compression.
+  std::string block = "\x1b&a0V\x1b*t300R\x1b*b0M\x1b*r1A\x1b*b300W" + std::string(300, '\xff') +
+                      "\x1b*b3M" + repeated("\x1b*b0W", 3300) + "\x1b*rB";
+  std::string job =
+      "\x1b"
+      "Efirst sheet\f" +
+      repeated(block, 64) + "\f";
+  auto run = run_program("/bin/sh",
+                         {"-c", "ulimit -v 70000 && exec \"$0\" - -o out.pdf", PCLRENDER_PROGRAM},
+                         dir.path(), {}, job);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("pclrender: out of memory"), std::string::npos) << run.err;
+  EXPECT_EQ(read_file(dir.path() / "out.pdf"), "yesterday's PDF");
+  EXPECT_EQ(temporaries(dir.path()), 0);
+}
+#endif
+
+}  // namespace
+}  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+bool running(pid_t pid) {
+  std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  std::size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
+// twoup ended by SIGTERM while its job is drawn into a PDF: the renderer ends with it, before
+// the destination is given up, so that no orphan writes over the next job's drawing.
+TEST(PclrenderRefusals, ARendererEndsWithItsInterruptedJob) {
+  TempDir dir;
+  write_file(dir.path() / "a.txt", "one\n");
+  std::string renderer = dir.file("slow-pclrender");
+  write_file(renderer, "#!/bin/sh\necho $$ > '" + dir.file("pid") + "'\nexec sleep 30\n");
+  ::chmod(renderer.c_str(), 0755);
+  platform::testing::StartedProgram twoup(
+      TWOUP_PROGRAM, {"a.txt"}, dir.path(),
+      {"LASERKIT_PCLRENDER=" + renderer, "LPT1=pdf:" + dir.file("x.pdf")});
+  for (int i = 0; i < 1000 && read_file(dir.path() / "pid").empty(); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::string pid_text = read_file(dir.path() / "pid");
+  ASSERT_FALSE(pid_text.empty());
+  pid_t pid = std::stoi(pid_text);
+  ::kill(twoup.pid(), SIGTERM);
+  auto run = twoup.finish();
+  EXPECT_EQ(run.exit_code, -1);
+  bool ended = !running(pid);
+  if (!ended) ::kill(pid, SIGKILL);
+  EXPECT_TRUE(ended);
+}
+
+}  // namespace
+}  // namespace pclrender

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -33,6 +34,10 @@ namespace {
 
 using platform::testing::read_file;
 using platform::testing::write_file;
+
+// What the programs are given as their notice delay, and how long a test waits for a notice.
+constexpr std::chrono::milliseconds kNoticeDelay{400};
+constexpr std::chrono::milliseconds kNoticeShown = kNoticeDelay + std::chrono::milliseconds(700);
 
 const std::string kInstallLines = std::string(kSignOn) + "\n" + std::string(kInstalled);
 
@@ -71,11 +76,46 @@ class ZenkoProgram : public ::testing::Test {
   }
 
   std::vector<std::string> settings() const {
-    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_};
+    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_,
+            "LASERKIT_NOTICE_DELAY=" + std::to_string(kNoticeDelay.count() / 1000.0)};
   }
 
   platform::testing::ProgramRun zenko(std::vector<std::string> arguments = {}) {
     return platform::testing::run_program(ZENKO_PROGRAM, arguments, dir_.path(), settings());
+  }
+
+  // ZENKO under a resource limit, its output through pipes, which no file-size limit touches.
+  platform::testing::ProgramRun zenko_limited(int resource, rlim_t limit) {
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    std::vector<std::string> env = settings();
+    pid_t child = ::fork();
+    if (child == 0) {
+      rlimit value{limit, limit};
+      ::setrlimit(resource, &value);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      ::close(out[0]);
+      ::close(err[0]);
+      platform::testing::exec_program(ZENKO_PROGRAM, {}, dir_.path(), env);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    auto drain = [](int fd) {
+      std::string text;
+      char chunk[4096];
+      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, got);
+      ::close(fd);
+      return text;
+    };
+    platform::testing::ProgramRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = drain(out[0]);
+    run.err = drain(err[0]);
+    return run;
   }
 
   platform::testing::ProgramRun lpcopy(const std::string& input,
@@ -169,7 +209,7 @@ TEST_F(ZenkoProgram, InstallSwitchOffAndOnKeepingTheFilterState) {
   EXPECT_EQ(lpcopy("|U|a|B|b").exit_code, 0);
   EXPECT_EQ(printed(), "\033&dDa" + bold('b'));
 
-  auto off = zenko({"anything"});
+  auto off = zenko();
   EXPECT_EQ(off.exit_code, 0);
   EXPECT_EQ(off.out, kSwitchedOff);
   EXPECT_FALSE(filter_named_on());
@@ -248,38 +288,53 @@ TEST_F(ZenkoProgram, TheResidentCopyEndsWhenItsSocketIsRemoved) {
   EXPECT_EQ(printed(), "|B|");
 }
 
-TEST_F(ZenkoProgram, NoDirectoryMeansNoResidentCopy) {
+// A resident copy that cannot start keeps the old message, says why on standard error and fails
+// the run; nothing is installed, so printing goes straight.
+TEST_F(ZenkoProgram, ACopyThatCannotStartSaysWhyAndFailsTheRun) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> prepare;
-    const char* reason;
+    bool no_room;  // run where no file can grow
+    std::function<std::string(const std::string&)> reason;
+  };
+  auto directory = [](std::string why) {
+    return [why](const std::string& path) {
+      return "cannot use the runtime directory " + path + ": " + why;
+    };
   };
   const Case cases[] = {
-      {"cannot be made", [](const std::string&) {}, "No such file or directory"},
+      {"cannot be made", [](const std::string&) {}, false, directory("No such file or directory")},
       {"open to others",
        [](const std::string& path) {
          std::filesystem::create_directory(path);
          ::chmod(path.c_str(), 0755);
        },
-       "open to other users (needs mode 0700)"},
+       false, directory("open to other users (needs mode 0700)")},
       {"a planted link",
        [this](const std::string& path) {
          std::filesystem::create_directory(dir_.file("elsewhere"));
          ::chmod(dir_.file("elsewhere").c_str(), 0700);
          std::filesystem::create_directory_symlink(dir_.file("elsewhere"), path);
        },
-       "a symbolic link, not a directory"},
+       false, directory("a symbolic link, not a directory")},
+      {"a file", [](const std::string& path) { write_file(path, "not a directory"); }, false,
+       directory("Not a directory")},
+      // The copy records its process id in its lock: a disk that takes no more bytes.
+      {"no room for a byte", [](const std::string&) {}, true,
+       [](const std::string& path) {
+         return "cannot start the resident copy: " + path + "/resident.lock: File too large";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runtime_ = std::string(c.name) == "cannot be made" ? dir_.file("no/such/runtime")
                                                        : dir_.file(std::string("rt-") + c.name);
     c.prepare(runtime_);
-    auto run = zenko();
-    EXPECT_EQ(run.exit_code, 0);
+    auto run = c.no_room ? zenko_limited(RLIMIT_FSIZE, 0) : zenko();
+    EXPECT_EQ(run.exit_code, kZenkoFailed);
     EXPECT_EQ(run.out, kNoMemory);
-    EXPECT_EQ(run.err,
-              "ZENKO: cannot use the runtime directory " + runtime_ + ": " + c.reason + "\n");
+    EXPECT_EQ(run.err, "ZENKO: " + c.reason(runtime_) + "\n");
+    EXPECT_EQ(zenko({"--status"}).out, kStatusNotInstalled);
     EXPECT_EQ(lpcopy("|B|").exit_code, 0);
     EXPECT_EQ(printed(), "|B|");
   }
@@ -391,7 +446,7 @@ TEST_F(ZenkoProgram, TwoJobsAtOnceTakeTurnsAndKeepTheirHeldBytes) {
   auto second = start_lpcopy({"LPT1=" + second_printer});
   second.write("2job B|U|");
   // Long enough for the second job to say what it waits for.
-  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  std::this_thread::sleep_for(kNoticeShown);
   auto first_run = first.finish();
   auto second_run = second.finish();
   EXPECT_EQ(first_run.exit_code, 0);
@@ -446,7 +501,7 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
 
   auto job = start_lpcopy();
   job.write("|B|x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  std::this_thread::sleep_for(kNoticeShown);
   EXPECT_EQ(job.err(), "lpcopy: waiting for the resident print filter (process " +
                            std::to_string(copy) + "), which does not answer\n");
   // A run of ZENKO meanwhile would wait too; none installs a second copy.
@@ -458,7 +513,7 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
   // A run of ZENKO waits for it too, and installs no second copy.
   ASSERT_EQ(::kill(copy, SIGSTOP), 0);
   platform::testing::StartedProgram switching(ZENKO_PROGRAM, {}, dir_.path(), settings());
-  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  std::this_thread::sleep_for(kNoticeShown);
   EXPECT_EQ(switching.err(), "ZENKO: waiting for the resident print filter (process " +
                                  std::to_string(copy) + "), which does not answer\n");
   ::kill(copy, SIGCONT);
@@ -589,6 +644,101 @@ TEST_F(ZenkoProgram, LpcopyTakesADashForStandardInput) {
   ASSERT_EQ(zenko().exit_code, 0);
   EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
   EXPECT_EQ(printed(), "one " + bold('x'));
+}
+
+// Anything but the forms ZENKO takes is refused with the usage, and nothing is installed or
+// switched: a mistyped option must not switch the filter off.
+TEST_F(ZenkoProgram, AnArgumentZenkoDoesNotTakeIsRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"-h"}, "unknown argument '-h'"},
+      {{"--stauts"}, "unknown argument '--stauts'"},
+      {{"anything"}, "unknown argument 'anything'"},
+      {{"-?", "more"}, "unexpected argument 'more'"},
+      {{"--status", "-?"}, "unexpected argument '-?'"},
+  };
+  for (bool installed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.arguments.front() + (installed ? " (installed)" : ""));
+      auto run = zenko(c.arguments);
+      EXPECT_EQ(run.exit_code, kZenkoRefused);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "ZENKO: " + c.said + "\n" + std::string(kZenkoUsage));
+      EXPECT_EQ(zenko({"--status"}).out, installed ? kStatusOn : kStatusNotInstalled);
+    }
+    if (!installed) {
+      ASSERT_EQ(zenko().out, kInstallLines);
+    }
+  }
+}
+
+// Started without standard input or output, ZENKO still installs: no file or socket of its own
+// takes the number of a standard descriptor.
+TEST_F(ZenkoProgram, ClosedStandardDescriptorsStillInstall) {
+  struct Case {
+    const char* closing;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"<&-", kInstallLines, ""},
+      {">&-", "", "ZENKO: standard output: write error\n"},
+      {"2>&-", kInstallLines, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closing);
+    std::filesystem::remove_all(runtime_);
+    ASSERT_TRUE(all_residents_ended());
+    auto run = platform::testing::run_program(
+        "/bin/sh", {"-c", std::string("exec \"$0\" ") + c.closing, ZENKO_PROGRAM}, dir_.path(),
+        settings());
+    EXPECT_EQ(run.exit_code, kZenkoOk);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+    EXPECT_EQ(lpcopy("|U|x").exit_code, 0);
+    EXPECT_EQ(printed(), "\033&dDx");
+    EXPECT_EQ(zenko().out, kSwitchedOff);
+  }
+}
+
+// A switching run killed at any moment leaves the filter on or off, never half switched, and the
+// runs after it switch the same copy.
+TEST_F(ZenkoProgram, ASwitchKilledAtAnyMomentIsDoneOrNotDone) {
+  ASSERT_EQ(zenko().out, kInstallLines);
+  pid_t copy = resident_pid();
+  // A whole run's length, to spread the kills over.
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(zenko().out, kSwitchedOff);
+  auto run_length = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  bool on = false;
+  std::mt19937 random(17);
+  std::uniform_int_distribution<long> moment(0, run_length.count() * 3 / 2);
+  int killed = 0;
+  for (int i = 0; i < 60; ++i) {
+    platform::testing::StartedProgram run(ZENKO_PROGRAM, {}, dir_.path(), settings());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(run.pid(), SIGKILL);
+    auto ended = run.finish();
+    killed += ended.exit_code == -1 ? 1 : 0;
+    std::string status = zenko({"--status"}).out;
+    SCOPED_TRACE("run " + std::to_string(i) + ", filter " + (on ? "on" : "off") + " before");
+    ASSERT_TRUE(status == kStatusOn || status == kStatusOff) << status;
+    bool now_on = status == kStatusOn;
+    if (ended.exit_code == 0) {
+      EXPECT_NE(now_on, on) << "a run that ended did not switch";
+    }
+    on = now_on;
+  }
+  EXPECT_GT(killed, 0);
+  EXPECT_EQ(resident_pid(), copy);
+  EXPECT_EQ(zenko().out, on ? kSwitchedOff : kSwitchedOn);
+  EXPECT_EQ(lpcopy("|U|x").exit_code, 0);
+  EXPECT_EQ(printed(), on ? "|U|x" : "\033&dDx");
 }
 
 }  // namespace

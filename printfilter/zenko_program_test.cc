@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,21 +85,25 @@ class ZenkoProgram : public ::testing::Test {
     return platform::testing::run_program(ZENKO_PROGRAM, arguments, dir_.path(), settings());
   }
 
-  // ZENKO under a resource limit, its output through pipes, which no file-size limit touches.
-  platform::testing::ProgramRun zenko_limited(int resource, rlim_t limit) {
+  // A program under a resource limit, with nothing open but its standard descriptors, its
+  // output through pipes, which no file-size limit touches.
+  platform::testing::ProgramRun run_limited(const std::string& program, int resource, rlim_t limit,
+                                            const std::string& input = "") {
+    write_file(dir_.file("limited.in"), input);
     int out[2];
     int err[2];
     if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
     std::vector<std::string> env = settings();
     pid_t child = ::fork();
     if (child == 0) {
-      rlimit value{limit, limit};
-      ::setrlimit(resource, &value);
+      int in = ::open(dir_.file("limited.in").c_str(), O_RDONLY);
+      ::dup2(in, STDIN_FILENO);
       ::dup2(out[1], STDOUT_FILENO);
       ::dup2(err[1], STDERR_FILENO);
-      ::close(out[0]);
-      ::close(err[0]);
-      platform::testing::exec_program(ZENKO_PROGRAM, {}, dir_.path(), env);
+      ::close_range(3, ~0U, 0);
+      rlimit value{limit, limit};
+      ::setrlimit(resource, &value);
+      platform::testing::exec_program(program, {}, dir_.path(), env);
     }
     ::close(out[1]);
     ::close(err[1]);
@@ -330,7 +335,7 @@ TEST_F(ZenkoProgram, ACopyThatCannotStartSaysWhyAndFailsTheRun) {
     runtime_ = std::string(c.name) == "cannot be made" ? dir_.file("no/such/runtime")
                                                        : dir_.file(std::string("rt-") + c.name);
     c.prepare(runtime_);
-    auto run = c.no_room ? zenko_limited(RLIMIT_FSIZE, 0) : zenko();
+    auto run = c.no_room ? run_limited(ZENKO_PROGRAM, RLIMIT_FSIZE, 0) : zenko();
     EXPECT_EQ(run.exit_code, kZenkoFailed);
     EXPECT_EQ(run.out, kNoMemory);
     EXPECT_EQ(run.err, "ZENKO: " + c.reason(runtime_) + "\n");
@@ -510,14 +515,20 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(printed(), bold('x'));
 
-  // A run of ZENKO waits for it too, and installs no second copy.
+  // A run of ZENKO waits for it too, and installs no second copy; a run behind that one waits
+  // its turn, and says so too.
   ASSERT_EQ(::kill(copy, SIGSTOP), 0);
   platform::testing::StartedProgram switching(ZENKO_PROGRAM, {}, dir_.path(), settings());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::testing::StartedProgram behind(ZENKO_PROGRAM, {}, dir_.path(), settings());
   std::this_thread::sleep_for(kNoticeShown);
   EXPECT_EQ(switching.err(), "ZENKO: waiting for the resident print filter (process " +
                                  std::to_string(copy) + "), which does not answer\n");
+  EXPECT_EQ(behind.err(), "ZENKO: waiting for the run of ZENKO before this one (process " +
+                              std::to_string(switching.pid()) + ") to finish\n");
   ::kill(copy, SIGCONT);
   EXPECT_EQ(switching.finish().out, kSwitchedOff);
+  EXPECT_EQ(behind.finish().out, kSwitchedOn);
   EXPECT_EQ(resident_pid(), copy);
 }
 
@@ -739,6 +750,96 @@ TEST_F(ZenkoProgram, ASwitchKilledAtAnyMomentIsDoneOrNotDone) {
   EXPECT_EQ(zenko().out, on ? kSwitchedOff : kSwitchedOn);
   EXPECT_EQ(lpcopy("|U|x").exit_code, 0);
   EXPECT_EQ(printed(), on ? "|U|x" : "\033&dDx");
+}
+
+// The resident copy with few descriptors serves the connections it has and takes the others as
+// descriptors come free, without spinning on accept; it still ends when its directory goes.
+TEST_F(ZenkoProgram, ACopyWithFewDescriptorsServesEveryJobInTurn) {
+  ASSERT_EQ(run_limited(ZENKO_PROGRAM, RLIMIT_NOFILE, 12).out, kInstallLines);
+  pid_t copy = resident_pid();
+  write_file(dir_.file("job.txt"), "|3|x");
+  constexpr int kJobs = 50;
+  std::vector<std::unique_ptr<platform::testing::StartedProgram>> jobs;
+  for (int i = 0; i < kJobs; ++i) {
+    jobs.push_back(std::make_unique<platform::testing::StartedProgram>(
+        LPCOPY_PROGRAM, std::vector<std::string>{dir_.file("job.txt")}, dir_.path(),
+        std::vector<std::string>{"ZENKO_RUNTIME_DIR=" + runtime_,
+                                 "LPT1=" + dir_.file("job" + std::to_string(i) + ".out")}));
+  }
+  // Every job ends by itself, within a time that a copy which stopped serving would not keep.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<int> statuses(kJobs, -2);
+  for (int left = kJobs; left > 0 && std::chrono::steady_clock::now() < deadline;) {
+    for (int i = 0; i < kJobs; ++i) {
+      int status = 0;
+      if (statuses[i] != -2 || ::waitpid(jobs[i]->pid(), &status, WNOHANG) != jobs[i]->pid()) {
+        continue;
+      }
+      statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      --left;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int i = 0; i < kJobs; ++i) {
+    SCOPED_TRACE("job " + std::to_string(i));
+    EXPECT_EQ(statuses[i], 0);
+    EXPECT_EQ(read_file(dir_.file("job" + std::to_string(i) + ".out")), "\033(3Xx");
+  }
+  // Its processor time: a copy that spins on accept uses a second of it in a second.
+  std::string stat = read_file("/proc/" + std::to_string(copy) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  EXPECT_LT(ticks, ::sysconf(_SC_CLK_TCK) / 2) << "the copy used " << ticks << " ticks";
+  std::filesystem::remove_all(runtime_);
+  EXPECT_TRUE(ended(copy));
+}
+
+// A job for which the filter is on but cannot be reached fails with a message; it never prints
+// its markers unfiltered as a success.
+TEST_F(ZenkoProgram, AJobThatCannotReachTheFilterFails) {
+  ASSERT_EQ(zenko().out, kInstallLines);
+  int failed = 0;
+  for (int limit = 4; limit <= 10; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    auto run = run_limited(LPCOPY_PROGRAM, RLIMIT_NOFILE, static_cast<rlim_t>(limit), "|3|x");
+    std::string sent = printed();
+    if (run.exit_code == 0) {
+      EXPECT_EQ(sent, "\033(3Xx");
+      EXPECT_EQ(run.err, "");
+    } else {
+      ++failed;
+      EXPECT_EQ(run.exit_code, kLpcopyPrinterFailed);
+      EXPECT_NE(run.err.find("lpcopy: "), std::string::npos) << run.err;
+      EXPECT_EQ(sent.find("|3|"), std::string::npos) << sent;
+    }
+  }
+  EXPECT_GT(failed, 0);
+
+  // Killed while a job waits its turn: the job that holds the state goes on with it; the one
+  // that waits cannot know that state and fails.
+  pid_t copy = resident_pid();
+  std::string first_printer = dir_.file("a.out");
+  std::string second_printer = dir_.file("b.out");
+  auto first = start_lpcopy({"LPT1=" + first_printer});
+  first.write("|3|A");
+  ASSERT_TRUE(wait_until_held_by(first.pid()));
+  auto second = start_lpcopy({"LPT1=" + second_printer});
+  second.write("|4|B");
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_EQ(::kill(copy, SIGKILL), 0);
+  EXPECT_TRUE(ended(copy));
+  auto second_run = second.finish();
+  EXPECT_EQ(second_run.exit_code, kLpcopyPrinterFailed);
+  EXPECT_NE(second_run.err.find("the print filter cannot be reached"), std::string::npos)
+      << second_run.err;
+  EXPECT_EQ(read_file(second_printer), "");
+  auto first_run = first.finish();
+  EXPECT_EQ(first_run.exit_code, 0);
+  EXPECT_EQ(read_file(first_printer), "\033(3XA");
 }
 
 }  // namespace

@@ -250,6 +250,18 @@ TEST_F(ZenkoProgram, PclSequencesAndRasterDataPass) {
   EXPECT_EQ(printed(), "\033&a0R\033&a85M\033&a5L" + row + row);
 }
 
+// A bar that forms no marker passes as it stands, and the ESC after it starts a sequence that the
+// filter follows: the raster row after it passes untouched.
+TEST_F(ZenkoProgram, ABarBeforeRasterDataLeavesTheRowUntouched) {
+  ASSERT_EQ(zenko().exit_code, 0);
+  const std::string row = "Total:|\033*b4W\002\174\025\034";
+  EXPECT_EQ(lpcopy(row).exit_code, 0);
+  EXPECT_EQ(printed(), row);
+  // Nothing was left on: the next text prints plain.
+  EXPECT_EQ(lpcopy("x").exit_code, 0);
+  EXPECT_EQ(printed(), "x");
+}
+
 TEST_F(ZenkoProgram, EveryPrinterNumberPrintsOnLpt1) {
   ASSERT_EQ(zenko().exit_code, 0);
   std::string lpt2 = dir_.file("lpt2.out");
@@ -371,13 +383,13 @@ TEST_F(ZenkoProgram, TwoupPositioningStringsThroughTheFilter) {
   ASSERT_EQ(straight.exit_code, 0);
   std::string expected = printed();
   ASSERT_NE(expected.find("\033&a0r85m5L"), std::string::npos);
-  // Every positioning string leaves as three sequences, except the right page's: it follows
-  // the last separator bar, so that bar's marker takes its ESC and the string passes whole.
-  expected = std::regex_replace(expected, std::regex("([^|])\033&a0r([0-9]+)m([0-9]+)L"),
-                                "$1\033&a0R\033&a$2M\033&a$3L");
+  // Every positioning string leaves as three sequences, the right page's too, though it follows
+  // the last separator bar: the bar passes as it stands and its ESC starts the string.
+  expected = std::regex_replace(expected, std::regex("\033&a0r([0-9]+)m([0-9]+)L"),
+                                "\033&a0R\033&a$1M\033&a$2L");
   ASSERT_NE(expected.find("\033&a0R\033&a85M\033&a5L"), std::string::npos);
   ASSERT_NE(expected.find("\033&a0R\033&a90M\033&a88L"), std::string::npos);
-  ASSERT_NE(expected.find("|\033&a0r171m91L"), std::string::npos);
+  ASSERT_NE(expected.find("|\033&a0R\033&a171M\033&a91L"), std::string::npos);
 
   ASSERT_EQ(zenko().exit_code, 0);
   auto filtered = platform::testing::run_program(TWOUP_PROGRAM, {"listing.txt"}, dir_.path(), env);

@@ -812,7 +812,11 @@ TEST_F(ZenkoProgram, ACopyWithFewDescriptorsServesEveryJobInTurn) {
 
 // A job for which the filter is on but cannot be reached fails with a message; it never prints
 // its markers unfiltered as a success.
-TEST_F(ZenkoProgram, AJobThatCannotReachTheFilterFails) {
+TEST_F(ZenkoProgram, AJobWithoutDescriptorsForTheFilterFails) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need descriptors of their own, and fail the program without them.
+  GTEST_SKIP() << "descriptor limits under the sanitizers";
+#endif
   ASSERT_EQ(zenko().out, kInstallLines);
   int failed = 0;
   for (int limit = 4; limit <= 10; ++limit) {
@@ -830,9 +834,12 @@ TEST_F(ZenkoProgram, AJobThatCannotReachTheFilterFails) {
     }
   }
   EXPECT_GT(failed, 0);
+}
 
-  // Killed while a job waits its turn: the job that holds the state goes on with it; the one
-  // that waits cannot know that state and fails.
+// Killed while a job waits its turn: the job that holds the state goes on with it; the one that
+// waits cannot know that state and fails.
+TEST_F(ZenkoProgram, AJobWaitingOnACopyThatIsKilledFails) {
+  ASSERT_EQ(zenko().out, kInstallLines);
   pid_t copy = resident_pid();
   std::string first_printer = dir_.file("a.out");
   std::string second_printer = dir_.file("b.out");
@@ -841,7 +848,13 @@ TEST_F(ZenkoProgram, AJobThatCannotReachTheFilterFails) {
   ASSERT_TRUE(wait_until_held_by(first.pid()));
   auto second = start_lpcopy({"LPT1=" + second_printer});
   second.write("|4|B");
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Queued: it says so once the notice delay has passed.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (second.err().find("waiting for the print filter") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(second.err().find("waiting for the print filter"), std::string::npos);
   ASSERT_EQ(::kill(copy, SIGKILL), 0);
   EXPECT_TRUE(ended(copy));
   auto second_run = second.finish();

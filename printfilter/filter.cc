@@ -338,7 +338,12 @@ void filter_char_tracked(FilterState& s, std::uint8_t c, PrinterOutput& out) {
     out.send_to_printer(c);
     return;
   }
-  if (s.marker_open || c == kMarkerBar) {
+  if (s.marker_open && c == kEsc) {
+    // An ESC ends the marker that it breaks, which goes out as it stands, and still starts the
+    // sequence that the program sends: raster data after a bar stays data.
+    send(out, std::span(s.marker_text).first(s.marker_length));
+    close_marker(s);
+  } else if (s.marker_open || c == kMarkerBar) {
     // A bar inside a split sequence ends the sequence first, so that the pending bytes and the
     // marker's bytes reach the printer in the order they came.
     if (!s.marker_open && s.split_pending) break_sequence(s, out);

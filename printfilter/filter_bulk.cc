@@ -70,26 +70,27 @@ Block may_end_run(Block block) {
   return ((block < 0x20) & (block != '\r') & (block != '\n')) | (block == kMarkerBar);
 }
 
-// The bytes that, right after a bar, make a marker go on: digits (by class) and the marker
-// letters. After any other byte the marker is abandoned, and both bytes go out as they came;
-// "||" goes out as it came too.
-constexpr std::array<bool, 256> kContinuesMarker = [] {
+// The bytes that, right after a bar, keep it from passing at once: digits (by class) and the
+// marker letters, which make a marker go on, and ESC, which starts a sequence to be followed.
+// After any other byte the marker is abandoned, and both bytes go out as they came; "||" goes
+// out as it came too.
+constexpr std::array<bool, 256> kHoldsBar = [] {
   std::array<bool, 256> table{};
   for (int c = 0; c < 256; ++c) {
     auto byte = static_cast<std::uint8_t>(c);
     std::uint8_t code = 0;
-    table[byte] = is_digit(byte) || marker_command(byte, code);
+    table[byte] = is_digit(byte) || marker_command(byte, code) || byte == kEsc;
   }
   return table;
 }();
 
 // The end of the run that starts at `at` and goes out unchanged while nothing is in progress and
 // bold is off: text, the control bytes that are no command, and bars that the next byte ends at
-// once (that byte with them, whatever it is).
+// once (that byte with them, whatever it is but ESC).
 const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* end) {
   // Where the run ends at `stop`, or nullptr when it goes on at stop + 2.
   auto ends_at = [end](const std::uint8_t* stop) {
-    bool passing_bar = *stop == kMarkerBar && end - stop >= 2 && !kContinuesMarker[stop[1]];
+    bool passing_bar = *stop == kMarkerBar && end - stop >= 2 && !kHoldsBar[stop[1]];
     return passing_bar ? nullptr : stop;
   };
   if constexpr (std::endian::native == std::endian::little) {

@@ -78,9 +78,15 @@ TEST(Filter, Markers) {
       {"a space breaks a marker", "|B x", "|B x"},
       {"a CR breaks a marker", "|B\rx", "|B\rx"},
       {"a LF breaks a marker", "|12\nx", "|12\nx"},
-      // Were the ESC tracked, "*b1W" would announce one data byte and pass the next bar as data.
-      {"an ESC breaks a marker and opens no sequence", "|12\033*b1W|B|x",
-       "|12\033*b1W" + bold("x")},
+      // The ESC still starts the sequence that it begins: "*b1W" announces one data byte, the
+      // next bar, which passes as data.
+      {"an ESC breaks a marker and starts its sequence", "|12\033*b1W|B|x", "|12\033*b1W|B|x"},
+      {"a bar just before raster data leaves the row untouched", "Total:|\033*b4W\002\174\025\034",
+       "Total:|\033*b4W\002\174\025\034"},
+      {"a bar before raster data with bold on", "|B|x|\033*b2W\002|y",
+       bold("x") + "|\033*b2W\002|" + bold("y")},
+      {"a bar before a printer reset", "|B|x|\033Ey", bold("x") + "|\033Ey"},
+      {"a letter and a bar before ESC", "|U\033&l1O|U|", "|U\033&l1O\033&dD"},
       {"two letters abandon the marker", "|BU|", "|BU"},
   });
 }

@@ -1,5 +1,7 @@
 #include "printfilter/memory_machine.h"
 
+#include <cerrno>
+
 namespace printfilter {
 
 namespace {
@@ -48,12 +50,39 @@ std::uint8_t MemoryMachine::first_byte_at(Handler handler) {
   return 0;
 }
 
-std::optional<Handler> MemoryMachine::make_entry() {
-  if (!room_) return std::nullopt;
+platform::Result<FilterStatus> MemoryMachine::status() {
+  if (first_byte_at(get_vector(kFilterVector)) == kFarCall) return FilterStatus::off;
+  if (first_byte_at(get_vector(kPrinterVector)) == kFarCall) return FilterStatus::on;
+  return FilterStatus::not_installed;
+}
+
+platform::Result<void> MemoryMachine::install() {
+  Handler previous = get_vector(kPrinterVector);
+  if (!room_) return platform::Error{"allocate", "private stack", ENOMEM, {}};
   // Segment of the copy's data, offset 1: the far-call field after the lead byte.
   Handler entry = (static_cast<Handler>(0x2000 + entries_.size()) << 16) | 1;
   entries_[entry] = std::make_unique<ResidentCopy>();
-  return entry;
+  // The way to the printer comes first, so that the filter never runs without one.
+  set_vector(kFilterVector, previous);
+  set_vector(kPrinterVector, entry);
+  ++resident_ends_;
+  return {};
+}
+
+platform::Result<void> MemoryMachine::switch_on() {
+  Handler previous = get_vector(kPrinterVector);
+  Handler entry = get_vector(kFilterVector);
+  set_vector(kFilterVector, previous);
+  set_vector(kPrinterVector, entry);
+  return {};
+}
+
+platform::Result<void> MemoryMachine::switch_off() {
+  Handler entry = get_vector(kPrinterVector);
+  Handler previous = get_vector(kFilterVector);
+  set_vector(kPrinterVector, previous);
+  set_vector(kFilterVector, entry);
+  return {};
 }
 
 std::uint8_t MemoryMachine::printer_request(std::uint8_t function, std::uint8_t character,

@@ -3,68 +3,84 @@
 namespace printfilter {
 namespace {
 
-// Exchanges the two vectors, setting `first` before `second` so that at no moment do both lead
-// to the filter.
-void exchange_vectors(VectorMachine& machine, std::uint8_t first, std::uint8_t second) {
-  Handler previous = machine.get_vector(second);
-  Handler entry = machine.get_vector(first);
-  machine.set_vector(first, previous);
-  machine.set_vector(second, entry);
-}
-
-void install(VectorMachine& machine, std::ostream& out) {
-  Handler previous = machine.get_vector(kPrinterVector);
-  std::optional<Handler> entry = machine.make_entry();
-  if (!entry) {
-    out << kNoMemory;
-    return;
-  }
-  // The way to the printer comes first, so that the filter never runs without one.
-  machine.set_vector(kFilterVector, previous);
-  machine.set_vector(kPrinterVector, *entry);
-  out << kSignOn << "\n" << kInstalled;
+int fail(std::ostream& out, std::ostream& err, const std::string& what) {
   out.flush();
-  machine.stay_resident();
+  err << "ZENKO: " << what << "\n";
+  err.flush();
+  return kZenkoFailed;
 }
 
 }  // namespace
 
 ZenkoRequest zenko_request(std::span<const std::string> arguments) {
-  if (arguments.size() != 1) return ZenkoRequest::run;
+  if (arguments.empty()) return ZenkoRequest::run;
+  if (arguments.size() > 1) return ZenkoRequest::refused;
+  if (arguments.front() == kHelpFlag) return ZenkoRequest::run;
   if (arguments.front() == "--help") return ZenkoRequest::help;
   if (arguments.front() == "--version") return ZenkoRequest::version;
   if (arguments.front() == "--status") return ZenkoRequest::status;
-  return ZenkoRequest::run;
+  return ZenkoRequest::refused;
 }
 
-int report_zenko_status(VectorMachine& machine, std::ostream& out) {
-  if (machine.first_byte_at(machine.get_vector(kFilterVector)) == kFarCall) {
-    out << kStatusOff;
-  } else if (machine.first_byte_at(machine.get_vector(kPrinterVector)) == kFarCall) {
-    out << kStatusOn;
-  } else {
-    out << kStatusNotInstalled;
+void refuse_zenko_arguments(std::span<const std::string> arguments, std::ostream& err) {
+  // The first word that no form takes: a word of its own, or one after a form given alone.
+  bool known_first = arguments.front() == kHelpFlag || arguments.front() == "--help" ||
+                     arguments.front() == "--version" || arguments.front() == "--status";
+  const std::string& word = known_first ? arguments[1] : arguments.front();
+  err << "ZENKO: " << (known_first ? "unexpected argument '" : "unknown argument '") << word
+      << "'\n"
+      << kZenkoUsage;
+  err.flush();
+}
+
+int report_zenko_status(FilterSwitch& filter, std::ostream& out, std::ostream& err) {
+  platform::Result<FilterStatus> status = filter.status();
+  if (!status) return fail(out, err, "cannot ask the resident copy: " + status.error().message());
+  switch (*status) {
+    case FilterStatus::off:
+      out << kStatusOff;
+      break;
+    case FilterStatus::on:
+      out << kStatusOn;
+      break;
+    case FilterStatus::not_installed:
+      out << kStatusNotInstalled;
+      break;
   }
   out.flush();
-  return kZenkoExit;
+  return kZenkoOk;
 }
 
-int run_zenko(std::span<const std::string> arguments, VectorMachine& machine, std::ostream& out) {
+int run_zenko(std::span<const std::string> arguments, FilterSwitch& filter, std::ostream& out,
+              std::ostream& err) {
   if (!arguments.empty() && arguments.front() == kHelpFlag) {
     for (std::string_view line : kHelpText) out << line;
   }
-  if (machine.first_byte_at(machine.get_vector(kFilterVector)) == kFarCall) {
-    // Installed and off: the entry is parked at the filter vector.
-    exchange_vectors(machine, kFilterVector, kPrinterVector);
-    out << kSwitchedOn;
-  } else if (machine.first_byte_at(machine.get_vector(kPrinterVector)) == kFarCall) {
-    exchange_vectors(machine, kPrinterVector, kFilterVector);
-    out << kSwitchedOff;
-  } else {
-    install(machine, out);
+  platform::Result<FilterStatus> status = filter.status();
+  if (!status) return fail(out, err, "cannot ask the resident copy: " + status.error().message());
+  switch (*status) {
+    case FilterStatus::off:
+      if (platform::Result<void> on = filter.switch_on(); !on) {
+        return fail(out, err, "cannot switch the filter on: " + on.error().message());
+      }
+      out << kSwitchedOn;
+      break;
+    case FilterStatus::on:
+      if (platform::Result<void> off = filter.switch_off(); !off) {
+        return fail(out, err, "cannot switch the filter off: " + off.error().message());
+      }
+      out << kSwitchedOff;
+      break;
+    case FilterStatus::not_installed:
+      if (platform::Result<void> installed = filter.install(); !installed) {
+        out << kNoMemory;
+        return fail(out, err, installed.error().message());
+      }
+      out << kSignOn << "\n" << kInstalled;
+      break;
   }
   out.flush();
-  return kZenkoExit;
+  return kZenkoOk;
 }
 
 }  // namespace printfilter

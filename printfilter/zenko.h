@@ -6,11 +6,14 @@
 #include <string>
 #include <string_view>
 
-#include "printfilter/vector_machine.h"
+#include "printfilter/filter_switch.h"
 
 namespace printfilter {
 
-inline constexpr int kZenkoExit = 0;  // in every case
+// Exit codes of ZENKO.
+inline constexpr int kZenkoOk = 0;       // installed, switched, or asked for help, version, status
+inline constexpr int kZenkoFailed = 1;   // the filter was not installed or switched as asked
+inline constexpr int kZenkoRefused = 2;  // a command line that ZENKO does not take; nothing done
 inline constexpr std::string_view kHelpFlag = "-?";
 
 inline constexpr std::array<std::string_view, 12> kHelpText = {
@@ -46,15 +49,21 @@ inline constexpr std::string_view kStatusNotInstalled = "ZENKO: the filter is no
 inline constexpr std::string_view kStatusOn = "ZENKO: the filter is installed and on\n";
 inline constexpr std::string_view kStatusOff = "ZENKO: the filter is installed and off\n";
 
-// What a command line asks: a run as DOS knew it, or one of the Linux forms given alone.
-enum class ZenkoRequest { run, help, version, status };
+// What a command line asks: a run as DOS knew it (nothing, or "-?" alone), one of the Linux
+// forms given alone, or something else, which is refused.
+enum class ZenkoRequest { run, help, version, status, refused };
 ZenkoRequest zenko_request(std::span<const std::string> arguments);
 
+// Says what was wrong with a refused command line, then the usage.
+void refuse_zenko_arguments(std::span<const std::string> arguments, std::ostream& err);
+
 // One run of ZENKO: the help text for "-?", then switch the resident copy off or on, or install
-// it. Messages go to `out`. Returns the exit code.
-int run_zenko(std::span<const std::string> arguments, VectorMachine& machine, std::ostream& out);
+// it. The messages of a run go to `out`, the reasons for a failure to `err`. Returns the exit
+// code.
+int run_zenko(std::span<const std::string> arguments, FilterSwitch& filter, std::ostream& out,
+              std::ostream& err);
 
 // Says whether the filter is installed and on or off; switches nothing.
-int report_zenko_status(VectorMachine& machine, std::ostream& out);
+int report_zenko_status(FilterSwitch& filter, std::ostream& out, std::ostream& err);
 
 }  // namespace printfilter

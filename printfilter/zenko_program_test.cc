@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <random>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,10 @@ namespace {
 
 using platform::testing::read_file;
 using platform::testing::write_file;
+
+// What the programs are given as their notice delay, and how long a test waits for a notice.
+constexpr std::chrono::milliseconds kNoticeDelay{400};
+constexpr std::chrono::milliseconds kNoticeShown = kNoticeDelay + std::chrono::milliseconds(700);
 
 const std::string kInstallLines = std::string(kSignOn) + "\n" + std::string(kInstalled);
 
@@ -71,11 +77,50 @@ class ZenkoProgram : public ::testing::Test {
   }
 
   std::vector<std::string> settings() const {
-    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_};
+    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_,
+            "LASERKIT_NOTICE_DELAY=" + std::to_string(kNoticeDelay.count() / 1000.0)};
   }
 
   platform::testing::ProgramRun zenko(std::vector<std::string> arguments = {}) {
     return platform::testing::run_program(ZENKO_PROGRAM, arguments, dir_.path(), settings());
+  }
+
+  // A program under a resource limit, with nothing open but its standard descriptors, its
+  // output through pipes, which no file-size limit touches.
+  platform::testing::ProgramRun run_limited(const std::string& program, int resource, rlim_t limit,
+                                            const std::string& input = "") {
+    write_file(dir_.file("limited.in"), input);
+    int out[2];
+    int err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    std::vector<std::string> env = settings();
+    pid_t child = ::fork();
+    if (child == 0) {
+      int in = ::open(dir_.file("limited.in").c_str(), O_RDONLY);
+      ::dup2(in, STDIN_FILENO);
+      ::dup2(out[1], STDOUT_FILENO);
+      ::dup2(err[1], STDERR_FILENO);
+      ::close_range(3, ~0U, 0);
+      rlimit value{limit, limit};
+      ::setrlimit(resource, &value);
+      platform::testing::exec_program(program, {}, dir_.path(), env);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    auto drain = [](int fd) {
+      std::string text;
+      char chunk[4096];
+      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, got);
+      ::close(fd);
+      return text;
+    };
+    platform::testing::ProgramRun run;
+    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.out = drain(out[0]);
+    run.err = drain(err[0]);
+    return run;
   }
 
   platform::testing::ProgramRun lpcopy(const std::string& input,
@@ -169,7 +214,7 @@ TEST_F(ZenkoProgram, InstallSwitchOffAndOnKeepingTheFilterState) {
   EXPECT_EQ(lpcopy("|U|a|B|b").exit_code, 0);
   EXPECT_EQ(printed(), "\033&dDa" + bold('b'));
 
-  auto off = zenko({"anything"});
+  auto off = zenko();
   EXPECT_EQ(off.exit_code, 0);
   EXPECT_EQ(off.out, kSwitchedOff);
   EXPECT_FALSE(filter_named_on());
@@ -203,6 +248,18 @@ TEST_F(ZenkoProgram, PclSequencesAndRasterDataPass) {
   row[12] = '\002';
   EXPECT_EQ(lpcopy("\033&a0r85m5L" + row + row).exit_code, 0);
   EXPECT_EQ(printed(), "\033&a0R\033&a85M\033&a5L" + row + row);
+}
+
+// A bar that forms no marker passes as it stands, and the ESC after it starts a sequence that the
+// filter follows: the raster row after it passes untouched.
+TEST_F(ZenkoProgram, ABarBeforeRasterDataLeavesTheRowUntouched) {
+  ASSERT_EQ(zenko().exit_code, 0);
+  const std::string row = "Total:|\033*b4W\002\174\025\034";
+  EXPECT_EQ(lpcopy(row).exit_code, 0);
+  EXPECT_EQ(printed(), row);
+  // Nothing was left on: the next text prints plain.
+  EXPECT_EQ(lpcopy("x").exit_code, 0);
+  EXPECT_EQ(printed(), "x");
 }
 
 TEST_F(ZenkoProgram, EveryPrinterNumberPrintsOnLpt1) {
@@ -248,38 +305,53 @@ TEST_F(ZenkoProgram, TheResidentCopyEndsWhenItsSocketIsRemoved) {
   EXPECT_EQ(printed(), "|B|");
 }
 
-TEST_F(ZenkoProgram, NoDirectoryMeansNoResidentCopy) {
+// A resident copy that cannot start keeps the old message, says why on standard error and fails
+// the run; nothing is installed, so printing goes straight.
+TEST_F(ZenkoProgram, ACopyThatCannotStartSaysWhyAndFailsTheRun) {
   struct Case {
     const char* name;
     std::function<void(const std::string&)> prepare;
-    const char* reason;
+    bool no_room;  // run where no file can grow
+    std::function<std::string(const std::string&)> reason;
+  };
+  auto directory = [](std::string why) {
+    return [why](const std::string& path) {
+      return "cannot use the runtime directory " + path + ": " + why;
+    };
   };
   const Case cases[] = {
-      {"cannot be made", [](const std::string&) {}, "No such file or directory"},
+      {"cannot be made", [](const std::string&) {}, false, directory("No such file or directory")},
       {"open to others",
        [](const std::string& path) {
          std::filesystem::create_directory(path);
          ::chmod(path.c_str(), 0755);
        },
-       "open to other users (needs mode 0700)"},
+       false, directory("open to other users (needs mode 0700)")},
       {"a planted link",
        [this](const std::string& path) {
          std::filesystem::create_directory(dir_.file("elsewhere"));
          ::chmod(dir_.file("elsewhere").c_str(), 0700);
          std::filesystem::create_directory_symlink(dir_.file("elsewhere"), path);
        },
-       "a symbolic link, not a directory"},
+       false, directory("a symbolic link, not a directory")},
+      {"a file", [](const std::string& path) { write_file(path, "not a directory"); }, false,
+       directory("Not a directory")},
+      // The copy records its process id in its lock: a disk that takes no more bytes.
+      {"no room for a byte", [](const std::string&) {}, true,
+       [](const std::string& path) {
+         return "cannot start the resident copy: " + path + "/resident.lock: File too large";
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     runtime_ = std::string(c.name) == "cannot be made" ? dir_.file("no/such/runtime")
                                                        : dir_.file(std::string("rt-") + c.name);
     c.prepare(runtime_);
-    auto run = zenko();
-    EXPECT_EQ(run.exit_code, 0);
+    auto run = c.no_room ? run_limited(ZENKO_PROGRAM, RLIMIT_FSIZE, 0) : zenko();
+    EXPECT_EQ(run.exit_code, kZenkoFailed);
     EXPECT_EQ(run.out, kNoMemory);
-    EXPECT_EQ(run.err,
-              "ZENKO: cannot use the runtime directory " + runtime_ + ": " + c.reason + "\n");
+    EXPECT_EQ(run.err, "ZENKO: " + c.reason(runtime_) + "\n");
+    EXPECT_EQ(zenko({"--status"}).out, kStatusNotInstalled);
     EXPECT_EQ(lpcopy("|B|").exit_code, 0);
     EXPECT_EQ(printed(), "|B|");
   }
@@ -311,13 +383,13 @@ TEST_F(ZenkoProgram, TwoupPositioningStringsThroughTheFilter) {
   ASSERT_EQ(straight.exit_code, 0);
   std::string expected = printed();
   ASSERT_NE(expected.find("\033&a0r85m5L"), std::string::npos);
-  // Every positioning string leaves as three sequences, except the right page's: it follows
-  // the last separator bar, so that bar's marker takes its ESC and the string passes whole.
-  expected = std::regex_replace(expected, std::regex("([^|])\033&a0r([0-9]+)m([0-9]+)L"),
-                                "$1\033&a0R\033&a$2M\033&a$3L");
+  // Every positioning string leaves as three sequences, the right page's too, though it follows
+  // the last separator bar: the bar passes as it stands and its ESC starts the string.
+  expected = std::regex_replace(expected, std::regex("\033&a0r([0-9]+)m([0-9]+)L"),
+                                "\033&a0R\033&a$1M\033&a$2L");
   ASSERT_NE(expected.find("\033&a0R\033&a85M\033&a5L"), std::string::npos);
   ASSERT_NE(expected.find("\033&a0R\033&a90M\033&a88L"), std::string::npos);
-  ASSERT_NE(expected.find("|\033&a0r171m91L"), std::string::npos);
+  ASSERT_NE(expected.find("|\033&a0R\033&a171M\033&a91L"), std::string::npos);
 
   ASSERT_EQ(zenko().exit_code, 0);
   auto filtered = platform::testing::run_program(TWOUP_PROGRAM, {"listing.txt"}, dir_.path(), env);
@@ -391,7 +463,7 @@ TEST_F(ZenkoProgram, TwoJobsAtOnceTakeTurnsAndKeepTheirHeldBytes) {
   auto second = start_lpcopy({"LPT1=" + second_printer});
   second.write("2job B|U|");
   // Long enough for the second job to say what it waits for.
-  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  std::this_thread::sleep_for(kNoticeShown);
   auto first_run = first.finish();
   auto second_run = second.finish();
   EXPECT_EQ(first_run.exit_code, 0);
@@ -446,7 +518,7 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
 
   auto job = start_lpcopy();
   job.write("|B|x");
-  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  std::this_thread::sleep_for(kNoticeShown);
   EXPECT_EQ(job.err(), "lpcopy: waiting for the resident print filter (process " +
                            std::to_string(copy) + "), which does not answer\n");
   // A run of ZENKO meanwhile would wait too; none installs a second copy.
@@ -455,14 +527,20 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(printed(), bold('x'));
 
-  // A run of ZENKO waits for it too, and installs no second copy.
+  // A run of ZENKO waits for it too, and installs no second copy; a run behind that one waits
+  // its turn, and says so too.
   ASSERT_EQ(::kill(copy, SIGSTOP), 0);
   platform::testing::StartedProgram switching(ZENKO_PROGRAM, {}, dir_.path(), settings());
-  std::this_thread::sleep_for(std::chrono::milliseconds(resident::kNoticeAfterMilliseconds + 700));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::testing::StartedProgram behind(ZENKO_PROGRAM, {}, dir_.path(), settings());
+  std::this_thread::sleep_for(kNoticeShown);
   EXPECT_EQ(switching.err(), "ZENKO: waiting for the resident print filter (process " +
                                  std::to_string(copy) + "), which does not answer\n");
+  EXPECT_EQ(behind.err(), "ZENKO: waiting for the run of ZENKO before this one (process " +
+                              std::to_string(switching.pid()) + ") to finish\n");
   ::kill(copy, SIGCONT);
   EXPECT_EQ(switching.finish().out, kSwitchedOff);
+  EXPECT_EQ(behind.finish().out, kSwitchedOn);
   EXPECT_EQ(resident_pid(), copy);
 }
 
@@ -589,6 +667,204 @@ TEST_F(ZenkoProgram, LpcopyTakesADashForStandardInput) {
   ASSERT_EQ(zenko().exit_code, 0);
   EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
   EXPECT_EQ(printed(), "one " + bold('x'));
+}
+
+// Anything but the forms ZENKO takes is refused with the usage, and nothing is installed or
+// switched: a mistyped option must not switch the filter off.
+TEST_F(ZenkoProgram, AnArgumentZenkoDoesNotTakeIsRefused) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  };
+  const Case cases[] = {
+      {{"-h"}, "unknown argument '-h'"},
+      {{"--stauts"}, "unknown argument '--stauts'"},
+      {{"anything"}, "unknown argument 'anything'"},
+      {{"-?", "more"}, "unexpected argument 'more'"},
+      {{"--status", "-?"}, "unexpected argument '-?'"},
+  };
+  for (bool installed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.arguments.front() + (installed ? " (installed)" : ""));
+      auto run = zenko(c.arguments);
+      EXPECT_EQ(run.exit_code, kZenkoRefused);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err, "ZENKO: " + c.said + "\n" + std::string(kZenkoUsage));
+      EXPECT_EQ(zenko({"--status"}).out, installed ? kStatusOn : kStatusNotInstalled);
+    }
+    if (!installed) {
+      ASSERT_EQ(zenko().out, kInstallLines);
+    }
+  }
+}
+
+// Started without standard input or output, ZENKO still installs: no file or socket of its own
+// takes the number of a standard descriptor.
+TEST_F(ZenkoProgram, ClosedStandardDescriptorsStillInstall) {
+  struct Case {
+    const char* closing;
+    std::string out;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"<&-", kInstallLines, ""},
+      {">&-", "", "ZENKO: standard output: write error\n"},
+      {"2>&-", kInstallLines, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.closing);
+    std::filesystem::remove_all(runtime_);
+    ASSERT_TRUE(all_residents_ended());
+    auto run = platform::testing::run_program(
+        "/bin/sh", {"-c", std::string("exec \"$0\" ") + c.closing, ZENKO_PROGRAM}, dir_.path(),
+        settings());
+    EXPECT_EQ(run.exit_code, kZenkoOk);
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, c.err);
+    EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+    EXPECT_EQ(lpcopy("|U|x").exit_code, 0);
+    EXPECT_EQ(printed(), "\033&dDx");
+    EXPECT_EQ(zenko().out, kSwitchedOff);
+  }
+}
+
+// A switching run killed at any moment leaves the filter on or off, never half switched, and the
+// runs after it switch the same copy.
+TEST_F(ZenkoProgram, ASwitchKilledAtAnyMomentIsDoneOrNotDone) {
+  ASSERT_EQ(zenko().out, kInstallLines);
+  pid_t copy = resident_pid();
+  // A whole run's length, to spread the kills over.
+  auto start = std::chrono::steady_clock::now();
+  ASSERT_EQ(zenko().out, kSwitchedOff);
+  auto run_length = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+  bool on = false;
+  std::mt19937 random(17);
+  std::uniform_int_distribution<long> moment(0, run_length.count() * 3 / 2);
+  int killed = 0;
+  for (int i = 0; i < 60; ++i) {
+    platform::testing::StartedProgram run(ZENKO_PROGRAM, {}, dir_.path(), settings());
+    std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+    ::kill(run.pid(), SIGKILL);
+    auto ended = run.finish();
+    killed += ended.exit_code == -1 ? 1 : 0;
+    std::string status = zenko({"--status"}).out;
+    SCOPED_TRACE("run " + std::to_string(i) + ", filter " + (on ? "on" : "off") + " before");
+    ASSERT_TRUE(status == kStatusOn || status == kStatusOff) << status;
+    bool now_on = status == kStatusOn;
+    if (ended.exit_code == 0) {
+      EXPECT_NE(now_on, on) << "a run that ended did not switch";
+    }
+    on = now_on;
+  }
+  EXPECT_GT(killed, 0);
+  EXPECT_EQ(resident_pid(), copy);
+  EXPECT_EQ(zenko().out, on ? kSwitchedOff : kSwitchedOn);
+  EXPECT_EQ(lpcopy("|U|x").exit_code, 0);
+  EXPECT_EQ(printed(), on ? "|U|x" : "\033&dDx");
+}
+
+// The resident copy with few descriptors serves the connections it has and takes the others as
+// descriptors come free, without spinning on accept; it still ends when its directory goes.
+TEST_F(ZenkoProgram, ACopyWithFewDescriptorsServesEveryJobInTurn) {
+  ASSERT_EQ(run_limited(ZENKO_PROGRAM, RLIMIT_NOFILE, 12).out, kInstallLines);
+  pid_t copy = resident_pid();
+  write_file(dir_.file("job.txt"), "|3|x");
+  constexpr int kJobs = 50;
+  std::vector<std::unique_ptr<platform::testing::StartedProgram>> jobs;
+  for (int i = 0; i < kJobs; ++i) {
+    jobs.push_back(std::make_unique<platform::testing::StartedProgram>(
+        LPCOPY_PROGRAM, std::vector<std::string>{dir_.file("job.txt")}, dir_.path(),
+        std::vector<std::string>{"ZENKO_RUNTIME_DIR=" + runtime_,
+                                 "LPT1=" + dir_.file("job" + std::to_string(i) + ".out")}));
+  }
+  // Every job ends by itself, within a time that a copy which stopped serving would not keep.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  std::vector<int> statuses(kJobs, -2);
+  for (int left = kJobs; left > 0 && std::chrono::steady_clock::now() < deadline;) {
+    for (int i = 0; i < kJobs; ++i) {
+      int status = 0;
+      if (statuses[i] != -2 || ::waitpid(jobs[i]->pid(), &status, WNOHANG) != jobs[i]->pid()) {
+        continue;
+      }
+      statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      --left;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  for (int i = 0; i < kJobs; ++i) {
+    SCOPED_TRACE("job " + std::to_string(i));
+    EXPECT_EQ(statuses[i], 0);
+    EXPECT_EQ(read_file(dir_.file("job" + std::to_string(i) + ".out")), "\033(3Xx");
+  }
+  // Its processor time: a copy that spins on accept uses a second of it in a second.
+  std::string stat = read_file("/proc/" + std::to_string(copy) + "/stat");
+  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stol(field);
+  }
+  EXPECT_LT(ticks, ::sysconf(_SC_CLK_TCK) / 2) << "the copy used " << ticks << " ticks";
+  std::filesystem::remove_all(runtime_);
+  EXPECT_TRUE(ended(copy));
+}
+
+// A job for which the filter is on but cannot be reached fails with a message; it never prints
+// its markers unfiltered as a success.
+TEST_F(ZenkoProgram, AJobWithoutDescriptorsForTheFilterFails) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The sanitizers' own checks need descriptors of their own, and fail the program without them.
+  GTEST_SKIP() << "descriptor limits under the sanitizers";
+#endif
+  ASSERT_EQ(zenko().out, kInstallLines);
+  int failed = 0;
+  for (int limit = 4; limit <= 10; ++limit) {
+    SCOPED_TRACE("ulimit -n " + std::to_string(limit));
+    auto run = run_limited(LPCOPY_PROGRAM, RLIMIT_NOFILE, static_cast<rlim_t>(limit), "|3|x");
+    std::string sent = printed();
+    if (run.exit_code == 0) {
+      EXPECT_EQ(sent, "\033(3Xx");
+      EXPECT_EQ(run.err, "");
+    } else {
+      ++failed;
+      EXPECT_EQ(run.exit_code, kLpcopyPrinterFailed);
+      EXPECT_NE(run.err.find("lpcopy: "), std::string::npos) << run.err;
+      EXPECT_EQ(sent.find("|3|"), std::string::npos) << sent;
+    }
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// Killed while a job waits its turn: the job that holds the state goes on with it; the one that
+// waits cannot know that state and fails.
+TEST_F(ZenkoProgram, AJobWaitingOnACopyThatIsKilledFails) {
+  ASSERT_EQ(zenko().out, kInstallLines);
+  pid_t copy = resident_pid();
+  std::string first_printer = dir_.file("a.out");
+  std::string second_printer = dir_.file("b.out");
+  auto first = start_lpcopy({"LPT1=" + first_printer});
+  first.write("|3|A");
+  ASSERT_TRUE(wait_until_held_by(first.pid()));
+  auto second = start_lpcopy({"LPT1=" + second_printer});
+  second.write("|4|B");
+  // Queued: it says so once the notice delay has passed.
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (second.err().find("waiting for the print filter") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  ASSERT_NE(second.err().find("waiting for the print filter"), std::string::npos);
+  ASSERT_EQ(::kill(copy, SIGKILL), 0);
+  EXPECT_TRUE(ended(copy));
+  auto second_run = second.finish();
+  EXPECT_EQ(second_run.exit_code, kLpcopyPrinterFailed);
+  EXPECT_NE(second_run.err.find("the print filter cannot be reached"), std::string::npos)
+      << second_run.err;
+  EXPECT_EQ(read_file(second_printer), "");
+  auto first_run = first.finish();
+  EXPECT_EQ(first_run.exit_code, 0);
+  EXPECT_EQ(read_file(first_printer), "\033(3XA");
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ class Zenko : public ::testing::Test {
  protected:
   std::string run(std::vector<std::string> arguments = {}) {
     std::ostringstream out;
-    EXPECT_EQ(run_zenko(arguments, machine_, out), kZenkoExit);
+    std::ostringstream err;
+    EXPECT_EQ(run_zenko(arguments, machine_, out, err), kZenkoOk);
+    EXPECT_EQ(err.str(), "");
     return out.str();
   }
   bool on() { return machine_.first_byte_at(machine_.get_vector(kPrinterVector)) == kFarCall; }
@@ -61,26 +63,43 @@ TEST_F(Zenko, InstallsThenSwitchesOffAndOn) {
 
 TEST_F(Zenko, HelpComesFirstAndTheRunGoesOn) {
   EXPECT_EQ(run({"-?"}), help_text() + kInstallLines);
-  EXPECT_EQ(run({"-?", "more"}), help_text() + std::string(kSwitchedOff));
+  EXPECT_EQ(run({"-?"}), help_text() + std::string(kSwitchedOff));
   EXPECT_EQ(help_text().substr(0, 23), "ZENKO HELP\n__________\n\n");
 }
 
-TEST_F(Zenko, OnlyAnExactFirstArgumentAsksForHelp) {
+TEST(ZenkoRequest, OnlyTheKnownFormsAreTaken) {
   struct Case {
     std::vector<std::string> arguments;
+    ZenkoRequest request;
   };
-  for (const Case& c : {Case{{"-h"}}, Case{{"-?x"}}, Case{{"/?"}}, Case{{"x", "-?"}}, Case{{""}}}) {
-    SCOPED_TRACE(c.arguments.front());
-    std::ostringstream out;
-    MemoryMachine machine;
-    EXPECT_EQ(run_zenko(c.arguments, machine, out), kZenkoExit);
-    EXPECT_EQ(out.str(), kInstallLines);
+  const Case cases[] = {
+      {{}, ZenkoRequest::run},
+      {{"-?"}, ZenkoRequest::run},
+      {{"--help"}, ZenkoRequest::help},
+      {{"--version"}, ZenkoRequest::version},
+      {{"--status"}, ZenkoRequest::status},
+      {{"-h"}, ZenkoRequest::refused},
+      {{"--stauts"}, ZenkoRequest::refused},
+      {{"-?x"}, ZenkoRequest::refused},
+      {{"/?"}, ZenkoRequest::refused},
+      {{""}, ZenkoRequest::refused},
+      {{"x", "-?"}, ZenkoRequest::refused},
+      {{"-?", "more"}, ZenkoRequest::refused},
+      {{"--status", "--help"}, ZenkoRequest::refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());
+    EXPECT_EQ(zenko_request(c.arguments), c.request);
   }
 }
 
 TEST_F(Zenko, WithoutRoomNothingIsInstalled) {
   machine_.take_all_memory();
-  EXPECT_EQ(run(), kNoMemory);
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(run_zenko({}, machine_, out, err), kZenkoFailed);
+  EXPECT_EQ(out.str(), kNoMemory);
+  EXPECT_EQ(err.str(), "ZENKO: private stack: Cannot allocate memory\n");
   EXPECT_EQ(machine_.get_vector(kPrinterVector), MemoryMachine::kMachinePrinterHandler);
   EXPECT_EQ(machine_.get_vector(kFilterVector), 0u);
   EXPECT_EQ(machine_.resident_ends(), 0);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/interrupt.h"
+#include "platform/printer_waits.h"
 
 namespace printfilter::resident {
 namespace {
@@ -31,19 +32,17 @@ std::string not_answering(pid_t pid) {
 // Says once what a wait is for, when it has lasted.
 class WaitNotice {
  public:
-  explicit WaitNotice(const Notice& notice) : notice_(notice), start_(Clock::now()) {}
+  explicit WaitNotice(const Notice& notice)
+      : notice_(notice), tell_at_(Clock::now() + platform::printer_waits().notice) {}
   void tell(const std::string& what) {
-    if (what == told_ ||
-        Clock::now() - start_ < std::chrono::milliseconds(kNoticeAfterMilliseconds)) {
-      return;
-    }
+    if (what == told_ || Clock::now() < tell_at_) return;
     told_ = what;
     if (notice_) notice_(what);
   }
 
  private:
   const Notice& notice_;
-  Clock::time_point start_;
+  Clock::time_point tell_at_;
   std::string told_;
 };
 
@@ -52,18 +51,21 @@ class WaitNotice {
 Result<std::optional<ResidentClient>> ResidentClient::find(const RuntimeDir& dir, Notice notice) {
   WaitNotice wait(notice);
   for (;;) {
-    std::optional<pid_t> pid = living_resident(dir);
-    if (!pid) return std::optional<ResidentClient>();
+    Result<std::optional<pid_t>> pid = living_resident(dir);
+    if (!pid) return pid.error();
+    if (!*pid) return std::optional<ResidentClient>();
     Result<Connection> connection = connect_resident(dir);
     if (connection) {
       return std::optional<ResidentClient>(
-          ResidentClient(std::move(*connection), *pid, std::move(notice)));
+          ResidentClient(std::move(*connection), **pid, std::move(notice)));
     }
-    // A copy whose queue of connections is full is busy or stopped; any other failure means
-    // that it is on its way out (its name gone), which counts as none.
+    // A copy whose queue of connections is full is busy or stopped. No descriptor for the
+    // connection here says nothing about the copy. Any other failure means that it is on its
+    // way out (its name gone), which counts as none.
+    if (lacks_resources(connection.error().code)) return connection.error();
     if (connection.error().code != EAGAIN) return std::optional<ResidentClient>();
     if (platform::interrupt_signal() != 0) return interrupted(dir.path());
-    wait.tell(not_answering(*pid));
+    wait.tell(not_answering(**pid));
     ::poll(nullptr, 0, kConnectRetryMilliseconds);
   }
 }
@@ -96,25 +98,22 @@ Result<Message> ResidentClient::ask(const Message& request) {
   return await_answer();
 }
 
-Result<Handler> ResidentClient::get_vector(std::uint8_t vector) {
-  Result<Message> answer = ask({.kind = Kind::get_vector, .vector = vector});
+Result<bool> ResidentClient::filter_on() {
+  Result<Message> answer = ask({.kind = Kind::status});
   if (!answer) return answer.error();
-  if (answer->kind != Kind::vector) return Error{"recv", "resident print filter", EPROTO, {}};
-  return answer->handler;
+  if (answer->kind != Kind::on && answer->kind != Kind::off) {
+    return Error{"recv", "resident print filter", EPROTO, {}};
+  }
+  return answer->kind == Kind::on;
 }
 
-Result<void> ResidentClient::set_vector(std::uint8_t vector, Handler handler) {
-  Result<Message> answer = ask({.kind = Kind::set_vector, .vector = vector, .handler = handler});
+Result<void> ResidentClient::switch_filter(bool on) {
+  Result<Message> answer = ask({.kind = on ? Kind::switch_on : Kind::switch_off});
   if (!answer) return answer.error();
-  if (answer->kind != Kind::done) return Error{"recv", "resident print filter", EPROTO, {}};
+  if (answer->kind != (on ? Kind::on : Kind::off)) {
+    return Error{"recv", "resident print filter", EPROTO, {}};
+  }
   return {};
-}
-
-Result<std::uint8_t> ResidentClient::first_byte_at(Handler handler) {
-  Result<Message> answer = ask({.kind = Kind::first_byte, .handler = handler});
-  if (!answer) return answer.error();
-  if (answer->kind != Kind::byte) return Error{"recv", "resident print filter", EPROTO, {}};
-  return answer->byte;
 }
 
 Result<std::optional<FilterState>> ResidentClient::borrow() {

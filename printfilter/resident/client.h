@@ -17,12 +17,9 @@ namespace printfilter::resident {
 // Says, on the user's behalf, what a wait is for ("waiting for ...").
 using Notice = std::function<void(std::string_view)>;
 
-// How long a wait goes on before its notice.
-inline constexpr int kNoticeAfterMilliseconds = 3000;
-
 // A connection to the resident copy, for ZENKO runs and printing jobs. Every wait on the copy
 // ends when it answers or goes, or when a signal ends the run; one that lasts says so through
-// the notice.
+// the notice, after the delay that printer waits take (LASERKIT_NOTICE_DELAY).
 class ResidentClient {
  public:
   // The copy that lives in `dir` (its lock says so), connected; nothing when none lives.
@@ -30,9 +27,11 @@ class ResidentClient {
 
   pid_t pid() const { return pid_; }
 
-  platform::Result<Handler> get_vector(std::uint8_t vector);
-  platform::Result<void> set_vector(std::uint8_t vector, Handler handler);
-  platform::Result<std::uint8_t> first_byte_at(Handler handler);
+  // Whether the filter is on.
+  platform::Result<bool> filter_on();
+  // Switches the filter on or off, in one request: a run that ends before the answer leaves the
+  // switch done or not done.
+  platform::Result<void> switch_filter(bool on);
   // The filter's state for a job, once the jobs before it have given it back; nothing when the
   // filter is off.
   platform::Result<std::optional<FilterState>> borrow();

@@ -34,11 +34,14 @@ TEST_F(Client, SwitchesBorrowsAndGivesBack) {
   testing::ServingResident resident(dir_.runtime());
   ResidentClient zenko = find();
   EXPECT_EQ(zenko.pid(), ::getpid());
-  EXPECT_EQ(*zenko.get_vector(kPrinterVector), kStraightToPrinter);
+  // A copy starts on.
+  EXPECT_TRUE(*zenko.filter_on());
+  ASSERT_TRUE(zenko.switch_filter(false));
+  EXPECT_FALSE(*zenko.filter_on());
   ResidentClient job = find();
   EXPECT_FALSE(*job.borrow());  // off
-  ASSERT_TRUE(zenko.set_vector(kPrinterVector, kFilterEntry));
-  EXPECT_EQ(*zenko.first_byte_at(*zenko.get_vector(kPrinterVector)), kFarCall);
+  ASSERT_TRUE(zenko.switch_filter(true));
+  EXPECT_TRUE(*zenko.filter_on());
 
   platform::Result<std::optional<FilterState>> state = job.borrow();
   ASSERT_TRUE(state && *state);
@@ -51,8 +54,6 @@ TEST_F(Client, SwitchesBorrowsAndGivesBack) {
 
 TEST_F(Client, ACopyThatGoesMidwayIsAnError) {
   testing::ServingResident resident(dir_.runtime());
-  ResidentClient zenko = find();
-  ASSERT_TRUE(zenko.set_vector(kPrinterVector, kFilterEntry));
   ResidentClient job = find();
   ASSERT_TRUE(job.borrow());
   resident.stop();

@@ -8,7 +8,14 @@
 namespace printfilter::resident {
 namespace {
 
+using platform::Error;
 using platform::Result;
+
+// A job that was to be filtered and cannot be: a failed job, never one printed unfiltered.
+Error unreachable(const Error& why) {
+  return Error{why.call, why.target, why.code,
+               "the print filter cannot be reached: " + why.reason()};
+}
 
 class FilteredJob : public platform::HandledJob {
  public:
@@ -50,20 +57,23 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::P
   using Straight = std::unique_ptr<platform::HandledJob>;
   Result<RuntimeDir> dir = RuntimeDir::open(CreateDir::no);
   if (!dir) {
-    // No directory: never installed. One that is there but cannot be trusted is said.
+    // No directory: never installed. One that is there but cannot be trusted is said; one that
+    // cannot be looked at for want of descriptors may hold a filter that is on.
+    if (lacks_resources(dir.error().code)) return unreachable(dir.error());
     if (dir.error().code != ENOENT && notice_) {
       notice_("not using the print filter: " + dir.error().message());
     }
     return Straight();
   }
   Result<std::optional<ResidentClient>> found = ResidentClient::find(*dir, notice_);
-  if (!found) return found.error();
+  if (!found) return found.error().code == EINTR ? found.error() : unreachable(found.error());
   if (!*found) return Straight();
   ResidentClient& client = **found;
-  Result<Handler> printer_vector = client.get_vector(kPrinterVector);
-  // A signal ends the job; a copy that goes while it is asked counts as none.
-  if (!printer_vector && printer_vector.error().code == EINTR) return printer_vector.error();
-  if (!printer_vector || *printer_vector != kFilterEntry) return Straight();
+  // From here a copy lives, and one that goes before it has answered leaves the job not knowing
+  // whether it was to be filtered: the job fails rather than print unfiltered.
+  Result<bool> on = client.filter_on();
+  if (!on) return on.error().code == EINTR ? on.error() : unreachable(on.error());
+  if (!*on) return Straight();
   // What the filter sends goes to printer 0. The destinations come first, the state second.
   std::unique_ptr<platform::PrinterPort> own_printer;
   if (port.printer() != 0) {
@@ -72,8 +82,8 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::P
     own_printer = std::move(*first);
   }
   Result<std::optional<FilterState>> state = client.borrow();
-  if (!state && state.error().code == EINTR) return state.error();
-  if (!state || !*state) {
+  if (!state) return state.error().code == EINTR ? state.error() : unreachable(state.error());
+  if (!*state) {
     if (own_printer) {
       if (Result<void> closed = own_printer->close(); !closed) return closed.error();
     }

@@ -31,11 +31,11 @@ std::span<const unsigned char> bytes_of(std::string_view text) {
 
 class Entry : public ::testing::Test {
  protected:
-  void install() {
+  void switch_off() {
     platform::Result<std::optional<ResidentClient>> zenko =
         ResidentClient::find(dir_.runtime(), {});
     ASSERT_TRUE(zenko && *zenko);
-    ASSERT_TRUE((*zenko)->set_vector(kPrinterVector, kFilterEntry));
+    ASSERT_TRUE((*zenko)->switch_filter(false));
   }
 
   testing::TestRuntimeDir dir_;
@@ -48,6 +48,7 @@ TEST_F(Entry, TakesNoJobWithoutAFilterThatIsOn) {
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   testing::ServingResident resident(dir_.runtime());
+  switch_off();
   platform::Result<std::unique_ptr<platform::HandledJob>> off = entry_.begin_job(printer_);
   ASSERT_TRUE(off);
   EXPECT_FALSE(*off);
@@ -55,7 +56,6 @@ TEST_F(Entry, TakesNoJobWithoutAFilterThatIsOn) {
 
 TEST_F(Entry, AJobFiltersWithTheBorrowedStateAndSendsWhatIsHeldAtItsEnd) {
   testing::ServingResident resident(dir_.runtime());
-  install();
   platform::Result<std::unique_ptr<platform::HandledJob>> job = entry_.begin_job(printer_);
   ASSERT_TRUE(job && *job);
   ASSERT_TRUE((*job)->print(bytes_of("|U|a|")));
@@ -74,7 +74,6 @@ TEST_F(Entry, AJobFiltersWithTheBorrowedStateAndSendsWhatIsHeldAtItsEnd) {
 
 TEST_F(Entry, APrinterThatFailsFailsTheJobAndTheStateStillGoesBack) {
   testing::ServingResident resident(dir_.runtime());
-  install();
   KeptPort failing(0, true);
   platform::Result<std::unique_ptr<platform::HandledJob>> job = entry_.begin_job(failing);
   ASSERT_TRUE(job && *job);

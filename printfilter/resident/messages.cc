@@ -170,20 +170,6 @@ Frame encode(const Message& message) {
   Frame frame{static_cast<std::uint8_t>(message.kind), {}};
   std::vector<std::uint8_t>& p = frame.payload;
   switch (message.kind) {
-    case Kind::get_vector:
-      p.push_back(message.vector);
-      break;
-    case Kind::set_vector:
-      p.push_back(message.vector);
-      put32(p, message.handler);
-      break;
-    case Kind::first_byte:
-    case Kind::vector:
-      put32(p, message.handler);
-      break;
-    case Kind::byte:
-      p.push_back(message.byte);
-      break;
     case Kind::waiting:
       put32(p, message.pid);
       break;
@@ -191,7 +177,11 @@ Frame encode(const Message& message) {
     case Kind::state:
       put_state(p, message.state);
       break;
+    case Kind::status:
+    case Kind::switch_on:
+    case Kind::switch_off:
     case Kind::lend:
+    case Kind::on:
     case Kind::done:
     case Kind::off:
     case Kind::refused:
@@ -206,24 +196,6 @@ std::optional<Message> decode(const Frame& frame) {
   std::span<const std::uint8_t> p(frame.payload);
   auto sized = [&p](std::size_t size) { return p.size() == size; };
   switch (message.kind) {
-    case Kind::get_vector:
-      if (!sized(1)) return std::nullopt;
-      message.vector = p[0];
-      return message;
-    case Kind::set_vector:
-      if (!sized(5)) return std::nullopt;
-      message.vector = p[0];
-      message.handler = get32(p.subspan(1));
-      return message;
-    case Kind::first_byte:
-    case Kind::vector:
-      if (!sized(4)) return std::nullopt;
-      message.handler = get32(p);
-      return message;
-    case Kind::byte:
-      if (!sized(1)) return std::nullopt;
-      message.byte = p[0];
-      return message;
     case Kind::waiting:
       if (!sized(4)) return std::nullopt;
       message.pid = get32(p);
@@ -235,7 +207,11 @@ std::optional<Message> decode(const Frame& frame) {
       message.state = *state;
       return message;
     }
+    case Kind::status:
+    case Kind::switch_on:
+    case Kind::switch_off:
     case Kind::lend:
+    case Kind::on:
     case Kind::done:
     case Kind::off:
     case Kind::refused:

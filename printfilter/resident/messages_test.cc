@@ -18,14 +18,13 @@ FilterState after(std::string_view input) {
 
 TEST(Messages, EveryKindComesBackAsItWent) {
   const Message messages[] = {
-      {.kind = Kind::get_vector, .vector = kPrinterVector},
-      {.kind = Kind::set_vector, .vector = kFilterVector, .handler = 0xF000EFD2},
-      {.kind = Kind::first_byte, .handler = kFilterEntry},
+      {.kind = Kind::status},
+      {.kind = Kind::switch_on},
+      {.kind = Kind::switch_off},
       {.kind = Kind::lend},
       {.kind = Kind::give_back, .state = after("|B|x|U|\033&a0r5")},
-      {.kind = Kind::vector, .handler = kStraightToPrinter},
+      {.kind = Kind::on},
       {.kind = Kind::done},
-      {.kind = Kind::byte, .byte = kFarCall},
       {.kind = Kind::off},
       {.kind = Kind::waiting, .pid = 123456},
       {.kind = Kind::state, .state = after("|d||B|\033*b40W12|12")},
@@ -47,8 +46,8 @@ TEST(Messages, WhatNoClientSendsIsRefused) {
   };
   std::vector<Case> cases = {
       {"unknown kind", {'?', {}}},
-      {"vector request without its number", {'G', {}}},
-      {"set vector cut short", {'S', {0x17, 1, 2}}},
+      {"status request with a payload", {'Q', {1}}},
+      {"switch with a payload", {'N', {0x17}}},
       {"answer with a payload it has none", {'d', {0}}},
       {"state cut short", {'B', {state.payload.begin(), state.payload.end() - 1}}},
       {"state with a byte too many",

@@ -36,6 +36,10 @@ flock whole_file(short type) {
 
 }  // namespace
 
+bool lacks_resources(int code) {
+  return code == EMFILE || code == ENFILE || code == ENOBUFS || code == ENOMEM;
+}
+
 std::string runtime_dir_path() {
   if (const char* dir = std::getenv("ZENKO_RUNTIME_DIR"); dir && *dir) return absolute(dir);
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
@@ -97,12 +101,21 @@ bool RuntimeDir::removed() const {
   return ::fstat(fd_, &info) != 0 || info.st_nlink == 0;
 }
 
-std::optional<pid_t> living_resident(const RuntimeDir& dir) {
+platform::Result<std::optional<pid_t>> living_resident(const RuntimeDir& dir) {
+  std::string name = dir.path() + "/" + kResidentLock;
   int fd = ::openat(dir.fd(), kResidentLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) {
+    if (!lacks_resources(errno)) return std::optional<pid_t>();
+    return last_error("open", name);
+  }
   flock held = whole_file(F_WRLCK);
   std::optional<pid_t> pid;
-  if (::fcntl(fd, F_OFD_GETLK, &held) == 0 && held.l_type != F_UNLCK) {
+  if (::fcntl(fd, F_OFD_GETLK, &held) != 0) {
+    Error failure = last_error("lock", name);
+    ::close(fd);
+    return failure;
+  }
+  if (held.l_type != F_UNLCK) {
     char text[24] = {};
     ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
     pid = got > 0 ? static_cast<pid_t>(std::atol(text)) : 0;

@@ -18,6 +18,10 @@ std::string runtime_dir_path();
 
 enum class CreateDir { no, yes };
 
+// No descriptor or memory to be had for a file or a connection: a want of the moment, which
+// says nothing about whether the resident copy lives.
+bool lacks_resources(int code);
+
 // The runtime directory, opened once without following a link, checked on the open descriptor
 // (a directory owned by this user with no access for anyone else) and used through it.
 class RuntimeDir {
@@ -50,9 +54,10 @@ class RuntimeDir {
 // its process id.
 inline constexpr const char* kResidentLock = "resident.lock";
 
-// The process id of the resident copy that lives in `dir`, or nothing when none does. Looks
-// without taking the lock, so it never stands in the way of one.
-std::optional<pid_t> living_resident(const RuntimeDir& dir);
+// The process id of the resident copy that lives in `dir`, or nothing when none does (a lock
+// that is not there or not a file); an error when it cannot be looked at for want of resources.
+// Looks without taking the lock, so it never stands in the way of one.
+platform::Result<std::optional<pid_t>> living_resident(const RuntimeDir& dir);
 
 // The lock for a resident copy about to start, taken without waiting: fails (EAGAIN) while a
 // copy lives. The copy keeps it by inheriting the descriptor; closing it here then leaves it

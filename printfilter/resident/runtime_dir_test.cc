@@ -63,18 +63,18 @@ TEST(RuntimeDir, TheLockShowsWhetherACopyLives) {
   ScopedEnv env("ZENKO_RUNTIME_DIR", scratch.file("runtime"));
   platform::Result<RuntimeDir> dir = RuntimeDir::open(CreateDir::yes);
   ASSERT_TRUE(dir);
-  EXPECT_FALSE(living_resident(*dir));
+  EXPECT_FALSE(*living_resident(*dir));
   {
     platform::Result<ResidentLock> lock = ResidentLock::take(*dir);
     ASSERT_TRUE(lock);
     ASSERT_TRUE(lock->record(4321));
-    EXPECT_EQ(living_resident(*dir), 4321);
+    EXPECT_EQ(*living_resident(*dir), 4321);
     platform::Result<ResidentLock> second = ResidentLock::take(*dir);
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().code, EAGAIN);
   }
   // Gone with the descriptor that held it, as with a copy that dies.
-  EXPECT_FALSE(living_resident(*dir));
+  EXPECT_FALSE(*living_resident(*dir));
 }
 
 }  // namespace

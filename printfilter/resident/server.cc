@@ -3,8 +3,9 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <deque>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -17,13 +18,15 @@ namespace {
 constexpr int kCheckMilliseconds = 250;
 // Connections beyond this many are closed at once.
 constexpr std::size_t kMaxClients = 256;
+// Connections taken at most between two looks at the clients.
+constexpr int kAcceptsPerRound = 64;
+
+using Clock = std::chrono::steady_clock;
 
 class Resident {
  public:
   Resident(Listener& listener, const RuntimeDir& dir) : listener_(listener), dir_(dir) {
     reset_filter(state_);
-    vectors_[kPrinterVector] = kStraightToPrinter;
-    vectors_[kFilterVector] = kNoHandler;
   }
 
   void run() {
@@ -35,9 +38,16 @@ class Resident {
 
  private:
   void wait_for_requests() {
-    waiting_.assign(1, {listener_.fd(), POLLIN, 0});
+    bool accepting = Clock::now() >= accept_again_;
+    int timeout = kCheckMilliseconds;
+    if (!accepting) {
+      auto left = std::chrono::ceil<std::chrono::milliseconds>(accept_again_ - Clock::now());
+      timeout = std::clamp(static_cast<int>(left.count()), 0, kCheckMilliseconds);
+    }
+    // A negative descriptor is left out of the poll.
+    waiting_.assign(1, {accepting ? listener_.fd() : -1, POLLIN, 0});
     for (const auto& client : clients_) waiting_.push_back({client->fd(), POLLIN, 0});
-    if (::poll(waiting_.data(), waiting_.size(), kCheckMilliseconds) <= 0) return;
+    if (::poll(waiting_.data(), waiting_.size(), timeout) <= 0) return;
     std::vector<Connection*> ready;
     for (std::size_t i = 1; i < waiting_.size(); ++i) {
       if (waiting_[i].revents != 0) ready.push_back(clients_[i - 1].get());
@@ -56,12 +66,18 @@ class Resident {
   }
 
   void accept_clients() {
-    for (;;) {
+    for (int round = 0; round < kAcceptsPerRound; ++round) {
       platform::Result<Connection> client = listener_.accept();
       if (!client) {
-        // EAGAIN: none left; a peer of another user has been turned away.
-        if (client.error().code == EAGAIN || client.error().code == EWOULDBLOCK) return;
-        continue;
+        int code = client.error().code;
+        if (code == EAGAIN || code == EWOULDBLOCK) return;  // none left
+        if (lacks_resources(code)) {
+          // The connection waits in the queue until a client goes or the next check, while the
+          // copy serves the clients it has.
+          accept_again_ = Clock::now() + std::chrono::milliseconds(kCheckMilliseconds);
+          return;
+        }
+        continue;  // a peer of another user turned away, or one that went at once
       }
       if (clients_.size() >= kMaxClients) continue;  // closed as it goes
       clients_.push_back(std::make_unique<Connection>(std::move(*client)));
@@ -91,16 +107,13 @@ class Resident {
 
   bool handle(Connection& client, const Message& request) {
     switch (request.kind) {
-      case Kind::get_vector:
-        return answer(client, {.kind = Kind::vector, .handler = vector(request.vector)});
-      case Kind::set_vector:
-        vectors_[request.vector] = request.handler;
-        return answer(client, {.kind = Kind::done});
-      case Kind::first_byte:
-        return answer(
-            client,
-            {.kind = Kind::byte,
-             .byte = static_cast<std::uint8_t>(request.handler == kFilterEntry ? kFarCall : 0)});
+      case Kind::status:
+        return answer(client, {.kind = on_ ? Kind::on : Kind::off});
+      case Kind::switch_on:
+      case Kind::switch_off:
+        // Whole at once: the jobs that wait find the filter as it now is when their turn comes.
+        on_ = request.kind == Kind::switch_on;
+        return answer(client, {.kind = on_ ? Kind::on : Kind::off});
       case Kind::lend:
         return lend(client);
       case Kind::give_back:
@@ -110,17 +123,10 @@ class Resident {
     }
   }
 
-  Handler vector(std::uint8_t number) const {
-    auto found = vectors_.find(number);
-    return found == vectors_.end() ? kNoHandler : found->second;
-  }
-
-  bool filter_on() const { return vector(kPrinterVector) == kFilterEntry; }
-
   bool lend(Connection& client) {
     // One request at a time from a client: asking again while waiting or holding is an error.
     if (holder_ == &client || std::ranges::find(queue_, &client) != queue_.end()) return false;
-    if (!filter_on()) return answer(client, {.kind = Kind::off});
+    if (!on_) return answer(client, {.kind = Kind::off});
     if (holder_) {
       queue_.push_back(&client);
       return answer(client,
@@ -153,10 +159,9 @@ class Resident {
     while (!holder_ && !queue_.empty()) {
       Connection* next = queue_.front();
       queue_.pop_front();
-      bool on = filter_on();
-      if (on) holder_ = next;
-      if (!answer(*next, on ? Message{.kind = Kind::state, .state = state_}
-                            : Message{.kind = Kind::off})) {
+      if (on_) holder_ = next;
+      if (!answer(*next, on_ ? Message{.kind = Kind::state, .state = state_}
+                             : Message{.kind = Kind::off})) {
         drop(next);
       }
     }
@@ -168,17 +173,21 @@ class Resident {
     bool held = holder_ == client;
     if (held) holder_ = nullptr;
     std::erase_if(clients_, [client](const auto& kept) { return kept.get() == client; });
+    // Its descriptor is free for a connection that waits.
+    accept_again_ = {};
     if (held) lend_to_next();
   }
 
   Listener& listener_;
   const RuntimeDir& dir_;
-  std::map<std::uint8_t, Handler> vectors_;
+  // A copy starts with its filter on: installing is one step.
+  bool on_ = true;
   FilterState state_;
   std::vector<std::unique_ptr<Connection>> clients_;
   Connection* holder_ = nullptr;
   std::deque<Connection*> queue_;
   std::vector<pollfd> waiting_;
+  Clock::time_point accept_again_{};
 };
 
 }  // namespace

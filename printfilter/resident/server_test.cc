@@ -29,12 +29,6 @@ class RawClient {
 
 class Server : public ::testing::Test {
  protected:
-  void switch_on() {
-    RawClient zenko(dir_.runtime());
-    ASSERT_TRUE(zenko.ask({.kind = Kind::set_vector, .vector = kFilterVector, .handler = 7}));
-    ASSERT_TRUE(
-        zenko.ask({.kind = Kind::set_vector, .vector = kPrinterVector, .handler = kFilterEntry}));
-  }
   FilterState bold_state() {
     FilterState state;
     state.bold = true;
@@ -45,21 +39,18 @@ class Server : public ::testing::Test {
   testing::ServingResident resident_{dir_.runtime()};
 };
 
-TEST_F(Server, KeepsTheVectors) {
+TEST_F(Server, StartsOnAndSwitchesInOneRequest) {
   RawClient client(dir_.runtime());
-  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kPrinterVector})->handler,
-            kStraightToPrinter);
+  EXPECT_EQ(client.ask({.kind = Kind::status})->kind, Kind::on);
+  EXPECT_EQ(client.ask({.kind = Kind::switch_off})->kind, Kind::off);
+  EXPECT_EQ(client.ask({.kind = Kind::status})->kind, Kind::off);
   EXPECT_EQ(client.ask({.kind = Kind::lend})->kind, Kind::off);
-  switch_on();
-  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kPrinterVector})->handler,
-            kFilterEntry);
-  EXPECT_EQ(client.ask({.kind = Kind::get_vector, .vector = kFilterVector})->handler, 7u);
-  EXPECT_EQ(client.ask({.kind = Kind::first_byte, .handler = kFilterEntry})->byte, kFarCall);
-  EXPECT_EQ(client.ask({.kind = Kind::first_byte, .handler = 7})->byte, 0);
+  EXPECT_EQ(client.ask({.kind = Kind::switch_off})->kind, Kind::off);
+  EXPECT_EQ(client.ask({.kind = Kind::switch_on})->kind, Kind::on);
+  EXPECT_EQ(client.ask({.kind = Kind::lend})->kind, Kind::state);
 }
 
 TEST_F(Server, LendsTheStateToOneJobAtATimeInTheOrderAsked) {
-  switch_on();
   RawClient first(dir_.runtime());
   RawClient second(dir_.runtime());
   RawClient third(dir_.runtime());
@@ -84,7 +75,6 @@ TEST_F(Server, LendsTheStateToOneJobAtATimeInTheOrderAsked) {
 }
 
 TEST_F(Server, AJobThatGoesWhileItHoldsTheStateLeavesItAsLent) {
-  switch_on();
   {
     RawClient job(dir_.runtime());
     ASSERT_EQ(job.ask({.kind = Kind::lend})->kind, Kind::state);
@@ -102,7 +92,6 @@ TEST_F(Server, AJobThatGoesWhileItHoldsTheStateLeavesItAsLent) {
 }
 
 TEST_F(Server, AStateThatIsNotValidIsRefusedAndTheLentOneKept) {
-  switch_on();
   RawClient job(dir_.runtime());
   ASSERT_EQ(job.ask({.kind = Kind::lend})->kind, Kind::state);
   Frame bad = encode({.kind = Kind::give_back, .state = bold_state()});
@@ -113,9 +102,8 @@ TEST_F(Server, AStateThatIsNotValidIsRefusedAndTheLentOneKept) {
 }
 
 TEST_F(Server, NothingAClientSendsStopsItServingTheOthers) {
-  switch_on();
   RawClient good(dir_.runtime());
-  const Frame garbage[] = {{'?', {1, 2, 3}}, {'G', {}}, {'s', {0}}, {'L', {1}}};
+  const Frame garbage[] = {{'?', {1, 2, 3}}, {'Q', {1}}, {'s', {0}}, {'L', {1}}};
   for (const Frame& frame : garbage) {
     RawClient bad(dir_.runtime());
     ASSERT_TRUE(bad.send_raw(frame));

@@ -1,0 +1,228 @@
+#include "printfilter/linux_filter_switch.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/printer_waits.h"
+#include "printfilter/resident/server.h"
+#include "printfilter/resident/transport.h"
+
+namespace printfilter {
+namespace {
+
+using platform::Error;
+using platform::Result;
+
+// ZENKO runs in one directory take turns on this lock; it holds the process id of the run whose
+// turn it is.
+constexpr const char* kTurnsLock = "lock";
+constexpr int kTurnRetryMilliseconds = 50;
+// What the resident copy writes on its readiness pipe once it serves.
+constexpr char kServing = '\0';
+
+Error starting(const Error& why) {
+  return Error{why.call, "cannot start the resident copy: " + why.target, why.code, why.detail};
+}
+
+Error not_started(std::string why) {
+  return Error{"start", "cannot start the resident copy", 0, std::move(why)};
+}
+
+// In the resident copy: no terminal, no inherited descriptors but those it keeps.
+void detach(std::initializer_list<int> keep) {
+  int null = ::open("/dev/null", O_RDWR);
+  if (null >= 0) {
+    ::dup2(null, STDIN_FILENO);
+    ::dup2(null, STDOUT_FILENO);
+    ::dup2(null, STDERR_FILENO);
+  }
+  for (int fd = 3; fd < 1024; ++fd) {
+    if (std::find(keep.begin(), keep.end(), fd) == keep.end()) ::close(fd);
+  }
+  ::close_range(1024, ~0U, 0);
+  ::signal(SIGPIPE, SIG_IGN);
+  ::signal(SIGHUP, SIG_IGN);
+  ::signal(SIGINT, SIG_IGN);
+  ::signal(SIGQUIT, SIG_IGN);
+  // Out of the way of an unmount; it reaches its directory through a descriptor, so staying put
+  // when "/" cannot be entered changes nothing else.
+  if (::chdir("/") != 0) return;
+}
+
+void write_text(int fd, const std::string& text) {
+  for (std::size_t at = 0; at < text.size();) {
+    ssize_t wrote = ::write(fd, text.data() + at, text.size() - at);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return;
+    at += static_cast<std::size_t>(wrote);
+  }
+}
+
+std::string read_all(int fd) {
+  std::string text;
+  char chunk[512];
+  for (;;) {
+    ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return text;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+}  // namespace
+
+LinuxFilterSwitch::LinuxFilterSwitch(resident::Notice notice, resident::CreateDir create)
+    : notice_(std::move(notice)), create_(create) {
+  Result<resident::RuntimeDir> dir = resident::RuntimeDir::open(create);
+  if (!dir) {
+    dir_error_ = Error{dir.error().call, "cannot use the runtime directory " + dir.error().target,
+                       dir.error().code, dir.error().detail};
+    // Asked only for the status, a directory that is there but cannot be used is said here.
+    bool missing = dir.error().code == ENOENT;
+    if (create == resident::CreateDir::no && !missing && notice_) notice_(dir_error_->message());
+    return;
+  }
+  dir_ = std::move(*dir);
+  take_turn();
+  Result<std::optional<resident::ResidentClient>> found =
+      resident::ResidentClient::find(*dir_, notice_);
+  if (!found) {
+    find_error_ = found.error();
+  } else if (*found) {
+    client_ = std::move(**found);
+  }
+}
+
+LinuxFilterSwitch::~LinuxFilterSwitch() {
+  client_.reset();
+  if (turns_ >= 0) ::close(turns_);
+}
+
+void LinuxFilterSwitch::take_turn() {
+  turns_ = ::openat(dir_->fd(), kTurnsLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (turns_ < 0) return;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point tell_at = Clock::now() + platform::printer_waits().notice;
+  bool told = false;
+  while (::flock(turns_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return;
+    if (!told && Clock::now() >= tell_at) {
+      told = true;
+      char text[24] = {};
+      ssize_t got = ::pread(turns_, text, sizeof text - 1, 0);
+      long holder = got > 0 ? std::atol(text) : 0;
+      if (notice_) {
+        notice_("waiting for the run of ZENKO before this one" +
+                (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                " to finish");
+      }
+    }
+    ::poll(nullptr, 0, kTurnRetryMilliseconds);
+  }
+  // For a run that waits its turn meanwhile; a file that cannot be written only leaves it
+  // without the number.
+  std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(turns_, 0) == 0) {
+    [[maybe_unused]] ssize_t wrote = ::pwrite(turns_, pid.data(), pid.size(), 0);
+  }
+}
+
+Result<FilterStatus> LinuxFilterSwitch::status() {
+  // A directory that cannot be used holds no copy that this run could reach.
+  if (!dir_) return FilterStatus::not_installed;
+  if (find_error_) return *find_error_;
+  if (!client_) return FilterStatus::not_installed;
+  Result<bool> on = client_->filter_on();
+  if (!on) {
+    if (on.error().code == EINTR) return on.error();
+    // A copy that fails to answer has gone: it counts as none from then on.
+    client_.reset();
+    return FilterStatus::not_installed;
+  }
+  return *on ? FilterStatus::on : FilterStatus::off;
+}
+
+Result<void> LinuxFilterSwitch::switch_filter(bool on) {
+  if (!client_) return Error{"switch", "the resident copy", 0, "none is running"};
+  Result<void> switched = client_->switch_filter(on);
+  if (!switched) client_.reset();
+  return switched;
+}
+
+Result<void> LinuxFilterSwitch::install() {
+  if (!dir_) return *dir_error_;
+  client_.reset();
+  // Never a second copy beside one that lives.
+  Result<resident::ResidentLock> lock = resident::ResidentLock::take(*dir_);
+  if (!lock) return starting(lock.error());
+  Result<resident::Listener> listener = resident::Listener::listen(*dir_);
+  if (!listener) return starting(listener.error());
+  // The copy says on this pipe that it serves, or why it cannot.
+  int ready[2];
+  if (::pipe2(ready, O_CLOEXEC) != 0) {
+    listener->remove_name();
+    return starting(platform::last_error("pipe", dir_->path()));
+  }
+  // Nothing buffered may come out twice.
+  std::fflush(nullptr);
+  pid_t child = ::fork();
+  if (child < 0) {
+    Error failure = starting(platform::last_error("fork", dir_->path()));
+    ::close(ready[0]);
+    ::close(ready[1]);
+    listener->remove_name();
+    return failure;
+  }
+  if (child == 0) {
+    ::close(ready[0]);
+    ::setsid();
+    pid_t copy = ::fork();
+    if (copy < 0) write_text(ready[1], std::string("fork: ") + std::strerror(errno));
+    if (copy != 0) ::_exit(copy < 0 ? 1 : 0);
+    if (Result<void> recorded = lock->record(::getpid()); !recorded) {
+      write_text(ready[1],
+                 dir_->path() + "/" + resident::kResidentLock + ": " + recorded.error().reason());
+      ::_exit(1);
+    }
+    detach({listener->fd(), lock->fd(), dir_->fd(), ready[1]});
+    write_text(ready[1], std::string(1, kServing));
+    ::close(ready[1]);
+    resident::serve_resident(*listener, *dir_);
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+  }
+  std::string said = read_all(ready[0]);
+  ::close(ready[0]);
+  if (said.empty() || said.front() != kServing) {
+    listener->remove_name();
+    return not_started(said.empty() ? "it ended as it started" : said);
+  }
+  // The copy holds the socket and the lock from now on.
+  listener->hand_over();
+  Result<std::optional<resident::ResidentClient>> found =
+      resident::ResidentClient::find(*dir_, notice_);
+  if (!found || !*found) {
+    // Unreachable: take its name away, and it ends by itself.
+    ::unlinkat(dir_->fd(), resident::kResidentSocket, 0);
+    return not_started(found ? "it does not answer" : found.error().message());
+  }
+  client_ = std::move(**found);
+  return {};
+}
+
+}  // namespace printfilter

@@ -16,6 +16,8 @@
 #include "platform/device_name.h"
 #include "platform/file_descriptor_io.h"
 #include "platform/printer_service.h"
+#include "platform/printer_waits.h"
+#include "platform/reader_wait.h"
 
 namespace platform {
 namespace {
@@ -213,9 +215,10 @@ Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamM
                                           OutputStream::Sending::in_background);
   }
   std::string path(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return last_error("open", path);
-  return std::make_unique<OutputStream>(mode, std::make_unique<FileSink>(fd, path));
+  Result<int> fd = open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666,
+                                    path, printer_waits().notice);
+  if (!fd) return fd.error();
+  return std::make_unique<OutputStream>(mode, std::make_unique<FileSink>(*fd, path));
 }
 
 std::string_view MemoryOutput::text() const {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -305,6 +306,74 @@ TEST(Delivery, TwentyJobsPrintedAtOnceToOneFileLandWholeOneAfterAnother) {
 }  // namespace
 
 namespace {
+
+// Everything written to a named pipe, read once `start` is called, until the writer closes it.
+class PipeReader {
+ public:
+  explicit PipeReader(std::string path) : path_(std::move(path)) {}
+  ~PipeReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void start() {
+    thread_ = std::thread([this] {
+      int fd = ::open(path_.c_str(), O_RDONLY);
+      char buffer[65536];
+      ssize_t got;
+      while ((got = ::read(fd, buffer, sizeof buffer)) > 0) received_.append(buffer, got);
+      ::close(fd);
+    });
+  }
+  std::string received() {
+    thread_.join();
+    return received_;
+  }
+
+ private:
+  std::string path_;
+  std::string received_;
+  std::thread thread_;
+};
+
+TEST(Delivery, ANamedPipeThatNobodyReadsIsToldAndTheJobGoesOnceAReaderComes) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<Program> all = programs(dir, 34'000);
+  // zov's own output named as a file.
+  all.push_back({"zov", ZOV_PROGRAM, {"sunrise.mac", "fifo"}, 1});
+  for (const Program& program : all) {
+    bool to_printer = program.arguments.back() != "fifo";
+    SCOPED_TRACE(std::string(program.name) + (to_printer ? " to LPT1" : " to its output"));
+    std::string waited = to_printer ? "LPT1 (" + fifo + ")" : "fifo";
+    std::string notice = std::string(program.name) + ": " + waited +
+                         ": waiting for a program to read this named pipe\n";
+    // The same job as to a printer file, which keeps every job sent to it.
+    std::filesystem::remove(dir.file(std::string(program.name) + ".spool"));
+    std::string expected = job_of(to_printer ? program : all[1], dir);
+    {
+      PipeReader reader(fifo);
+      ProgramRun run(program.path, program.arguments, dir.path().string(),
+                     {"LPT1=" + fifo, "LASERKIT_NOTICE_DELAY=0.1"});
+      ASSERT_TRUE(run.says(notice));
+      reader.start();
+      EXPECT_EQ(run.exit_code(), 0) << run.err();
+      std::string err = run.err();
+      EXPECT_EQ(err.find(notice), err.rfind(notice)) << err;
+      if (program.name == std::string("twoup")) {
+        EXPECT_EQ(reader.received().size(), expected.size());  // the headers carry the time
+      } else {
+        EXPECT_EQ(reader.received(), expected);
+      }
+    }
+    ProgramRun stopped(program.path, program.arguments, dir.path().string(),
+                       {"LPT1=" + fifo, "LASERKIT_NOTICE_DELAY=0.1"});
+    ASSERT_TRUE(stopped.says(notice));
+    stopped.signal(SIGTERM);
+    int status = stopped.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  }
+}
 
 TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   TempDir dir;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -237,6 +238,72 @@ TEST(Delivery, AnInterruptedListingEndsWithItsResetAndTheRunEndsByTheSignal) {
                            "E"));
     EXPECT_LT(received.size(), text.size());
   }
+}
+
+// Reads a named pipe at about 100 KB/s, as a slow printer does, until the writer closes it.
+class SlowReader {
+ public:
+  explicit SlowReader(const std::string& path)
+      : thread_([this, path] {
+          int fd = ::open(path.c_str(), O_RDONLY);
+          char buffer[10'000];
+          ssize_t got;
+          while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+            {
+              std::lock_guard lock(mutex_);
+              received_.append(buffer, got);
+            }
+            std::this_thread::sleep_for(100ms);
+          }
+          ::close(fd);
+        }) {}
+  ~SlowReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::size_t size() {
+    std::lock_guard lock(mutex_);
+    return received_.size();
+  }
+  std::string received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
+// Ctrl+C on a listing to a printer that reads slowly: what was queued for it is dropped, so that
+// the sheet's end and the reset reach it in the time a signal leaves.
+TEST(Delivery, AnInterruptedListingToASlowPrinterStillEndsWithThePageEndAndTheReset) {
+  TempDir dir;
+  std::string text;
+  while (text.size() < (24u << 20))
+    text += "a line of a listing longer than the printer can hold\n";
+  write_file(dir.file("long.txt"), text);
+  std::string fifo = dir.file("printer");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ProgramRun run(TWOUP_PROGRAM, {"long.txt"}, dir.path().string(), {"LPT1=" + fifo});
+  std::string received;
+  {
+    SlowReader printer(fifo);
+    // By now the program's buffers are full and waiting.
+    while (printer.size() < 300'000) std::this_thread::sleep_for(10ms);
+    run.signal(SIGINT);
+    int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    received = printer.received();
+  }
+  EXPECT_TRUE(
+      received.starts_with("\x1b"
+                           "E\x1b&l1O"));
+  EXPECT_TRUE(
+      received.ends_with("\f\r\x1b"
+                         "E"))
+      << received.substr(received.size() - std::min<std::size_t>(received.size(), 40));
 }
 
 TEST(Delivery, AStalledPrinterIsToldOnceAndASignalStillEndsTheRun) {

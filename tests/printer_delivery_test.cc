@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -442,6 +443,58 @@ TEST(Delivery, ANamedPipeThatNobodyReadsIsToldAndTheJobGoesOnceAReaderComes) {
   }
 }
 
+struct flock whole_file(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// A user who can only read the printer file: a lock of flock(2) holds up no job, and a read
+// lock of fcntl(2), which does, is named with its process and user while the job waits.
+TEST(Delivery, AReaderOfThePrinterCannotHoldUpJobsUnsaidByItsLock) {
+  TempDir dir;
+  write_file(dir.file("job.pcl"), "the job");
+  std::string printer = dir.file("printer");
+  write_file(printer, "");
+  for (int kind : {LOCK_SH, LOCK_EX}) {
+    SCOPED_TRACE(kind == LOCK_SH ? "shared" : "exclusive");
+    int reader = ::open(printer.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(reader, kind), 0);
+    ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(), {"LPT1=" + printer});
+    EXPECT_EQ(run.exit_code(), 0) << run.err();
+    ::close(reader);
+  }
+  EXPECT_EQ(read_file(printer), "the jobthe job");
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    int reader = ::open(printer.c_str(), O_RDONLY);
+    struct flock lock = whole_file(F_RDLCK);
+    if (::fcntl(reader, F_SETLK, &lock) != 0) ::_exit(1);
+    [[maybe_unused]] ssize_t told = ::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
+                 {"LPT1=" + printer, "LASERKIT_NOTICE_DELAY=0.1"});
+  std::string user = std::to_string(::getuid());
+  if (const passwd* entry = ::getpwuid(::getuid())) user = entry->pw_name;
+  EXPECT_TRUE(run.says("lpcopy: LPT1 (" + printer + "): waiting for process " +
+                       std::to_string(holder) + " of user " + user +
+                       " to give up its read lock on this printer\n"))
+      << run.err();
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(run.exit_code(), 0) << run.err();
+  EXPECT_EQ(read_file(printer), "the jobthe jobthe job");
+}
+
 TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   TempDir dir;
   write_file(dir.file("job.pcl"),
@@ -449,7 +502,8 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
              "Ewaiting job");
   write_file(dir.file("printer"), "the job ahead");
   int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
-  ASSERT_EQ(::flock(ahead, LOCK_EX), 0);
+  struct flock lock = whole_file(F_WRLCK);
+  ASSERT_EQ(::fcntl(ahead, F_OFD_SETLK, &lock), 0);  // as a job holds its printer
   ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
                  {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1"});
   ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +

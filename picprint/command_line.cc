@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace picprint {
 namespace {
@@ -28,6 +29,15 @@ const std::vector<std::string> kUsage = {
 };
 
 constexpr double kDecipointsPerInch = 720.0;
+
+// The largest sheet the printer takes (legal, 8.5 by 14 inches), in decipoints: a picture that
+// lies wholly beyond it prints nothing at all.
+constexpr int kPageWidth = 6120;
+constexpr int kPageLength = 10080;
+// The framed picture in raster dots.
+constexpr int kFramedDotsAcross = 592;
+constexpr int kFramedDotsDown = 736;
+const JobSettings kDefaults;
 
 // A decimal integer read as atoi reads it, without its undefined overflow.
 long integer_from(const std::string& text) { return std::strtol(text.c_str(), nullptr, 10); }
@@ -68,6 +78,29 @@ std::int16_t decipoints_from(const std::string& text) {
   return static_cast<std::int16_t>(std::clamp(value, low, high));
 }
 
+std::optional<std::int16_t> position_from(const std::string& text) {
+  const char* start = text.c_str();
+  char* end = nullptr;
+  double value = std::strtod(start, &end);
+  if (end == start || !std::isfinite(value)) return std::nullopt;
+  while (*end == ' ' || *end == '\t') ++end;
+  if (*end != '\0') return std::nullopt;
+  return decipoints_from(text);
+}
+
+void keep_picture_on_page(JobSettings& settings, std::ostream& err) {
+  int across = kFramedDotsAcross * 720 / settings.resolution;
+  int down = kFramedDotsDown * 720 / settings.resolution;
+  if (settings.horizontal + across <= 0 || settings.horizontal >= kPageWidth) {
+    err << "-x parm invalid, set to 1.125\n";
+    settings.horizontal = kDefaults.horizontal;
+  }
+  if (settings.vertical + down <= 0 || settings.vertical >= kPageLength) {
+    err << "-y parm invalid, set to 0.5\n";
+    settings.vertical = kDefaults.vertical;
+  }
+}
+
 keyletter::ArgumentDescription describe_arguments(JobSettings& settings, std::ostream& err) {
   using keyletter::KeyLetter;
   keyletter::ArgumentDescription description;
@@ -102,10 +135,18 @@ keyletter::ArgumentDescription describe_arguments(JobSettings& settings, std::os
       settings.resolution = resolution_from(text, err);
     });
   }
-  for (char letter : {'x', 'X', 'y', 'Y'}) {
-    with_text(letter, [&settings](char typed, const std::string& text) {
-      (typed == 'x' || typed == 'X' ? settings.horizontal : settings.vertical) =
-          decipoints_from(text);
+  for (char letter : {'x', 'X'}) {
+    with_text(letter, [&settings, &err](char, const std::string& text) {
+      std::optional<std::int16_t> value = position_from(text);
+      if (!value) err << "-x parm invalid, set to 1.125\n";
+      settings.horizontal = value.value_or(kDefaults.horizontal);
+    });
+  }
+  for (char letter : {'y', 'Y'}) {
+    with_text(letter, [&settings, &err](char, const std::string& text) {
+      std::optional<std::int16_t> value = position_from(text);
+      if (!value) err << "-y parm invalid, set to 0.5\n";
+      settings.vertical = value.value_or(kDefaults.vertical);
     });
   }
   return description;

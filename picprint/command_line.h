@@ -39,6 +39,12 @@ std::int16_t resolution_from(const std::string& text, std::ostream& err);
 // The value of -x and -y: inches read like a decimal number (0 for no number), in decipoints
 // truncated toward zero, held to the 16-bit range.
 std::int16_t decipoints_from(const std::string& text);
+// The value of -x and -y for zov: as decipoints_from, for a text that is one decimal number
+// (blanks around it allowed); none for any other.
+std::optional<std::int16_t> position_from(const std::string& text);
+// A position that leaves no part of the framed picture on the largest sheet (legal) at the
+// job's resolution goes back to its default, with a message on `err` as a refused -x or -y.
+void keep_picture_on_page(JobSettings& settings, std::ostream& err);
 
 // The program's command line for the key-letter parser: handlers that fill `settings`.
 keyletter::ArgumentDescription describe_arguments(JobSettings& settings, std::ostream& err);

@@ -64,5 +64,60 @@ TEST(CommandLine, PositionsAreInchesTruncatedToDecipoints) {
   }
 }
 
+TEST(CommandLine, PositionsOfZovMustBeNumbers) {
+  struct Case {
+    const char* text;
+    std::optional<std::int16_t> decipoints;
+  };
+  const Case cases[] = {
+      {"1.0", 720},
+      {" \t-0.5", -360},
+      {"2 ", 1440},
+      {"45.6", 32767},
+      {"abc", std::nullopt},
+      {"", std::nullopt},
+      {"1.5in", std::nullopt},
+      {"nan", std::nullopt},
+      {"-inf", std::nullopt},
+      {"1,5", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(position_from(c.text), c.decipoints);
+  }
+}
+
+TEST(CommandLine, APictureWhollyOffTheSheetGoesBackToTheDefaultPlace) {
+  struct Case {
+    std::int16_t resolution;
+    std::int16_t horizontal;
+    std::int16_t vertical;
+    std::int16_t kept_horizontal;
+    std::int16_t kept_vertical;
+    const char* err;
+  };
+  const Case cases[] = {
+      {100, 0, 0, 0, 0, ""},
+      {100, 6119, 10079, 6119, 10079, ""},
+      {100, 6120, 10080, 810, 360, "-x parm invalid, set to 1.125\n-y parm invalid, set to 0.5\n"},
+      {100, -4261, -5298, -4261, -5298, ""},  // one dot of the frame still on the sheet
+      {100, -4262, -5299, 810, 360, "-x parm invalid, set to 1.125\n-y parm invalid, set to 0.5\n"},
+      {300, -1420, 0, 810, 0, "-x parm invalid, set to 1.125\n"},
+      {300, -1419, -1765, -1419, -1765, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.resolution << " " << c.horizontal << " " << c.vertical);
+    JobSettings settings;
+    settings.resolution = c.resolution;
+    settings.horizontal = c.horizontal;
+    settings.vertical = c.vertical;
+    std::ostringstream err;
+    keep_picture_on_page(settings, err);
+    EXPECT_EQ(settings.horizontal, c.kept_horizontal);
+    EXPECT_EQ(settings.vertical, c.kept_vertical);
+    EXPECT_EQ(err.str(), c.err);
+  }
+}
+
 }  // namespace
 }  // namespace picprint

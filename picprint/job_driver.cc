@@ -33,6 +33,11 @@ void report(std::ostream& err, const char* text, const platform::Error& error) {
   err << text << ": " << error.reason() << '\n';
 }
 
+// The same, naming the file or printer that the error is about.
+void report_named(std::ostream& err, const char* text, const platform::Error& error) {
+  err << text << ": " << error.message() << '\n';
+}
+
 void report_read_error(std::ostream& err, const platform::InputStream& picture) {
   if (picture.error()) report(err, "Can't read input file", *picture.error());
 }
@@ -106,8 +111,11 @@ int print_recognised(platform::InputStream& picture, PictureReader& reader, Head
       return kExitFailure;
     }
     if (status == RowStatus::broken) {
-      // The job is left inside raster graphics, as far as it got.
+      // The printer is left as after an interrupted job, out of raster graphics and reset, so
+      // that the next job does not print as raster data.
       progress << "Error - unexpected eof\n";
+      writer.end_raster();
+      if (!settings.no_eject) writer.reset();
       return kExitFailure;
     }
     if (status == RowStatus::input_ended) {
@@ -150,6 +158,7 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
     return ended.value_or(kExitFailure);
   }
   if (!settings.picture_name) return kExitFailure;  // the parser insists on a picture
+  keep_picture_on_page(settings, err);
   if (!settings.no_eject) platform::end_interrupted_jobs_with(interrupted_job_end());
   const std::string& picture_name = *settings.picture_name;
   const std::string output_name = settings.output_name.value_or(kDefaultOutput);
@@ -189,7 +198,7 @@ int run_zov(const std::vector<std::string>& arguments, std::ostream& out, std::o
 
   auto output_opened = open_job_output(output_name);
   if (!output_opened) {
-    report(err, "Can't open output file", output_opened.error());
+    report_named(err, "Can't open output file", output_opened.error());
     return kExitFailure;
   }
   platform::OutputStream& output = **output_opened;

@@ -147,9 +147,44 @@ TEST_F(ZovProgram, OptionsChangeTheJob) {
        "\x1b"
        "E",
        ""},
-      {"y beyond 16 bits is held",
+      {"x that is no number",
+       {"-x", "abc"},
+       h,
+       false,
+       "\x1b"
+       "E",
+       "-x parm invalid, set to 1.125\n"},
+      {"y that is no number, upper case",
+       {"-Y", "1.0in"},
+       h,
+       false,
+       "\x1b"
+       "E",
+       "-y parm invalid, set to 0.5\n"},
+      {"y below the sheet",
        {"-y", "60"},
-       "\x1b&a810H\x1b&a32767V\x1b&l1X\x1b*t100R\x1b*r1A",
+       h,
+       false,
+       "\x1b"
+       "E",
+       "-y parm invalid, set to 0.5\n"},
+      {"x right of the sheet",
+       {"-x", "8.5"},
+       h,
+       false,
+       "\x1b"
+       "E",
+       "-x parm invalid, set to 1.125\n"},
+      {"picture wholly left of the sheet at 300 dots per inch",
+       {"-p300", "-x-2"},
+       "\x1b&a810H\x1b&a360V\x1b&l1X\x1b*t300R\x1b*r1A",
+       false,
+       "\x1b"
+       "E",
+       "-x parm invalid, set to 1.125\n"},
+      {"picture partly on the sheet at 300 dots per inch",
+       {"-x-1.9", "-p300"},
+       "\x1b&a-1368H\x1b&a360V\x1b&l1X\x1b*t300R\x1b*r1A",
        false,
        "\x1b"
        "E",
@@ -289,14 +324,28 @@ TEST_F(ZovProgram, PictureCutShortClosesTheFrameAndEndsNormally) {
                                  "E");
 }
 
-TEST_F(ZovProgram, RepeatCodeAtTheEndLeavesTheJobInsideRasterGraphics) {
+TEST_F(ZovProgram, RepeatCodeAtTheEndEndsGraphicsAndResetsAsAnInterruptedJob) {
   std::vector<PictureRow> first(rows_.begin(), rows_.begin() + 5);
   write_file(dir_.path() / "broken.mac", bare_picture(pack_rows(first) + "\x01\x10\x20\xFD"));
-  auto result = run({"broken.mac", "out.pcl", "-t"});
-  EXPECT_EQ(result.exit_code, 1);
-  EXPECT_EQ(result.out, "Bypassing 512 bytes ...\nError - unexpected eof\n");
-  EXPECT_EQ(result.err, "");
-  EXPECT_EQ(file("out.pcl"), std::string(kDefaultHeader) + frame() + picture_rows(first));
+  struct Case {
+    const char* name;
+    const char* option;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"eject", "-t",
+       "\x1b*rB\x1b"
+       "E"},
+      {"no eject", "-m", "\x1b*rB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run({"broken.mac", "out.pcl", c.option});
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "Bypassing 512 bytes ...\nError - unexpected eof\n");
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(file("out.pcl"), std::string(kDefaultHeader) + frame() + picture_rows(first) + c.end);
+  }
 }
 
 TEST_F(ZovProgram, FailuresEndWithAMessageAndStatus1) {
@@ -365,13 +414,13 @@ TEST_F(ZovProgram, FailuresEndWithAMessageAndStatus1) {
        {"pic.mac", "no/such/dir.pcl"},
        1,
        "",
-       "Can't open output file: No such file or directory\n",
+       "Can't open output file: no/such/dir.pcl: No such file or directory\n",
        nullptr},
       {"output is a directory",
        {"pic.mac", "."},
        1,
        "",
-       "Can't open output file: Is a directory\n",
+       "Can't open output file: .: Is a directory\n",
        nullptr},
       {"not a picture", {"text.txt", "out.pcl"}, 1, "", "Can't determine file type\n", nullptr},
       {"not a picture, default output",
@@ -445,7 +494,8 @@ TEST_F(ZovProgram, PrinterDeviceNamesGoToThePrinters) {
   }
   auto missing = run({"pic.mac", "LPT3"}, {"LPT3=" + dir_.file("no/such/printer")});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "Can't open output file: No such file or directory\n");
+  EXPECT_EQ(missing.err, "Can't open output file: LPT3 (" + dir_.file("no/such/printer") +
+                             "): No such file or directory\n");
 }
 
 // The shell's way of naming things: pipes, redirections, standard streams.

@@ -5,9 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 
 #include "platform/file_descriptor_io.h"
+#include "platform/interrupted_output.h"
 #include "platform/printer_waits.h"
 
 namespace platform {
@@ -15,6 +18,8 @@ namespace {
 
 // How long an interrupted job's end may take, the wait for a write in progress included.
 constexpr std::chrono::milliseconds kInterruptedEndLimit{2000};
+// How often a wait for room looks whether a signal is ending the run, in milliseconds.
+constexpr int kSignalLook = 20;
 
 std::mutex g_job_end_mutex;
 std::string g_job_end;
@@ -56,12 +61,18 @@ ssize_t DescriptorPort::write_some(std::span<const unsigned char> bytes) {
   return ::write(fd_, bytes.data(), bytes.size());
 }
 
+// Bytes handed over before a signal that is ending the run, and not taken yet, are dropped when
+// the printer takes bytes too slowly for the job's end to reach it in time (see
+// interrupted_output.h). Bytes handed over after the signal go out.
 Result<void> DescriptorPort::send(std::span<const unsigned char> bytes) {
   std::unique_lock lock(writing_);
+  const bool before_signal = handed_before_signal() || interrupt_signal() == 0;
   while (!bytes.empty()) {
     if (interrupted_) return Error{write_call(), name_, 0, "the job was interrupted"};
+    if (before_signal && SignalDrain::dropping()) return {};
     ssize_t written = write_some(bytes);
     if (written >= 0) {
+      drain_.taken(static_cast<std::size_t>(written));
       bytes = bytes.subspan(static_cast<std::size_t>(written));
       continue;
     }
@@ -69,7 +80,7 @@ Result<void> DescriptorPort::send(std::span<const unsigned char> bytes) {
     if (errno != EAGAIN || waiting_ != Waiting::watched) return last_error(write_call(), name_);
     // The end of an interrupted job may be sent while this waits.
     lock.unlock();
-    Result<void> room = wait_for_room();
+    Result<void> room = wait_for_room(before_signal);
     lock.lock();
     if (!room) return room;
   }
@@ -77,19 +88,26 @@ Result<void> DescriptorPort::send(std::span<const unsigned char> bytes) {
 }
 
 // Waits until the printer takes bytes again; says so once when it has taken none for a while.
-Result<void> DescriptorPort::wait_for_room() {
+// With `until_signal`, also ends when a signal is ending the run.
+Result<void> DescriptorPort::wait_for_room(bool until_signal) {
   auto tell_at = std::chrono::steady_clock::now() + notice_;
   for (;;) {
+    if (until_signal && SignalDrain::dropping()) return {};
     pollfd watch{fd_, static_cast<short>(listens() ? POLLOUT | POLLIN : POLLOUT), 0};
-    int ready = ::poll(&watch, 1, told_ ? -1 : milliseconds_until(tell_at));
+    // The signal is caught on another thread: it is looked for at short steps.
+    int step = until_signal ? kSignalLook : -1;
+    if (!told_) step = std::min(step < 0 ? INT_MAX : step, milliseconds_until(tell_at));
+    int ready = ::poll(&watch, 1, step);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return last_error("poll", name_);
     }
     if (ready == 0) {
-      tell_waiting(name_ + ": the printer has taken nothing for " + seconds_text(notice_) +
-                   "; still waiting");
-      told_ = true;
+      if (!told_ && std::chrono::steady_clock::now() >= tell_at) {
+        tell_waiting(name_ + ": the printer has taken nothing for " + seconds_text(notice_) +
+                     "; still waiting");
+        told_ = true;
+      }
       continue;
     }
     if (watch.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return {};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/interrupt.h"
+#include "platform/interrupted_output.h"
 #include "platform/printer_port.h"
 #include "platform/raw_mode.h"
 
@@ -49,7 +50,7 @@ class DescriptorPort : public PrinterPort {
   const std::chrono::milliseconds notice_;
 
  private:
-  Result<void> wait_for_room();
+  Result<void> wait_for_room(bool until_signal);
   void end_interrupted_job();
 
   int fd_;
@@ -57,8 +58,9 @@ class DescriptorPort : public PrinterPort {
   Waiting waiting_;
   std::optional<RawMode> raw_;
   std::timed_mutex writing_;  // held by a write, so that the job's end never lands inside one
-  std::mutex restoring_;  // the terminal's settings come back once, on one thread
+  std::mutex restoring_;      // the terminal's settings come back once, on one thread
   std::atomic<bool> interrupted_{false};
+  SignalDrain drain_;
   bool told_ = false;
   std::optional<InterruptAction> on_interrupt_;
 };

@@ -81,9 +81,9 @@ class Registry {
                        [] { registry().after_fork_in_child(); });
       // A run that a signal is ending does not end otherwise: a program that gets to its exit
       // while the actions run waits there for the signal, which the watching thread sends.
+      // A signal handed back to the handling before the actions lets the exit go on.
       std::atexit([] {
-        if (g_signal.load() == 0) return;
-        for (;;) ::pause();
+        while (g_signal.load() != 0) ::usleep(1000);
       });
     }
     if (::pipe2(g_wake, O_CLOEXEC) != 0) return;
@@ -99,6 +99,9 @@ class Registry {
   }
 
   void catch_signals() {
+    // Still caught after a signal that came as the last holder went: what was there before
+    // stays kept.
+    if (catching_) return;
     catching_ = true;
     struct sigaction caught {};
     caught.sa_handler = on_signal;
@@ -117,19 +120,42 @@ class Registry {
     }
   }
 
-  // Waits for a signal, runs the actions and ends the run by it.
-  [[noreturn]] void watch() {
+  // Waits for the next signal caught.
+  static int next_signal() {
     for (;;) {
       unsigned char byte = 0;
       ssize_t got = ::read(g_wake[0], &byte, 1);
-      if (got == 1) break;
+      if (got == 1) return g_signal.load();
       if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) {
-        // The pipe is gone: nothing can wake this thread again.
-        for (;;) ::pause();
-      }
+      // The pipe is gone: nothing can wake this thread again.
+      for (;;) ::pause();
     }
-    int number = g_signal.load();
+  }
+
+  static void raise_unblocked(int number) {
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, number);
+    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    ::raise(number);
+  }
+
+  // Waits for a signal, runs the actions and ends the run by it. A signal that came as the last
+  // holder went, with no action left to run, goes to the handling that was in place before the
+  // actions (a handler of the program's own that notes it, say), so that none falls between
+  // the two.
+  [[noreturn]] void watch() {
+    int number = 0;
+    for (;;) {
+      number = next_signal();
+      if (number == 0) continue;  // one handed back already
+      std::unique_lock lock(mutex_);
+      if (!actions_.empty()) break;
+      restore_signals();
+      g_signal.store(0);
+      lock.unlock();
+      raise_unblocked(number);
+    }
     // One at a time, newest first, each outside the lock: an action may wait for its holder to
     // finish, and the holders of the others must be free to go meanwhile.
     {
@@ -151,11 +177,7 @@ class Registry {
     plain.sa_handler = SIG_DFL;
     sigemptyset(&plain.sa_mask);
     ::sigaction(number, &plain, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, number);
-    ::pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-    ::raise(number);
+    raise_unblocked(number);
     ::kill(::getpid(), number);
     for (;;) ::pause();
   }

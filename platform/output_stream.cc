@@ -15,7 +15,11 @@
 
 #include "platform/device_name.h"
 #include "platform/file_descriptor_io.h"
+#include "platform/interrupt.h"
+#include "platform/interrupted_output.h"
 #include "platform/printer_service.h"
+#include "platform/printer_waits.h"
+#include "platform/reader_wait.h"
 
 namespace platform {
 namespace {
@@ -66,7 +70,10 @@ std::unique_ptr<unsigned char[]> new_buffer(std::size_t size) {
 }  // namespace
 
 // Sends the stream's full buffers to its sink from a thread of its own, in order. A few may
-// be queued, so that the writer goes on filling while the thread is slow to wake.
+// be queued, so that the writer goes on filling while the thread is slow to wake. When a signal
+// is ending the run and the printer is too slow to take them in time, the buffers queued before
+// it and not yet sent are dropped (see interrupted_output.h): the job's end that the program
+// writes next must reach the printer in the little time left.
 class OutputStream::Sender {
  public:
   explicit Sender(OutputStream& stream) : stream_(stream), thread_([this] { run(); }) {}
@@ -84,7 +91,7 @@ class OutputStream::Sender {
   Result<void> send(std::unique_ptr<unsigned char[]>& buffer, std::size_t size) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return queue_.size() < kQueued; });
-    queue_.push_back({std::move(buffer), size});
+    queue_.push_back({std::move(buffer), size, interrupt_signal() == 0});
     if (spare_.empty()) {
       buffer = new_buffer(kBufferSize);
     } else {
@@ -109,7 +116,17 @@ class OutputStream::Sender {
   struct Full {
     std::unique_ptr<unsigned char[]> bytes;
     std::size_t size;
+    bool before_signal;  // queued while no signal was ending the run
   };
+
+  // Under the lock, with no buffer being sent.
+  void drop_if_interrupted() {
+    if (!SignalDrain::dropping()) return;
+    while (!queue_.empty() && queue_.front().before_signal) {
+      spare_.push_back(std::move(queue_.front().bytes));
+      queue_.pop_front();
+    }
+  }
 
   Result<void> result() const { return error_ ? Result<void>(*error_) : Result<void>(); }
 
@@ -117,12 +134,22 @@ class OutputStream::Sender {
     std::unique_lock lock(mutex_);
     for (;;) {
       changed_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-      if (queue_.empty()) return;
+      drop_if_interrupted();
+      changed_.notify_one();
+      if (queue_.empty()) {
+        if (stopping_) return;
+        continue;
+      }
       // The buffer stays queued, and counted, until it is sent.
       std::span<const unsigned char> bytes(queue_.front().bytes.get(), queue_.front().size);
+      const bool before_signal = queue_.front().before_signal;
       bool failed = error_.has_value();  // then the bytes are dropped, as the stream's are
       lock.unlock();
-      Result<void> sent = failed ? Result<void>() : stream_.sink_->write(bytes);
+      Result<void> sent = Result<void>();
+      if (!failed) {
+        HandedBeforeSignal handed(before_signal);
+        sent = stream_.sink_->write(bytes);
+      }
       lock.lock();
       if (!sent) error_ = sent.error();
       spare_.push_back(std::move(queue_.front().bytes));
@@ -213,9 +240,10 @@ Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamM
                                           OutputStream::Sending::in_background);
   }
   std::string path(name);
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return last_error("open", path);
-  return std::make_unique<OutputStream>(mode, std::make_unique<FileSink>(fd, path));
+  Result<int> fd = open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666,
+                                    path, printer_waits().notice);
+  if (!fd) return fd.error();
+  return std::make_unique<OutputStream>(mode, std::make_unique<FileSink>(*fd, path));
 }
 
 std::string_view MemoryOutput::text() const {

@@ -12,6 +12,7 @@
 #include "platform/destination_lock.h"
 #include "platform/printer_destination.h"
 #include "platform/printer_waits.h"
+#include "platform/reader_wait.h"
 #include "platform/render_port.h"
 #include "platform/socket_port.h"
 
@@ -57,8 +58,9 @@ Result<std::unique_ptr<PrinterPort>> open_path(int printer, const PrinterDestina
                                                const std::string& name, const PrinterWaits& waits) {
   // The default /dev/lpN is never created; a path the user set is, like a spool file.
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (where.configured ? O_CREAT : 0);
-  int fd = ::open(where.path.c_str(), flags, 0666);
-  if (fd < 0) return last_error("open", name);
+  Result<int> opened = open_for_writing(where.path, flags, 0666, name, waits.notice);
+  if (!opened) return opened.error();
+  int fd = *opened;
   Result<void> held = hold_for_job(fd, name, waits.notice);
   struct stat info {};
   if (held && ::fstat(fd, &info) != 0) held = last_error("fstat", name);

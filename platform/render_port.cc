@@ -155,19 +155,12 @@ class RenderPort : public PrinterPort {
   PrinterDestination where_;
 };
 
-// One job at a time on a destination, as on the other printers: the directory that the PDF or
-// the PNG sheets go to is held from the opening of the job to the end of its render. The
-// directory, not the PDF: a job that is never drawn leaves no empty PDF behind.
+// One job at a time on a destination, as on the other printers: a lock file beside the PDF or
+// the PNG sheets (their name with ".lock") is held from the opening of the job to the end of its
+// render. Not the PDF, so that a job that is never drawn leaves no empty PDF behind; not the
+// directory, which may be one that any user can read and lock, such as /tmp.
 Result<int> hold_render_destination(const PrinterDestination& where, const std::string& name) {
-  std::filesystem::path dir = std::filesystem::path(where.render_output).parent_path();
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return last_error("open", name);
-  Result<void> held = hold_for_job(fd, name, printer_waits().notice);
-  if (!held) {
-    ::close(fd);
-    return held.error();
-  }
-  return fd;
+  return hold_lock_file_for_job(where.render_output + ".lock", name, printer_waits().notice);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "platform/render_port.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -121,6 +124,26 @@ TEST(RenderDestination, NothingButTheDrawingAndOnlyADrawing) {
   Result<void> failed = print_job(parse_destination("pdf:" + out.file("x.pdf"), 0).value(), "job");
   ASSERT_FALSE(failed.ok());
   EXPECT_FALSE(std::filesystem::exists(out.path() / "x.pdf"));
+}
+
+// Anyone who can read a directory such as /tmp can lock it: the jobs drawn there are held by a
+// lock file of their own instead, which only those who may write it can open.
+TEST(RenderDestination, ALockOnTheDirectoryHoldsUpNoJob) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0");
+  TempDir out;
+  int dir = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(::flock(dir, LOCK_SH), 0);
+  for (std::string where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
+    SCOPED_TRACE(where);
+    testing::NoticeLog notices;
+    ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
+    EXPECT_TRUE(notices.lines().empty());
+    EXPECT_TRUE(std::filesystem::exists(where.substr(4) + ".lock"));
+  }
+  ::close(dir);
 }
 
 // Two programs drawing into one PDF, or into PNG sheets in one directory, at the same time:

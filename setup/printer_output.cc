@@ -17,6 +17,11 @@ void write_to_lpt1(console::Console& console, std::string_view text) {
   // Away from the key wait, a signal ends the run from elsewhere: the terminal goes back first.
   std::optional<platform::InterruptAction> give_back;
   if (std::function<void()> restore = console.restore_on_signal()) give_back.emplace(restore);
+  // A signal between the last key wait and here went to the key wait's handler, which only
+  // notes it: it ends the run now, or nothing would (the printer may never open).
+  if (int noted = console.noted_signal()) {
+    throw console::ConsoleEnded{{console::InputEnd::Reason::signal, noted}};
+  }
   auto output = platform::open_output("LPT1", platform::StreamMode::text);
   if (!output) {
     console.console_write("unable to open LPT1\n");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,16 @@ TEST_F(ProgramTest, FailedWriteToLpt1IsReported) {
   RunOutcome outcome = run();
   EXPECT_EQ(outcome.exit_code, kExitPrinterWriteFailed);
   EXPECT_NE(outcome.message.find("unable to write to LPT1"), std::string::npos);
+  EXPECT_EQ(backend.keys_left(), 2u);
+}
+
+TEST_F(ProgramTest, SignalNotedAfterTheLastKeyWaitEndsTheRunBeforeLpt1Opens) {
+  keys({kAnyKey, keys::kEscape, kY, kN, kN});
+  backend.note_signal_after(3, SIGHUP);
+  RunOutcome outcome = run();
+  EXPECT_EQ(outcome.signal, SIGHUP);
+  EXPECT_EQ(outcome.exit_code, kExitNoTerminal);
+  EXPECT_FALSE(lpt1_exists());
   EXPECT_EQ(backend.keys_left(), 2u);
 }
 

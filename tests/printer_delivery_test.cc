@@ -5,13 +5,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -238,6 +241,72 @@ TEST(Delivery, AnInterruptedListingEndsWithItsResetAndTheRunEndsByTheSignal) {
   }
 }
 
+// Reads a named pipe at about 100 KB/s, as a slow printer does, until the writer closes it.
+class SlowReader {
+ public:
+  explicit SlowReader(const std::string& path)
+      : thread_([this, path] {
+          int fd = ::open(path.c_str(), O_RDONLY);
+          char buffer[10'000];
+          ssize_t got;
+          while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+            {
+              std::lock_guard lock(mutex_);
+              received_.append(buffer, got);
+            }
+            std::this_thread::sleep_for(100ms);
+          }
+          ::close(fd);
+        }) {}
+  ~SlowReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::size_t size() {
+    std::lock_guard lock(mutex_);
+    return received_.size();
+  }
+  std::string received() {
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::string received_;
+  std::thread thread_;
+};
+
+// Ctrl+C on a listing to a printer that reads slowly: what was queued for it is dropped, so that
+// the sheet's end and the reset reach it in the time a signal leaves.
+TEST(Delivery, AnInterruptedListingToASlowPrinterStillEndsWithThePageEndAndTheReset) {
+  TempDir dir;
+  std::string text;
+  while (text.size() < (24u << 20))
+    text += "a line of a listing longer than the printer can hold\n";
+  write_file(dir.file("long.txt"), text);
+  std::string fifo = dir.file("printer");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ProgramRun run(TWOUP_PROGRAM, {"long.txt"}, dir.path().string(), {"LPT1=" + fifo});
+  std::string received;
+  {
+    SlowReader printer(fifo);
+    // By now the program's buffers are full and waiting.
+    while (printer.size() < 300'000) std::this_thread::sleep_for(10ms);
+    run.signal(SIGINT);
+    int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    received = printer.received();
+  }
+  EXPECT_TRUE(
+      received.starts_with("\x1b"
+                           "E\x1b&l1O"));
+  EXPECT_TRUE(
+      received.ends_with("\f\r\x1b"
+                         "E"))
+      << received.substr(received.size() - std::min<std::size_t>(received.size(), 40));
+}
+
 TEST(Delivery, AStalledPrinterIsToldOnceAndASignalStillEndsTheRun) {
   TempDir dir;
   for (const Program& program : programs(dir, 24u << 20)) {
@@ -306,6 +375,126 @@ TEST(Delivery, TwentyJobsPrintedAtOnceToOneFileLandWholeOneAfterAnother) {
 
 namespace {
 
+// Everything written to a named pipe, read once `start` is called, until the writer closes it.
+class PipeReader {
+ public:
+  explicit PipeReader(std::string path) : path_(std::move(path)) {}
+  ~PipeReader() {
+    if (thread_.joinable()) thread_.join();
+  }
+  void start() {
+    thread_ = std::thread([this] {
+      int fd = ::open(path_.c_str(), O_RDONLY);
+      char buffer[65536];
+      ssize_t got;
+      while ((got = ::read(fd, buffer, sizeof buffer)) > 0) received_.append(buffer, got);
+      ::close(fd);
+    });
+  }
+  std::string received() {
+    thread_.join();
+    return received_;
+  }
+
+ private:
+  std::string path_;
+  std::string received_;
+  std::thread thread_;
+};
+
+TEST(Delivery, ANamedPipeThatNobodyReadsIsToldAndTheJobGoesOnceAReaderComes) {
+  TempDir dir;
+  std::string fifo = dir.file("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::vector<Program> all = programs(dir, 34'000);
+  // zov's own output named as a file.
+  all.push_back({"zov", ZOV_PROGRAM, {"sunrise.mac", "fifo"}, 1});
+  for (const Program& program : all) {
+    bool to_printer = program.arguments.back() != "fifo";
+    SCOPED_TRACE(std::string(program.name) + (to_printer ? " to LPT1" : " to its output"));
+    std::string waited = to_printer ? "LPT1 (" + fifo + ")" : "fifo";
+    std::string notice = std::string(program.name) + ": " + waited +
+                         ": waiting for a program to read this named pipe\n";
+    // The same job as to a printer file, which keeps every job sent to it.
+    std::filesystem::remove(dir.file(std::string(program.name) + ".spool"));
+    std::string expected = job_of(to_printer ? program : all[1], dir);
+    {
+      PipeReader reader(fifo);
+      ProgramRun run(program.path, program.arguments, dir.path().string(),
+                     {"LPT1=" + fifo, "LASERKIT_NOTICE_DELAY=0.1"});
+      ASSERT_TRUE(run.says(notice));
+      reader.start();
+      EXPECT_EQ(run.exit_code(), 0) << run.err();
+      std::string err = run.err();
+      EXPECT_EQ(err.find(notice), err.rfind(notice)) << err;
+      if (program.name == std::string("twoup")) {
+        EXPECT_EQ(reader.received().size(), expected.size());  // the headers carry the time
+      } else {
+        EXPECT_EQ(reader.received(), expected);
+      }
+    }
+    ProgramRun stopped(program.path, program.arguments, dir.path().string(),
+                       {"LPT1=" + fifo, "LASERKIT_NOTICE_DELAY=0.1"});
+    ASSERT_TRUE(stopped.says(notice));
+    stopped.signal(SIGTERM);
+    int status = stopped.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+  }
+}
+
+struct flock whole_file(short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+// A user who can only read the printer file: a lock of flock(2) holds up no job, and a read
+// lock of fcntl(2), which does, is named with its process and user while the job waits.
+TEST(Delivery, AReaderOfThePrinterCannotHoldUpJobsUnsaidByItsLock) {
+  TempDir dir;
+  write_file(dir.file("job.pcl"), "the job");
+  std::string printer = dir.file("printer");
+  write_file(printer, "");
+  for (int kind : {LOCK_SH, LOCK_EX}) {
+    SCOPED_TRACE(kind == LOCK_SH ? "shared" : "exclusive");
+    int reader = ::open(printer.c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(reader, kind), 0);
+    ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(), {"LPT1=" + printer});
+    EXPECT_EQ(run.exit_code(), 0) << run.err();
+    ::close(reader);
+  }
+  EXPECT_EQ(read_file(printer), "the jobthe job");
+
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  pid_t holder = ::fork();
+  if (holder == 0) {
+    int reader = ::open(printer.c_str(), O_RDONLY);
+    struct flock lock = whole_file(F_RDLCK);
+    if (::fcntl(reader, F_SETLK, &lock) != 0) ::_exit(1);
+    [[maybe_unused]] ssize_t told = ::write(ready[1], "x", 1);
+    for (;;) ::pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
+                 {"LPT1=" + printer, "LASERKIT_NOTICE_DELAY=0.1"});
+  std::string user = std::to_string(::getuid());
+  if (const passwd* entry = ::getpwuid(::getuid())) user = entry->pw_name;
+  EXPECT_TRUE(run.says("lpcopy: LPT1 (" + printer + "): waiting for process " +
+                       std::to_string(holder) + " of user " + user +
+                       " to give up its read lock on this printer\n"))
+      << run.err();
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  EXPECT_EQ(run.exit_code(), 0) << run.err();
+  EXPECT_EQ(read_file(printer), "the jobthe jobthe job");
+}
+
 TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   TempDir dir;
   write_file(dir.file("job.pcl"),
@@ -313,7 +502,8 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
              "Ewaiting job");
   write_file(dir.file("printer"), "the job ahead");
   int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
-  ASSERT_EQ(::flock(ahead, LOCK_EX), 0);
+  struct flock lock = whole_file(F_WRLCK);
+  ASSERT_EQ(::fcntl(ahead, F_OFD_SETLK, &lock), 0);  // as a job holds its printer
   ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
                  {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1"});
   ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +

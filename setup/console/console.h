@@ -92,6 +92,9 @@ class Backend {
   // printer is written); it runs on another thread, so it only restores saved settings. None for
   // a backend without a terminal.
   virtual std::function<void()> restore_on_signal() const { return {}; }
+  // A signal (SIGTERM, SIGHUP, SIGINT) that the backend has taken note of and that has ended
+  // no key wait yet, because it came after the last one; 0 for none.
+  virtual int noted_signal() const { return 0; }
 };
 
 // Key code of an extended key (ASCII code 0) by its scan code; 255 for keys not in the table.
@@ -117,6 +120,7 @@ class Console {
   void blank_row(int row);
   void wait_any_key();
   std::function<void()> restore_on_signal() const { return backend_.restore_on_signal(); }
+  int noted_signal() const { return backend_.noted_signal(); }
 
   const DisplayMemory& memory(DisplayType type) const {
     return type == DisplayType::monochrome ? monochrome_ : colour_;

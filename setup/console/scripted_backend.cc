@@ -19,6 +19,7 @@ std::variant<Keystroke, InputEnd> ScriptedBackend::next_keystroke(const Display&
     snapshots_.push_back({display.memory, display.monochrome, display.cursor});
     beeps_at_wait_.push_back(beeps_);
   }
+  if (int signal = noted_signal()) return InputEnd{InputEnd::Reason::signal, signal};
   if (next_ == keys_.size()) return InputEnd{};
   return keys_[next_++];
 }

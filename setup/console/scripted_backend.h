@@ -58,6 +58,14 @@ class ScriptedBackend : public Backend {
   std::variant<Keystroke, InputEnd> next_keystroke(const Display& display) override;
   void beep() override { ++beeps_; }
 
+  // After `keys` more keys have been given, the backend notes `signal` as a terminal's does when
+  // it comes between two key waits; the next wait ends with it.
+  void note_signal_after(std::size_t keys, int signal) {
+    signal_at_ = next_ + keys;
+    signal_ = signal;
+  }
+  int noted_signal() const override { return signal_ != 0 && next_ >= signal_at_ ? signal_ : 0; }
+
   // Snapshots cost a copy of the display per key; long scripts can go without them.
   void keep_snapshots(bool keep) { keep_snapshots_ = keep; }
 
@@ -72,6 +80,8 @@ class ScriptedBackend : public Backend {
   int video_mode_;
   std::vector<Keystroke> keys_;
   std::size_t next_ = 0;
+  std::size_t signal_at_ = 0;
+  int signal_ = 0;
   int beeps_ = 0;
   bool keep_snapshots_ = true;
   std::vector<Snapshot> snapshots_;

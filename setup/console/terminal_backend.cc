@@ -285,7 +285,8 @@ void TerminalBackend::show(const Display& display) {
         if (foreground & 0x08) attributes |= A_BOLD;
         blank = foreground == background;
       }
-      char32_t glyph = blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
+      char32_t glyph =
+          blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
       if (!impl_->utf8 && glyph > 0x7E) glyph = U'?';
       wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
       cchar_t cell;
@@ -371,6 +372,8 @@ std::function<void()> TerminalBackend::restore_on_signal() const {
   if (!impl_ || !impl_->active) return {};
   return impl_->reset;
 }
+
+int TerminalBackend::noted_signal() const { return g_pending_signal; }
 
 void TerminalBackend::beep() { ::beep(); }
 

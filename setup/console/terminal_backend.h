@@ -24,6 +24,7 @@ class TerminalBackend : public Backend {
   std::variant<Keystroke, InputEnd> next_keystroke(const Display& display) override;
   void beep() override;
   std::function<void()> restore_on_signal() const override;
+  int noted_signal() const override;
 
   // Gives the terminal back; later calls do nothing.
   void restore();

@@ -1,23 +1,29 @@
 #include <unistd.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
+#include "platform/program.h"
 #include "printfilter/lpcopy.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+namespace {
+
+int lpcopy(const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
   auto standard_input = [] {
     return platform::InputStream::open("/dev/stdin", platform::StreamMode::binary);
   };
   auto progress = ::isatty(STDERR_FILENO) ? printfilter::ProgressLine::on_terminal
                                           : printfilter::ProgressLine::never;
-  int status = printfilter::run_lpcopy(arguments, standard_input, std::cout, std::cerr, progress);
-  std::cout.flush();
-  if (!std::cout && status == printfilter::kLpcopyOk) {
-    std::cerr << "lpcopy: standard output: write error\n";
-    return printfilter::kLpcopyOutputFailed;
-  }
-  return status;
+  return printfilter::run_lpcopy(arguments, standard_input, streams.out, streams.err, progress);
+}
+
+}  // namespace
+
+// The usage and the version are all lpcopy writes on standard output; run_lpcopy checks them.
+int main(int argc, char** argv) {
+  return platform::run_program(
+      argc, argv,
+      {"lpcopy", printfilter::kLpcopyOutputFailed, platform::OutputFailureWording::said_by_the_run,
+       printfilter::kLpcopyPrinterFailed},
+      lpcopy);
 }

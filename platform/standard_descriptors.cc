@@ -1,9 +1,9 @@
-#include "printfilter/standard_descriptors.h"
+#include "platform/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace printfilter {
+namespace platform {
 
 void fill_closed_standard_descriptors() {
   for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
@@ -15,4 +15,4 @@ void fill_closed_standard_descriptors() {
   }
 }
 
-}  // namespace printfilter
+}  // namespace platform

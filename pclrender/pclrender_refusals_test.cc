@@ -11,8 +11,8 @@
 
 #include "pclrender/interpreter.h"
 #include "pclrender/render_job.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/test_support.h"
+#include "testsupport/pseudo_terminal.h"
+#include "testsupport/test_support.h"
 
 namespace pclrender {
 namespace {

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "platform/printer_waits.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace platform {
 namespace {

@@ -13,11 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/loopback_printer.h"
-#include "platform/notice_log.h"
 #include "platform/output_stream.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/test_support.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/notice_log.h"
+#include "testsupport/pseudo_terminal.h"
+#include "testsupport/test_support.h"
 
 namespace platform {
 namespace {

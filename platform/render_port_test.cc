@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/notice_log.h"
-#include "platform/test_support.h"
+#include "testsupport/notice_log.h"
+#include "testsupport/test_support.h"
 
 namespace platform {
 namespace {

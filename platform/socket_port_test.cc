@@ -9,10 +9,10 @@
 #include <string>
 #include <thread>
 
-#include "platform/loopback_printer.h"
-#include "platform/notice_log.h"
 #include "platform/output_stream.h"
-#include "platform/test_support.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/notice_log.h"
+#include "testsupport/test_support.h"
 
 namespace platform {
 namespace {

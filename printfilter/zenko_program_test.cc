@@ -22,13 +22,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_support.h"
 #include "printfilter/filter.h"
 #include "printfilter/lpcopy.h"
 #include "printfilter/printer_output.h"
 #include "printfilter/resident/client.h"
 #include "printfilter/resident/messages.h"
 #include "printfilter/zenko.h"
+#include "testsupport/test_support.h"
 
 namespace printfilter {
 namespace {

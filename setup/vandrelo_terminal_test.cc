@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_support.h"
 #include "setup/exit_status.h"
 #include "setup/option_screen.h"
+#include "testsupport/test_support.h"
 
 extern char** environ;
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "picprint/test_pictures.h"
-#include "platform/loopback_printer.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/test_support.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/pseudo_terminal.h"
+#include "testsupport/test_support.h"
 
 namespace {
 

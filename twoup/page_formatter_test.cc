@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "twoup/pc8_text.h"
 
 namespace twoup {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/loopback_printer.h"
-#include "platform/test_support.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/test_support.h"
 #include "twoup/page_formatter.h"
 #include "twoup/program_launch.h"
 

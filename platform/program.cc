@@ -39,7 +39,7 @@ void say_output_failure(const ProgramTraits& program, int error) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, const ProgramTraits& program, const ProgramRun& run) {
+int run_program(int argc, char** argv, const ProgramTraits& program, const ProgramBody& run) {
   fill_closed_standard_descriptors();
   const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   int status = 0;

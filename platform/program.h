@@ -37,12 +37,12 @@ struct ProgramTraits {
 inline constexpr int kRunStatusKept = -1;
 
 // A program's run: the words after the program name in, its exit status out.
-using ProgramRun =
+using ProgramBody =
     std::function<int(const std::vector<std::string>& args, const StandardStreams& streams)>;
 
 // The whole of a program's main: fills closed standard descriptors, runs `run` on the
 // arguments and the standard streams, then flushes standard output and checks that it took
 // everything.
-int run_program(int argc, char** argv, const ProgramTraits& program, const ProgramRun& run);
+int run_program(int argc, char** argv, const ProgramTraits& program, const ProgramBody& run);
 
 }  // namespace platform

@@ -1,6 +1,5 @@
 #include "twoup/standard_input.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,15 +73,6 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
     }
   }
   return stream;
-}
-
-void fill_closed_standard_descriptors() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1) continue;
-    int filled = fd == kStandardInput ? ::open("/dev/null", O_RDONLY) : ::open("/dev/full", O_WRONLY);
-    if (filled == -1) filled = ::open("/dev/null", O_RDWR);
-    if (filled != fd) return;
-  }
 }
 
 }  // namespace twoup

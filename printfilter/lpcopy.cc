@@ -1,11 +1,12 @@
 #include "printfilter/lpcopy.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/device_name.h"
+#include "platform/lone_line_feeds.h"
 #include "platform/output_stream.h"
 
 namespace printfilter {
@@ -94,38 +95,16 @@ class Progress {
   std::size_t width_ = 0;
 };
 
-// With -t: a LF that no CR precedes goes out as CR LF, across the buffers of a file too.
-class LineEnds {
- public:
-  void write(std::span<const unsigned char> bytes, platform::OutputStream& printer) {
-    while (!bytes.empty()) {
-      const void* found = std::memchr(bytes.data(), '\n', bytes.size());
-      std::size_t run =
-          found ? static_cast<const unsigned char*>(found) - bytes.data() : bytes.size();
-      if (run > 0) {
-        printer.write(bytes.first(run));
-        after_cr_ = bytes[run - 1] == '\r';
-      }
-      if (!found) return;
-      if (!after_cr_) printer.put('\r');
-      printer.put('\n');
-      after_cr_ = false;
-      bytes = bytes.subspan(run + 1);
-    }
-  }
-
- private:
-  bool after_cr_ = false;
-};
-
 // Copies one input to the printer; false when it could not be read.
-bool copy(platform::InputStream& in, platform::OutputStream& printer, LineEnds* line_ends,
-          Progress& progress) {
+// With -t, through `line_ends`, across the buffers of a file too.
+bool copy(platform::InputStream& in, platform::OutputStream& printer,
+          platform::LoneLineFeeds* line_ends, Progress& progress) {
   for (;;) {
     std::span<const unsigned char> bytes = in.available();
     if (bytes.empty()) break;
     if (line_ends) {
-      line_ends->write(bytes, printer);
+      line_ends->translate(bytes,
+                           [&printer](std::span<const unsigned char> run) { printer.write(run); });
     } else {
       printer.write(bytes);
     }
@@ -161,7 +140,7 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
   }
   int status = kLpcopyOk;
   Progress progress(err, progress_line);
-  LineEnds line_ends;
+  platform::LoneLineFeeds line_ends;
   for (const std::string& file : request->files) {
     bool from_stdin = file == "-";
     platform::Result<std::unique_ptr<platform::InputStream>> in =

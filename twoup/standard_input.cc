@@ -5,39 +5,16 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <span>
 #include <string>
+
+#include "platform/file_descriptor_io.h"
+#include "platform/owned_descriptor.h"
 
 namespace twoup {
 namespace {
 
 constexpr int kStandardInput = 0;
-
-// Closes a descriptor at the end of the scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-platform::Result<void> write_all(int fd, const char* bytes, std::size_t size,
-                                 const std::string& path) {
-  while (size > 0) {
-    ssize_t wrote = ::write(fd, bytes, size);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0) return platform::last_error("write", path);
-    bytes += wrote;
-    size -= static_cast<std::size_t>(wrote);
-  }
-  return {};
-}
 
 std::string temporary_directory() {
   const char* directory = std::getenv("TMPDIR");
@@ -57,18 +34,19 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
   }
 
   std::string path = temporary_directory() + "/twoup-XXXXXX";
-  Descriptor copy(::mkstemp(path.data()));
-  if (copy.get() < 0) return platform::last_error("mkstemp", path);
+  platform::OwnedDescriptor copy(::mkstemp(path.data()));
+  if (!copy) return platform::last_error("mkstemp", path);
   auto stream = platform::InputStream::open(path, platform::StreamMode::text);
   ::unlink(path.c_str());  // gone when the stream closes
   if (!stream) return stream;
-  char buffer[64 * 1024];
+  unsigned char buffer[64 * 1024];
   for (;;) {
     ssize_t got = ::read(kStandardInput, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return platform::last_error("read", std::string(kStandardInputName));
     if (got == 0) break;
-    if (auto wrote = write_all(copy.get(), buffer, static_cast<std::size_t>(got), path); !wrote) {
+    std::span<const unsigned char> bytes(buffer, static_cast<std::size_t>(got));
+    if (auto wrote = platform::write_all(copy.get(), bytes, path); !wrote) {
       return wrote.error();
     }
   }

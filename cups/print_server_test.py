@@ -8,7 +8,9 @@ lines against it, prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
 with what twoup, the marker filter and zov write for the same input. A damaged picture must end
 as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
-printer hangs up on must not end completed. The scheduler is stopped however the test ends.
+printer hangs up on must not end completed. A queue on a printer that takes PDF and no PCL must
+turn a PCL job into a PDF whose text is the listing's. The scheduler is stopped however the
+test ends.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 """
@@ -38,6 +40,43 @@ SYSTEM_DATA_DIR = "/usr/share/cups"
 TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool"]
 # A job that a filter fails stays in the queue as stopped, for the administrator to see.
 ENDED_STATES = ("processing-stopped", "canceled", "aborted", "completed")
+
+
+# A printer that takes PDF and no PCL, as a driverless one does: the PDF goes to it as it is.
+PDF_PRINTER_PPD = """*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PDFPRINT.PPD"
+*Manufacturer: "Test"
+*Product: "(PDF printer)"
+*ModelName: "PDF printer"
+*ShortNickName: "PDF printer"
+*NickName: "PDF printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: ""
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Letter
+*PageRegion Letter/US Letter: ""
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+"""
 
 
 class Failure(Exception):
@@ -148,7 +187,7 @@ def run(command, env=None, input_bytes=None, cwd=None, check_status=True):
 class PrintServer:
     """A private cupsd under `root`, talking on a socket of its own and on a port of 127.0.0.1."""
 
-    def __init__(self, root, filters, mime_files, as_root):
+    def __init__(self, root, filters, mime_files, as_root, pclrender):
         self.root = root
         self.process = None
         self.socket_path = os.path.join(root, "cups.sock")
@@ -201,6 +240,7 @@ FileDevice No
 Printcap {root}/printcap
 Sandboxing relaxed
 SetEnv SOURCE_DATE_EPOCH {EPOCH}
+SetEnv LASERKIT_PCLRENDER {pclrender}
 """)
         self.etc = etc
         # Clients find this server and no configuration of the user's.
@@ -482,13 +522,19 @@ def main():
         run([args.cmake, "--install", args.build], env=dict(os.environ, DESTDIR=destdir))
         installed = lambda path, *rest: os.path.join(destdir + path, *rest)
         filters = [installed(args.filter_dir, name)
-                   for name in ("laserkit-twoup", "laserkit-markers", "laserkit-zov")]
+                   for name in ("laserkit-twoup", "laserkit-markers", "laserkit-zov",
+                                "laserkit-pclrender")]
+        # The installed pclrender, for the PDF filter: the install's bin folder is under the
+        # private root, so the scheduler is told where.
+        pclrender = next((os.path.join(folder, "pclrender") for folder, _, names in os.walk(destdir)
+                          if "pclrender" in names and folder.endswith("/bin")), None)
+        check(pclrender, "cmake --install did not install pclrender")
         mime_files = [installed(args.mime_dir, name) for name in ("laserkit.types", "laserkit.convs")]
         ppd = lambda name: installed(args.ppd_dir, name)
         for path in filters + mime_files + [ppd("laserkit-twoup.ppd")]:
             check(os.path.isfile(path), f"cmake --install did not install {path}")
 
-        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root)
+        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root, pclrender)
         server.start()
         for queue in ("listing", "markers", "pictures"):
             listeners[queue] = Listener()
@@ -507,6 +553,11 @@ def main():
             server.client([find_tool("lpadmin")] + words[1:])
         server.add_queue("hangup", ppd("laserkit-twoup.ppd"), listeners["hangup"].port,
                          ["printer-error-policy=abort-job"])
+        listeners["office"] = Listener()
+        pdf_printer_ppd = os.path.join(top, "pdf-printer.ppd")
+        with open(pdf_printer_ppd, "w") as f:
+            f.write(PDF_PRINTER_PPD)
+        server.add_queue("office", pdf_printer_ppd, listeners["office"].port)
 
         work = os.path.join(top, "work")
         os.makedirs(work)
@@ -684,6 +735,57 @@ def main():
             time.sleep(0.5)
             check(listeners["pictures"].nothing_received(), "the printer got bytes of a failed job")
 
+        # PCL on a printer that takes PDF: the job as the package's commands send it, through lp
+        # on standard input with the document format named.
+        pcl_text = b"Quarterly report\nfirst line of the listing\n\tindented 42\nlast line\n"
+
+        def pcl_job_of_a_listing():
+            text_file = os.path.join(work, "report.txt")
+            with open(text_file, "wb") as f:
+                f.write(pcl_text)
+            pcl_file = os.path.join(work, "report.pcl")
+            run([args.twoup, text_file], cwd=work,
+                env=dict(os.environ, LPT1=pcl_file, SOURCE_DATE_EPOCH=EPOCH))
+            with open(pcl_file, "rb") as f:
+                return f.read()
+
+        def pcl_job_arrives_at_a_pdf_printer_as_pdf():
+            pcl = pcl_job_of_a_listing()
+            result = server.client([find_tool("lp"), "-d", "office",
+                                    "-o", "document-format=application/vnd.hp-pcl"],
+                                   input_bytes=pcl)
+            output = result.stdout.decode()
+            check("request id is office-" in output, f"lp said: {output!r}")
+            job = int(output.split("office-", 1)[1].split()[0])
+            received = listeners["office"].next_job()
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete"
+                  + server.log_tail())
+            check(received.startswith(b"%PDF-") and received.rstrip().endswith(b"%%EOF"),
+                  f"the printer received no PDF: {received[:40]!r}")
+            check(any("laserkit-pclrender" in line for line in server.log_of_job(job)),
+                  "the scheduler did not run laserkit-pclrender")
+            pdftotext = find_tool("pdftotext")
+            if not pdftotext:
+                print("     (no pdftotext here: the PDF's text is not read)")
+                return
+            text_of_pdf = " ".join(run([pdftotext, "-", "-"], input_bytes=received)
+                                   .stdout.decode(errors="replace").split())
+            # The header's name, shortened at its left as twoup shows a long one, and the lines.
+            for line in pcl_text.decode().splitlines() + ["report.txt 06/15/1987"]:
+                check(" ".join(line.split()) in text_of_pdf,
+                      f"the PDF's text lacks {line!r}: {text_of_pdf[:300]!r}")
+
+        def pcl_job_on_a_pcl_queue_is_sent_as_it_is():
+            pcl = pcl_job_of_a_listing()
+            result = server.client([find_tool("lp"), "-d", "listing",
+                                    "-o", "document-format=application/vnd.hp-pcl"],
+                                   input_bytes=pcl)
+            output = result.stdout.decode()
+            check("request id is listing-" in output, f"lp said: {output!r}")
+            job = int(output.split("listing-", 1)[1].split()[0])
+            expect_same(listeners["listing"].next_job(), pcl, "a PCL job on the listing queue")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
         # The README's client lines as written, the server's name theirs.
         def readme_client_examples():
             client_lines = [line for line in examples if line.startswith("lp ")]
@@ -734,6 +836,9 @@ def main():
         case("a listing's printer commands print as text", listing_text_cannot_command_the_printer)
         case("a bare picture named sunrise.bin is known by its content",
              bare_picture_known_by_its_content)
+        case("a PCL job arrives at a PDF printer as a PDF of the listing",
+             pcl_job_arrives_at_a_pdf_printer_as_pdf)
+        case("a PCL job on a PCL queue is sent as it is", pcl_job_on_a_pcl_queue_is_sent_as_it_is)
         case("a damaged picture ends as a stopped job, unprinted", damaged_picture_fails)
         case("a picture cut short ends as a stopped job, unprinted", picture_cut_short_fails)
         case("a picture off the sheet ends as a stopped job, unprinted", picture_off_the_sheet_fails)

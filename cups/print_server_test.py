@@ -604,14 +604,17 @@ def main():
 
         def listing_the_printer_will_not_take():
             long_listing = os.path.join(work, "long.txt")
+            # More than the largest send buffer of a TCP socket here (4 MB), so that the job can
+            # never all wait there while the printer is slow to hang up.
+            copies_of_text = 400
             with open(long_listing, "wb") as f:
-                f.write(listing_text * 100)
+                f.write(listing_text * copies_of_text)
             job = server.print_file("hangup", long_listing)
             state = server.wait_for_job(job)
             check(state != "completed", "a job that the printer did not take ended completed")
             check(any(line.startswith("E ") for line in server.log_of_job(job)),
                   "no error logged for the job" + server.log_tail())
-            check(page_log_sheets(server, "hangup", job) != sheets * 100,
+            check(page_log_sheets(server, "hangup", job) != sheets * copies_of_text,
                   "the page log counts every sheet of a job that the printer did not take")
 
         # Marked-up text: what the marker filter gives for the file, from a fresh state.

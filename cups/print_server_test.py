@@ -464,10 +464,12 @@ def print_server_examples(readme):
     return lines
 
 
-def queue_setup_lines(examples, ppd_dir, device_of):
+def queue_setup_lines(examples, ppd_dir, device_of, driverless_ppd):
     """The README's lpadmin lines for this server: each queue's device is a listener here, and a
     PPD named as CUPS knows the installed ones (lsb/usr/... for /usr/share/ppd/...) is given as
-    the installed file, which a private scheduler does not look for."""
+    the installed file, which a private scheduler does not look for. A driverless printer
+    (ipp://, -m everywhere) is a listener too, with a PPD of a printer that takes PDF, since CUPS
+    would ask the printer itself for what it takes."""
     commands = []
     for line in examples:
         words = shlex.split(line, comments=True)
@@ -477,9 +479,13 @@ def queue_setup_lines(examples, ppd_dir, device_of):
         queue = words[words.index("-p") + 1]
         if "-v" in words:
             at = words.index("-v") + 1
-            check(words[at].startswith("socket://"), f"the README's device is no socket: {line}")
+            check(words[at].startswith(("socket://", "ipp://", "ipps://")),
+                  f"the README's device is no socket and no IPP printer: {line}")
             words[at] = device_of(queue)
-        if "-m" in words:
+        if "-m" in words and words[words.index("-m") + 1] == "everywhere":
+            at = words.index("-m")
+            words[at:at + 2] = ["-P", driverless_ppd]
+        elif "-m" in words:
             at = words.index("-m")
             model = words[at + 1]
             check(model.startswith("lsb/usr/"), f"the README's model is not under lsb/usr/: {line}")
@@ -541,23 +547,23 @@ def main():
         listeners["hangup"] = Listener(hangs_up=True)
         # The three queues as the README sets them up, each printing to its own listener.
         examples = print_server_examples(args.readme)
+        listeners["office"] = Listener()
+        pdf_printer_ppd = os.path.join(top, "pdf-printer.ppd")
+        with open(pdf_printer_ppd, "w") as f:
+            f.write(PDF_PRINTER_PPD)
         setup = queue_setup_lines(
             examples, args.ppd_dir,
-            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false")
-        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "pictures"],
+            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false",
+            pdf_printer_ppd)
+        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "office", "pictures"],
               f"the README sets up queues {sorted({queue for queue, _ in setup})}")
         for queue, words in setup:
-            if "-P" in words:
+            if "-P" in words and queue != "office":
                 at = words.index("-P") + 1
                 words[at] = ppd(words[at])
             server.client([find_tool("lpadmin")] + words[1:])
         server.add_queue("hangup", ppd("laserkit-twoup.ppd"), listeners["hangup"].port,
                          ["printer-error-policy=abort-job"])
-        listeners["office"] = Listener()
-        pdf_printer_ppd = os.path.join(top, "pdf-printer.ppd")
-        with open(pdf_printer_ppd, "w") as f:
-            f.write(PDF_PRINTER_PPD)
-        server.add_queue("office", pdf_printer_ppd, listeners["office"].port)
 
         work = os.path.join(top, "work")
         os.makedirs(work)
@@ -803,6 +809,8 @@ def main():
             with open(os.path.join(files, "dos-letter.txt"), "wb") as f:
                 f.write(letter_text.replace(b"\n", b"\r\n"))
             shutil.copy(picture, os.path.join(files, "sunrise.mac"))
+            run([args.twoup, "prog.c"], cwd=files,
+                env=dict(os.environ, LPT1=os.path.join(files, "listing.pcl"), SOURCE_DATE_EPOCH=EPOCH))
             for line in client_lines:
                 words = shlex.split(line.replace("SERVER", f"127.0.0.1:{server.port}"), comments=True)
                 queue = words[words.index("-d") + 1]
@@ -823,6 +831,19 @@ def main():
                     name = re.compile(rb"File: [^\r]*")
                     with open(out, "rb") as f:
                         expect_same(name.sub(b"File: ", received), name.sub(b"File: ", f.read()), line)
+            # The package's commands printing through lp, as LPT1 sends them: PCL, named so.
+            command_lines = [line for line in examples if line.startswith("LPT1='|lp ")]
+            check(command_lines, "the README has no command printing through lp")
+            for line in command_lines:
+                words = shlex.split(line.replace("SERVER", f"127.0.0.1:{server.port}"), comments=True)
+                queue = words[0].split()[words[0].split().index("-d") + 1]
+                env = dict(server.client_env, SOURCE_DATE_EPOCH=EPOCH,
+                           PATH=os.path.dirname(args.twoup) + ":" + os.environ.get("PATH", ""))
+                run(["/bin/sh", "-c", line.replace("SERVER", f"127.0.0.1:{server.port}")],
+                    env=env, cwd=files)
+                received = listeners[queue].next_job()
+                check(received.startswith(b"%PDF-"), f"{line}: the printer received no PDF: "
+                      f"{received[:40]!r}")
 
         case("the README's queues print its client examples", readme_client_examples)
         case("a listing through the scheduler's socket is twoup's", listing_through_the_socket)

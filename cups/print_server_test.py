@@ -38,6 +38,7 @@ JOB_TIMEOUT = 20
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
 SYSTEM_DATA_DIR = "/usr/share/cups"
 TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool"]
+SANITIZER_SETTINGS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 # A job that a filter fails stays in the queue as stopped, for the administrator to see.
 ENDED_STATES = ("processing-stopped", "canceled", "aborted", "completed")
 
@@ -242,6 +243,10 @@ Sandboxing relaxed
 SetEnv SOURCE_DATE_EPOCH {EPOCH}
 SetEnv LASERKIT_PCLRENDER {pclrender}
 """)
+            # A sanitizer build's programs, run by the scheduler, with the test's settings.
+            for name in SANITIZER_SETTINGS:
+                if os.environ.get(name):
+                    f.write(f"SetEnv {name} {os.environ[name]}\n")
         self.etc = etc
         # Clients find this server and no configuration of the user's.
         self.client_env = dict(os.environ, CUPS_SERVER=self.socket_path,

@@ -14,12 +14,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cups/filter_main.h"
 #include "cups/paper.h"
-#include "platform/file_descriptor_io.h"
 #include "platform/interrupt.h"
 #include "platform/render_port.h"
 

@@ -201,6 +201,11 @@ class PrintServer:
         for source in filters:
             self.install_program(source, os.path.join(server_bin, "filter", os.path.basename(source)))
         self.install_program(socket_backend(), os.path.join(server_bin, "backend", "socket"))
+        # For a queue whose device is another queue of this server.
+        ipp_backend = os.path.join(os.path.dirname(socket_backend()), "ipp")
+        self.has_ipp_backend = os.access(ipp_backend, os.R_OK)
+        if self.has_ipp_backend:
+            self.install_program(ipp_backend, os.path.join(server_bin, "backend", "ipp"))
         self.install_program(os.path.join(SYSTEM_SERVER_BIN, "daemon", "cups-exec"),
                              os.path.join(server_bin, "daemon", "cups-exec"))
         data = self.dir("data")
@@ -789,6 +794,30 @@ def main():
                 check(" ".join(line.split()) in text_of_pdf,
                       f"the PDF's text lacks {line!r}: {text_of_pdf[:300]!r}")
 
+        def listing_queue_on_a_pdf_printer():
+            # The listing queue's device is the PDF printer's queue: its PCL goes on there.
+            if not server.has_ipp_backend:
+                print("     (no ipp backend to read here: not tried)")
+                return
+            server.client([find_tool("lpadmin"), "-p", "listing-on-office", "-E", "-v",
+                           f"ipp://127.0.0.1:{server.port}/printers/office",
+                           "-P", ppd("laserkit-twoup.ppd")])
+            text_file = os.path.join(work, "report.txt")
+            with open(text_file, "wb") as f:
+                f.write(pcl_text)
+            job = server.print_file("listing-on-office", text_file, title="report.txt")
+            received = listeners["office"].next_job()
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete"
+                  + server.log_tail())
+            check(received.startswith(b"%PDF-"), f"the printer received no PDF: {received[:40]!r}")
+            pdftotext = find_tool("pdftotext")
+            if pdftotext:
+                text_of_pdf = " ".join(run([pdftotext, "-", "-"], input_bytes=received)
+                                       .stdout.decode(errors="replace").split())
+                for line in pcl_text.decode().splitlines() + ["File: report.txt"]:
+                    check(" ".join(line.split()) in text_of_pdf,
+                          f"the PDF's text lacks {line!r}: {text_of_pdf[:300]!r}")
+
         def pcl_job_on_a_pcl_queue_is_sent_as_it_is():
             pcl = pcl_job_of_a_listing()
             result = server.client([find_tool("lp"), "-d", "listing",
@@ -868,6 +897,8 @@ def main():
         case("a PCL job arrives at a PDF printer as a PDF of the listing",
              pcl_job_arrives_at_a_pdf_printer_as_pdf)
         case("a PCL job on a PCL queue is sent as it is", pcl_job_on_a_pcl_queue_is_sent_as_it_is)
+        case("the listing queue on a PDF printer's queue prints the listing as PDF",
+             listing_queue_on_a_pdf_printer)
         case("a damaged picture ends as a stopped job, unprinted", damaged_picture_fails)
         case("a picture cut short ends as a stopped job, unprinted", picture_cut_short_fails)
         case("a picture off the sheet ends as a stopped job, unprinted", picture_off_the_sheet_fails)

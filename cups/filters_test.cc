@@ -3,6 +3,8 @@
 // fresh state, and the picture printer's own job.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -364,6 +366,101 @@ TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
             "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
 }
 
+// PCL jobs for a printer that takes PDF: pclrender draws them, and only a whole PDF is sent.
+class PdfFilter : public Filters {
+ protected:
+  platform::testing::ProgramRun convert(const std::string& options,
+                                        const std::optional<std::string>& job,
+                                        const std::string& input = "",
+                                        const std::string& program = PCLRENDER) {
+    return run(PDF_FILTER, "job", "1", options, job, input, {"LASERKIT_PCLRENDER=" + program});
+  }
+  bool no_folder_left() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      if (entry.path().filename().string().starts_with("laserkit-pdf-")) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(PdfFilter, AJobBecomesAPdfOnTheQueuesPaper) {
+  const std::string job =
+      "\x1b"
+      "Eone sheet\r\n\f";
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string ppd_defaults;
+    const char* media_box;
+  };
+  const Case cases[] = {
+      {"Letter when nothing says", "", "", "/MediaBox [ 0 0 612 792 ]"},
+      {"the queue's A4", "", "*DefaultPageSize: A4\n", "/MediaBox [ 0 0 595"},
+      {"the job's Legal over the queue", "PageSize=Legal", "*DefaultPageSize: A4\n",
+       "/MediaBox [ 0 0 612 1008 ]"},
+      {"a PWG media name", "media=iso_a4_210x297mm", "", "/MediaBox [ 0 0 595"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings{std::string("LASERKIT_PCLRENDER=") + PCLRENDER};
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result = run(PDF_FILTER, "prog.c", "1", c.options, file("job.pcl", job), "", settings);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("%PDF-")) << result.out.substr(0, 40);
+    EXPECT_TRUE(result.out.ends_with("%%EOF\n"));
+    EXPECT_NE(result.out.find(c.media_box), std::string::npos);
+    EXPECT_EQ(result.out.find("/Type /Page %"), result.out.rfind("/Type /Page %")) << "one sheet";
+  }
+  // On standard input, as a later filter of a chain gets it.
+  auto piped = convert("", std::nullopt, twoup_listing(lines(70), "prog.c"));
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("%PDF-"));
+  EXPECT_TRUE(no_folder_left());
+}
+
+TEST_F(PdfFilter, AJobThatCannotBeDrawnSendsNothing) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::string program;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no sheet", "", PCLRENDER, "ERROR: the PCL job prints no sheet; nothing was printed\n"},
+      {"pclrender refuses it", "x", "/bin/false",
+       "ERROR: the PCL job could not be drawn as a PDF (/bin/false ended with status 1); nothing "
+       "was printed\n"},
+      {"no pclrender", "x", "/nonexistent/pclrender",
+       "ERROR: /nonexistent/pclrender could not be run (set LASERKIT_PCLRENDER)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = convert("", file("job.pcl", c.job), "", c.program);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_TRUE(no_folder_left());
+  }
+}
+
+// A cancelled job: the scheduler's SIGTERM ends pclrender too, and its folder goes.
+TEST_F(PdfFilter, ACancelledJobEndsItsDrawingAndLeavesNothing) {
+  platform::testing::StartedProgram filter(
+      PDF_FILTER, {"7", "someone", "job", "1", ""}, dir_.path(),
+      {"TMPDIR=" + dir_.path().string(), std::string("LASERKIT_PCLRENDER=") + PCLRENDER});
+  filter.write(
+      "\x1b"
+      "Epart of a job, the rest to come");
+  for (int wait = 0; wait < 500 && no_folder_left(); ++wait) ::usleep(10 * 1000);
+  ASSERT_FALSE(no_folder_left()) << "the filter made no folder";
+  ::usleep(100 * 1000);  // pclrender is reading the job
+  ::kill(filter.pid(), SIGTERM);
+  auto result = filter.finish();
+  EXPECT_EQ(result.exit_code, -1) << "ended by the signal";
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(no_folder_left());
+}
+
 TEST_F(Filters, BadCommandLinesAndInputsFail) {
   struct Case {
     const char* name;
@@ -399,7 +496,7 @@ TEST_F(Filters, BadCommandLinesAndInputsFail) {
 
 // Asked by a person: usage and version on standard output, and nothing else done.
 TEST_F(Filters, HelpAndVersionAnswerOnStandardOutput) {
-  for (const char* filter : {LISTING_FILTER, MARKER_FILTER, PICTURE_FILTER}) {
+  for (const char* filter : {LISTING_FILTER, MARKER_FILTER, PICTURE_FILTER, PDF_FILTER}) {
     SCOPED_TRACE(filter);
     auto help = run_program(filter, {"--help"}, dir_.path());
     EXPECT_EQ(help.exit_code, 0);

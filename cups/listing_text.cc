@@ -27,9 +27,18 @@ constexpr std::array<char, 2 * 33> kCaretPairs = [] {
   return pairs;
 }();
 
-bool keeps_its_meaning(unsigned char byte) {
+constexpr bool keeps_its_meaning(unsigned char byte) {
   return byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f';
 }
+
+// Which bytes control_stand_in replaces.
+constexpr std::array<bool, 256> kShownAsStandIn = [] {
+  std::array<bool, 256> shown{};
+  for (int byte = 0; byte < 0x20; ++byte)
+    shown[byte] = !keeps_its_meaning(static_cast<unsigned char>(byte));
+  shown[kDelete] = true;
+  return shown;
+}();
 
 }  // namespace
 
@@ -51,16 +60,23 @@ platform::Result<std::unique_ptr<platform::InputStream>> shown_listing_text(
     if (bytes.empty()) break;
     bytes = bytes.first(std::min(bytes.size(), kChunk));
     shown.clear();
-    for (unsigned char byte : bytes) {
-      std::string_view stand_in = control_stand_in(byte);
-      if (stand_in.empty()) {
-        shown.push_back(byte);
-      } else {
-        shown.insert(shown.end(), stand_in.begin(), stand_in.end());
-      }
+    // Runs of text are copied whole; a chunk without control characters is written as it is.
+    const unsigned char* run = bytes.data();
+    const unsigned char* end = run + bytes.size();
+    for (const unsigned char* at = run; at < end; ++at) {
+      if (!kShownAsStandIn[*at]) continue;
+      shown.insert(shown.end(), run, at);
+      std::string_view stand_in = control_stand_in(*at);
+      shown.insert(shown.end(), stand_in.begin(), stand_in.end());
+      run = at + 1;
     }
+    std::span<const unsigned char> out = bytes;
+    if (run != bytes.data()) {
+      shown.insert(shown.end(), run, end);
+      out = shown;
+    }
+    written = platform::write_all(*fd, out, kTemporaryName);
     job.consume(bytes.size());
-    written = platform::write_all(*fd, shown, kTemporaryName);
     if (!written) break;
   }
   if (job.failed() || !written) {

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace cups {
+
+// The papers of the laserkit queues.
+enum class Paper { letter, a4, legal };
+
+// The paper that a PageSize or media value names: Letter, A4 or Legal in any case, or their
+// PWG media names (na_letter_8.5x11in, iso_a4_210x297mm, na_legal_8.5x14in); none for others.
+std::optional<Paper> named_paper(std::string_view value);
+
+}  // namespace cups

@@ -40,17 +40,16 @@ constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kFormFeed = 0x0C;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kTextEnd = 0x1A;
-constexpr unsigned char kEndByte = 0xFF;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
 // Whether bytes beyond ASCII are printed as they are, or need looking at: in a file that may
 // turn out to be UTF-8, or is.
 enum class HighBytes { plain, stop };
 
-// Bytes that may need more than being printed in the next column: control bytes and FFh, and
-// in UTF-8 every byte beyond ASCII.
+// Bytes that may need more than being printed in the next column: control bytes, and in UTF-8
+// every byte beyond ASCII.
 constexpr bool is_candidate(unsigned char c, HighBytes high) {
-  return c < 0x20 || c == kEndByte || (high == HighBytes::stop && c >= 0x80);
+  return c < 0x20 || (high == HighBytes::stop && c >= 0x80);
 }
 
 bool beyond_ascii(std::string_view text) {
@@ -77,8 +76,7 @@ void skip(platform::InputStream& input, std::uint64_t count) {
 // Bytes that arrive on a full line without starting a continuation line.
 constexpr std::array<bool, 256> kEndsLine = [] {
   std::array<bool, 256> ends{};
-  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte})
-    ends[c] = true;
+  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd}) ends[c] = true;
   return ends;
 }();
 
@@ -109,10 +107,10 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
                            unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
-  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h. Where bytes
-  // beyond ASCII stop the run too, the candidates are the bytes below 20h taken as signed.
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i highest = _mm_set1_epi8(0x20);
+  // The candidates are the control bytes, 00h to 1Fh; where bytes beyond ASCII stop the run
+  // too, 80h to FFh as well: the bytes below 20h taken as signed.
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  const __m128i space = _mm_set1_epi8(0x20);
   while (static_cast<std::size_t>(end - in) - run >= kRunWindow) {
     std::uint64_t stops = 0;
     for (std::size_t at = 0; at < kRunWindow; at += 16) {
@@ -120,10 +118,9 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run + at), block);
       __m128i candidates;
       if constexpr (high == HighBytes::stop) {
-        candidates = _mm_cmplt_epi8(block, highest);
+        candidates = _mm_cmplt_epi8(block, space);
       } else {
-        __m128i shifted = _mm_add_epi8(block, one);
-        candidates = _mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted);
+        candidates = _mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block);
       }
       stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(candidates)))
                << at;
@@ -331,7 +328,6 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       case kCarriageReturn:
         break;
       case kTextEnd:
-      case kEndByte:
         return finish(-1);
       default:
         if (c >= 0x80 && encoding_ != Encoding::bytes) {

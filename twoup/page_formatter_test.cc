@@ -100,10 +100,8 @@ TEST(PageFormatter, LaysOutSheets) {
        std::string("ab\x1a"
                    "cd"),
        kLeft + header(1) + "ab\f"},
-      {"byte FF ends the file",
-       "ab\xff"
-       "cd",
-       kLeft + header(1) + "ab\f"},
+      {"byte FF is a column like any other", "ab\xff" + std::string(76, 'x') + "\xff\xff",
+       kLeft + header(1) + "ab\xff" + std::string(76, 'x') + "\xff\r\n---->\xff\f"},
       {"escape and other control bytes are columns", "\x1b\x01" + std::string(78, 'x') + "z",
        kLeft + header(1) + "\x1b\x01" + std::string(78, 'x') + "\r\n---->z\f"},
       {"a form feed moves to the right page", "left\fright",
@@ -244,8 +242,8 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
        kLeft + header(1) + "\xc0\xaf\xed\xa0\x80\f"},
       {"a sequence cut short by the end is no UTF-8", "ok\xe2\x82",
        kLeft + header(1) + "ok\xe2\x82\f"},
-      {"byte FF is no UTF-8 and still ends the file", e_acute + "\xff" + "more",
-       kLeft + header(1) + e_acute + "\f"},
+      {"byte FF is no UTF-8: the file goes as its bytes", e_acute + "\xff" + "more",
+       kLeft + header(1) + e_acute + "\xffmore\f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,14 +25,13 @@ class TwoupProgram : public ::testing::Test {
     std::filesystem::create_directory(dir_.path() / "docs");
     printer_ = dir_.file("printer.pcl");
   }
-  testing::Run run(const std::vector<std::string>& arguments,
-                                    std::string lpt1 = "", const testing::Launch& how = {}) {
+  testing::Run run(const std::vector<std::string>& arguments, std::string lpt1 = "",
+                   const testing::Launch& how = {}) {
     if (lpt1.empty()) lpt1 = printer_;
     return testing::launch(TWOUP_PROGRAM, arguments, dir_.path() / "docs",
                            {std::string(kEpoch), "LPT1=" + lpt1}, how);
   }
-  testing::Run run_with(const std::vector<std::string>& arguments,
-                                         const testing::Launch& how) {
+  testing::Run run_with(const std::vector<std::string>& arguments, const testing::Launch& how) {
     return run(arguments, "", how);
   }
   std::string docs() const { return (dir_.path() / "docs").string(); }
@@ -208,6 +207,28 @@ TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {
                            std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
 }
 
+TEST_F(TwoupProgram, OnlyTheFilesEndOrAControlZEndsItsListing) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;  // as printed on the sheet
+  };
+  const Case cases[] = {
+      {"byte FF is printed as it is", "Ha\xffy\nline 2\n", "Ha\xffy\r\nline 2\r\n"},
+      {"byte FF on a full line goes on a continuation line", std::string(80, 'x') + "\xff",
+       std::string(80, 'x') + "\r\n---->\xff"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    write_file(docs() + "/f.txt", c.file);
+    auto result = run({"f.txt"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(printed(), job(sheet(docs() + "/f.txt", c.text)));
+    EXPECT_EQ(result.err, "twoup: 1 page on 1 sheet\n");
+  }
+}
+
 TEST_F(TwoupProgram, AJobEndsWithASummaryAndShowsProgressOnlyOnATerminal) {
   write_file(docs() + "/a.txt", std::string(4 << 20, 'x'));
   // A printer that takes nothing for a while makes the job run for more than a moment.
@@ -248,8 +269,8 @@ TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
        at = printed_job.find("Page: ", at + 1)) {
     ++pages;
   }
-  EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " +
-                            std::to_string(sheets) + " sheets\n");
+  EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " + std::to_string(sheets) +
+                            " sheets\n");
 }
 
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {

@@ -126,6 +126,12 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     out << "Now printing " << message_text(name) << "\n" << std::flush;
     formatter.list_file(input, name);
     ++counts.files;
+    if (auto end = formatter.text_end(); end && end->bytes_after > 0) {
+      progress.clear();
+      err << "twoup: " << message_text(name) << ": the listing stopped at the 1Ah byte at offset "
+          << end->offset << ", with " << end->bytes_after
+          << (end->bytes_after == 1 ? " byte" : " bytes") << " after it\n";
+    }
     // The listing of a file that could not be read to its end is cut short: say so.
     if (input.failed()) {
       progress.clear();
@@ -149,7 +155,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     MatchSearch search(word);
     while (!interrupted.requested() && search.find_match() == 0) {
       std::string name = full_path_name(search.name());
-      auto input = platform::InputStream::open(search.name(), platform::StreamMode::text);
+      auto input = platform::InputStream::open(search.name(), platform::StreamMode::binary);
       if (!input) {
         progress.clear();
         out << "File " << message_text(name) << " doesn't exist.\n";

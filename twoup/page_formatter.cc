@@ -153,6 +153,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   held_at_ = 0;
   held_drained_ = false;
   encoding_ = Encoding::undecided;
+  text_end_.reset();
   // A name beyond ASCII shows in the file's encoding from the first header on: decide now. ASCII
   // text reads the same in PC-8, where a UTF-8 name can show as its characters.
   if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
@@ -177,6 +178,12 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     ++sheets_printed_;
   }
   if (encoding_ == Encoding::pc8) emit(kRestoreFont);
+  if (text_end_) {
+    for (auto ready = available(input); !ready.empty(); ready = available(input)) {
+      text_end_->bytes_after += ready.size();
+      consume(input, ready.size());
+    }
+  }
 }
 
 void PageFormatter::emit(std::string_view bytes) {
@@ -195,8 +202,13 @@ PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& in
   const std::vector<unsigned char> here(ready.begin(), ready.end());
   if (!input.seek(0)) return Encoding::bytes;
   skip(input, offset_);
+  // The text ends at its first 1Ah byte: what follows is no part of it.
   Utf8Check check;
-  for (ready = input.available(); !ready.empty() && check.feed(ready); ready = input.available()) {
+  for (ready = input.available(); !ready.empty(); ready = input.available()) {
+    const auto* text_end =
+        static_cast<const unsigned char*>(std::memchr(ready.data(), kTextEnd, ready.size()));
+    if (!check.feed(ready.first(text_end ? text_end - ready.data() : ready.size())) || text_end)
+      break;
     input.consume(ready.size());
   }
   bool pc8 = check.valid() && (check.beyond_ascii() || ascii_too) && !input.failed();
@@ -328,6 +340,7 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       case kCarriageReturn:
         break;
       case kTextEnd:
+        text_end_ = TextEnd{offset_ + static_cast<std::uint64_t>(next - ready.data()) - 1, 0};
         return finish(-1);
       default:
         if (c >= 0x80 && encoding_ != Encoding::bytes) {

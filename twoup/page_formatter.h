@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,14 +18,22 @@ namespace twoup {
 // Sent once before the first file: reset, landscape, 17 pitch, 5.14/48" lines, top margin 7
 // lines, text length 70 lines. The top margin comes first because a PCL 5 printer resets the
 // text length when it gets a top margin.
-inline constexpr std::string_view kJobSetup = "\x1b" "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
+inline constexpr std::string_view kJobSetup =
+    "\x1b"
+    "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
 // Sent once after the last file.
-inline constexpr std::string_view kClosingReset = "\r\x1b" "E";
+inline constexpr std::string_view kClosingReset =
+    "\r\x1b"
+    "E";
 // Sent after a file printed in PC-8: the default font again, at the pitch of the job set-up.
 inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 
 // Lays text files out two logical pages to a landscape sheet, each page under a header line
 // with the name, the date and time, and the page number.
+//
+// The input is read as DOS text: CR bytes are left out and the text ends at the first 1Ah byte,
+// whether the stream reads in text mode and does so itself or passes every byte (binary mode,
+// where text_end() then tells whether anything followed that byte).
 //
 // A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
 // in the PC-8 symbol set, which it selects before the first such character and gives up after
@@ -46,6 +55,14 @@ class PageFormatter {
   int fill_page(platform::InputStream& input);
   void print_header(std::string_view name, int page_number);
   void print_separator();
+
+  // Where the text of the last file listed ended at a 1Ah byte: the byte's offset in the file,
+  // and how many bytes followed it, which the listing left out.
+  struct TextEnd {
+    std::uint64_t offset;
+    std::uint64_t bytes_after;
+  };
+  const std::optional<TextEnd>& text_end() const { return text_end_; }
 
   // Called after each logical page that list_file prints.
   void on_page(std::function<void()> listener) { page_listener_ = std::move(listener); }
@@ -80,6 +97,7 @@ class PageFormatter {
   bool continuation_pending_ = false;
   Encoding encoding_ = Encoding::bytes;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
+  std::optional<TextEnd> text_end_;
   // The last name that a header showed, and how.
   std::string shown_for_;
   TextEncoding shown_encoding_ = TextEncoding::bytes;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "platform/test_support.h"
@@ -159,6 +160,48 @@ TEST(PageFormatter, AFileReadABufferAtATimeListsAsInMemory) {
   auto [at, _] = std::mismatch(read.begin(), read.end(), in_memory.begin(), in_memory.end());
   EXPECT_EQ(at, read.end()) << "first difference at byte " << at - read.begin();
   EXPECT_EQ(read.size(), in_memory.size());
+}
+
+TEST(PageFormatter, ABinaryStreamListsAsTextUpToItsFirstControlZ) {
+  const std::string text = mixed_text(200000);  // CR LF line ends among the rest
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<PageFormatter::TextEnd> text_end;
+  };
+  const Case cases[] = {
+      {"without a 1Ah", text, std::nullopt},
+      {"a 1Ah at the very end", text + "\x1a", PageFormatter::TextEnd{text.size(), 0}},
+      {"a 1Ah with more after it", text + "\x1a\r\n\x1a" + text,
+       PageFormatter::TextEnd{text.size(), 3 + text.size()}},
+      {"UTF-8 up to a 1Ah, whatever follows", "caf\xc3\xa9\x1a\xff", PageFormatter::TextEnd{5, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The text as a text-mode stream sees it.
+    std::string as_text = c.file.substr(0, c.file.find('\x1a'));
+    std::erase(as_text, '\r');
+    for (bool from_file : {false, true}) {
+      SCOPED_TRACE(from_file ? "from a file" : "in memory");
+      platform::testing::TempDir dir;
+      platform::testing::write_file(dir.file("f"), c.file);
+      auto opened = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+      ASSERT_TRUE(opened);
+      auto input = from_file
+                       ? std::move(*opened)
+                       : platform::InputStream::from_bytes(c.file, platform::StreamMode::binary);
+      platform::MemoryOutput printer(platform::StreamMode::text);
+      PageFormatter formatter(printer, kClock);
+      formatter.list_file(*input, "A:\\F");
+      printer.flush();
+      EXPECT_EQ(std::string(printer.text()), file_listing(as_text));
+      ASSERT_EQ(formatter.text_end().has_value(), c.text_end.has_value());
+      if (c.text_end) {
+        EXPECT_EQ(formatter.text_end()->offset, c.text_end->offset);
+        EXPECT_EQ(formatter.text_end()->bytes_after, c.text_end->bytes_after);
+      }
+    }
+  }
 }
 
 TEST(PageFormatter, LineEndsAreThoseOfThePrinterStream) {

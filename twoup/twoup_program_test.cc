@@ -207,16 +207,23 @@ TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {
                            std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
 }
 
-TEST_F(TwoupProgram, OnlyTheFilesEndOrAControlZEndsItsListing) {
+TEST_F(TwoupProgram, OnlyTheFilesEndOrAControlZEndsItsListingAndLeftOutBytesAreCounted) {
   struct Case {
     const char* name;
     std::string file;
-    std::string text;  // as printed on the sheet
+    std::string text;         // as printed on the sheet
+    std::string notice = "";  // on standard error, before the summary
   };
+  const std::string stopped = "twoup: " + docs() + "/f.txt: the listing stopped at the 1Ah byte ";
   const Case cases[] = {
       {"byte FF is printed as it is", "Ha\xffy\nline 2\n", "Ha\xffy\r\nline 2\r\n"},
       {"byte FF on a full line goes on a continuation line", std::string(80, 'x') + "\xff",
        std::string(80, 'x') + "\r\n---->\xff"},
+      {"a final 1Ah ends the text without a word", "a\r\nb\x1a", "a\r\nb"},
+      {"bytes after a 1Ah are left out, and counted", "a\r\nb\x1a\r\nlost\x1amore", "a\r\nb",
+       stopped + "at offset 4, with 11 bytes after it\n"},
+      {"a 1Ah first, and one byte after it", "\x1a\n", "",
+       stopped + "at offset 0, with 1 byte after it\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +232,16 @@ TEST_F(TwoupProgram, OnlyTheFilesEndOrAControlZEndsItsListing) {
     auto result = run({"f.txt"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(printed(), job(sheet(docs() + "/f.txt", c.text)));
-    EXPECT_EQ(result.err, "twoup: 1 page on 1 sheet\n");
+    EXPECT_EQ(result.err, c.notice + "twoup: 1 page on 1 sheet\n");
   }
+  // Standard input alike, copied from a pipe.
+  std::filesystem::remove(printer_);
+  auto piped = run_with({}, {.input = testing::Launch::Input::pipe, .input_bytes = "ok\x1a..."});
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(printed(), job(sheet("standard input", "ok")));
+  EXPECT_EQ(piped.err,
+            "twoup: standard input: the listing stopped at the 1Ah byte at offset 2, with 3 bytes "
+            "after it\ntwoup: 1 page on 1 sheet\n");
 }
 
 TEST_F(TwoupProgram, AJobEndsWithASummaryAndShowsProgressOnlyOnATerminal) {

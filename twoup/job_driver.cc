@@ -121,6 +121,15 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   };
   formatter.on_page([&] { progress.update(count()); });
 
+  // Set when a file that the arguments name was not printed whole: the run goes on with the
+  // others, and its status says so at the end.
+  bool incomplete = false;
+  auto report = [&](std::string_view name, const std::string& reason) {
+    progress.clear();
+    out << std::flush;  // the message on standard output that this explains comes first
+    err << "twoup: " << message_text(name) << ": " << message_text(reason) << "\n";
+  };
+
   auto list = [&](platform::InputStream& input, std::string_view name) {
     progress.clear();
     out << "Now printing " << message_text(name) << "\n" << std::flush;
@@ -134,8 +143,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     }
     // The listing of a file that could not be read to its end is cut short: say so.
     if (input.failed()) {
-      progress.clear();
-      err << "twoup: " << message_text(name) << ": " << input.error()->reason() << "\n";
+      report(name, input.error()->reason());
+      incomplete = true;
     }
   };
 
@@ -144,9 +153,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     if (word == kStandardInputWord) {
       auto input = open_standard_input();
       if (!input) {
-        progress.clear();
-        err << "twoup: " << kStandardInputName << ": " << message_text(input.error().message())
-            << "\n";
+        report(kStandardInputName, input.error().message());
+        incomplete = true;
         continue;
       }
       list(**input, kStandardInputName);
@@ -159,6 +167,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
       if (!input) {
         progress.clear();
         out << "File " << message_text(name) << " doesn't exist.\n";
+        report(name, input.error().reason());
+        incomplete = true;
         continue;
       }
       list(**input, name);
@@ -166,6 +176,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     if (search.search_state() == 0 && !interrupted.requested()) {
       progress.clear();
       out << "No match found for " << message_text(word) << "\n";
+      if (search.not_a_match()) report(word, search.not_a_match()->reason());
+      incomplete = true;
     }
   }
 
@@ -177,7 +189,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     err << "twoup: printing failed: " << message_text(closed.error().message()) << "\n";
     return finish_output(out, err, kExitPrinterFailed);
   }
-  return finish_output(out, err, kExitSuccess);
+  return finish_output(out, err, incomplete ? kExitNotAllPrinted : kExitSuccess);
 }
 
 }  // namespace twoup

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "platform/loopback_printer.h"
 #include "platform/test_support.h"
+#include "twoup/exit_status.h"
 #include "twoup/page_formatter.h"
 #include "twoup/program_launch.h"
 
@@ -77,7 +79,7 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
   }
   // Beside other words, it is a name like any other.
   auto result = run({"--help", "--version"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out, "No match found for --help\nNo match found for --version\n");
   EXPECT_EQ(printed(), job(""));
 }
@@ -174,7 +176,7 @@ TEST_F(TwoupProgram, ControlCharactersInNamesShowAsQuestionMarks) {
       "E\nname\x7f";
   write_file(docs() + "/" + name, "x");
   auto result = run({"bad*", "no\x1b[2Jsuch"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/bad?E?name?\nNo match found for no?[2Jsuch\n");
   EXPECT_EQ(printed(), job(sheet(docs() + "/bad?E?name?", "x")));
 }
@@ -319,7 +321,7 @@ TEST_F(TwoupProgram, NamesAreFullNormalisedPathsInTheirOwnCase) {
   write_file(docs() + "/Read.Me", "x");
   std::filesystem::create_directory(docs() + "/sub");
   auto result = run({"./sub/../Read.Me", "'quoted'", "sub/../Re?d.*"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/Read.Me\nNo match found for 'quoted'\n" +
                             "Now printing " + docs() + "/Read.Me\n");
   EXPECT_EQ(printed(), job(sheet(docs() + "/Read.Me", "x") + sheet(docs() + "/Read.Me", "x")));
@@ -329,7 +331,7 @@ TEST_F(TwoupProgram, UnmatchedArgumentsAreReportedAndTheJobStillFramed) {
   write_file(docs() + "/.profile", "hidden but named");
   std::filesystem::create_directory(docs() + "/dir");
   auto result = run({"*.none", "dir", "missing/*.txt", ".profile"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out,
             "No match found for *.none\nNo match found for dir\nNo match found for missing/*.txt\n"
             "Now printing " +
@@ -337,18 +339,113 @@ TEST_F(TwoupProgram, UnmatchedArgumentsAreReportedAndTheJobStillFramed) {
   EXPECT_EQ(printed(), job(sheet(docs() + "/.profile", "hidden but named")));
 
   std::filesystem::remove(printer_);
-  EXPECT_EQ(run({"*.none"}).exit_code, 0);
+  EXPECT_EQ(run({"*.none"}).exit_code, kExitNotAllPrinted);
   EXPECT_EQ(printed(), job(""));
 }
 
-TEST_F(TwoupProgram, AMatchThatCannotBeOpenedIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root opens unreadable files";
-  write_file(docs() + "/locked.txt", "secret");
-  std::filesystem::permissions(docs() + "/locked.txt", std::filesystem::perms::none);
-  auto result = run({"locked.txt"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "File " + docs() + "/locked.txt doesn't exist.\n");
-  EXPECT_EQ(result.err, "twoup: 0 pages on 0 sheets\n");
+TEST_F(TwoupProgram, ArgumentsNotPrintedWholeAreExplainedAndFailTheRunAfterTheOthers) {
+  write_file(docs() + "/a.txt", "ay");
+  write_file(docs() + "/b.txt", "bee");
+  std::filesystem::create_directory(docs() + "/dir");
+  ASSERT_EQ(::mkfifo((docs() + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string reasons;  // on standard error, before the summary
+    std::string sheets;
+    std::string summary;
+    int exit_code = kExitNotAllPrinted;
+  };
+  const std::string a = docs() + "/a.txt";
+  const std::string b = docs() + "/b.txt";
+  const Case cases[] = {
+      {"all printed",
+       {"a.txt"},
+       "Now printing " + a + "\n",
+       "",
+       sheet(a, "ay"),
+       "1 page on 1 sheet",
+       kExitSuccess},
+      {"no such file, between two that are printed",
+       {"a.txt", "nosuch.txt", "b.txt"},
+       "Now printing " + a + "\nNo match found for nosuch.txt\nNow printing " + b + "\n",
+       "",
+       sheet(a, "ay") + sheet(b, "bee"),
+       "2 pages on 2 sheets"},
+      {"a pattern that matches nothing",
+       {"*.none"},
+       "No match found for *.none\n",
+       "",
+       "",
+       "0 pages on 0 sheets"},
+      {"a directory",
+       {"dir"},
+       "No match found for dir\n",
+       "twoup: dir: Is a directory\n",
+       "",
+       "0 pages on 0 sheets"},
+      {"a path through a file",
+       {"a.txt/x"},
+       "No match found for a.txt/x\n",
+       "twoup: a.txt/x: Not a directory\n",
+       "",
+       "0 pages on 0 sheets"},
+      {"no regular file",
+       {"fifo"},
+       "No match found for fifo\n",
+       "twoup: fifo: not a regular file\n",
+       "",
+       "0 pages on 0 sheets"},
+      // Memory that is not mapped, at the start of the program's own, reads as an I/O error.
+      {"a read error",
+       {"/proc/self/mem", "b.txt"},
+       "Now printing /proc/self/mem\nNow printing " + b + "\n",
+       "twoup: /proc/self/mem: Input/output error\n",
+       sheet("/proc/self/mem", "") + sheet(b, "bee"),
+       "2 pages on 2 sheets"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.reasons + "twoup: " + c.summary + "\n");
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
+}
+
+TEST_F(TwoupProgram, FilesThatCannotBeReadAreReportedWithTheSystemsReason) {
+  // Run as nobody where the tests run as root, for whom file permissions do not count: the
+  // scratch directory is opened to others, and the printer file made before.
+  namespace fs = std::filesystem;
+  fs::permissions(dir_.path(), fs::perms::others_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  fs::permissions(docs(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  write_file(printer_, "");
+  fs::permissions(printer_, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                               fs::perms::others_exec));
+  for (const char* name : {"a-locked.txt", "b-locked.txt"}) {
+    write_file(docs() + "/" + name, "secret");
+    fs::permissions(docs() + "/" + name, fs::perms::none);
+  }
+  fs::create_directory(docs() + "/private");
+  write_file(docs() + "/private/inner.txt", "secret");
+  fs::permissions(docs() + "/private", fs::perms::none);
+
+  auto result = run_with({"*-locked.txt", "private/inner.txt"}, {.unprivileged = true});
+  fs::permissions(docs() + "/private", fs::perms::owner_all);  // so that it can be removed
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
+  const std::string a = docs() + "/a-locked.txt";
+  const std::string b = docs() + "/b-locked.txt";
+  EXPECT_EQ(result.out, "File " + a + " doesn't exist.\nFile " + b +
+                            " doesn't exist.\nNo match found for private/inner.txt\n");
+  EXPECT_EQ(result.err, "twoup: " + a + ": Permission denied\ntwoup: " + b +
+                            ": Permission denied\ntwoup: private/inner.txt: Permission denied\n"
+                            "twoup: 0 pages on 0 sheets\n");
+  EXPECT_EQ(printed(), job(""));
 }
 
 TEST_F(TwoupProgram, AnUnopenablePrinterEndsTheRunWith255) {

@@ -8,6 +8,7 @@
 #include "platform/input_stream.h"
 #include "platform/interrupt.h"
 #include "platform/output_stream.h"
+#include "twoup/command_line.h"
 #include "twoup/exit_status.h"
 #include "twoup/full_path_name.h"
 #include "twoup/job_progress.h"
@@ -26,8 +27,8 @@ namespace {
 constexpr std::string_view kPrinterName = "lpt1";
 constexpr std::string_view kStandardInputWord = "-";
 
+constexpr std::string_view kUsageLine = "Usage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n";
 constexpr std::string_view kUsage =
-    "Usage: twoup [FILE-OR-PATTERN]...\n"
     "Print text files two-up in landscape on the PCL printer LPT1: two pages of 66 lines\n"
     "by 80 columns on each sheet, each under a header with the name, the date and time and\n"
     "the page number.\n"
@@ -36,6 +37,7 @@ constexpr std::string_view kUsage =
     "With -, or with no argument and standard input not a terminal, standard input is listed.\n"
     "UTF-8 text prints in the printer's PC-8 characters; any other file goes as its bytes.\n"
     "\n"
+    "Options may stand anywhere before --, which ends them.\n"
     "  --help     show this help and exit\n"
     "  --version  show the version and exit\n"
     "\n"
@@ -83,11 +85,21 @@ class InterruptedJob {
 
 int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
               const platform::Clock& clock, Terminals terminals) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    out << (arguments[0] == "--help" ? kUsage : kVersion);
+  auto line = parse_command_line(arguments);
+  if (!line) {
+    err << "twoup: " << message_text(line.error().reason()) << "\n"
+        << kUsageLine << "Try 'twoup --help' for more information.\n";
+    return kExitBadCommandLine;
+  }
+  if (line->action != CommandLine::Action::list) {
+    if (line->action == CommandLine::Action::help) {
+      out << kUsageLine << kUsage;
+    } else {
+      out << kVersion;
+    }
     return finish_output(out, err, kExitSuccess);
   }
-  std::vector<std::string> words(arguments.begin(), arguments.end());
+  std::vector<std::string>& words = line->words;
   if (words.empty()) {
     if (terminals.input) {
       out << "I don't read minds.\n";

@@ -63,7 +63,7 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
     std::string argument;
     std::string begins;
   };
-  for (const Case& c : {Case{"--help", "Usage: twoup [FILE-OR-PATTERN]...\n"},
+  for (const Case& c : {Case{"--help", "Usage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n"},
                         Case{"--version", "twoup (laserkit) "}}) {
     SCOPED_TRACE(c.argument);
     auto result = run({c.argument});
@@ -77,11 +77,73 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
     EXPECT_EQ(full.exit_code, 2);
     EXPECT_EQ(full.err, "twoup: cannot write to standard output\n");
   }
-  // Beside other words, it is a name like any other.
-  auto result = run({"--help", "--version"});
-  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
-  EXPECT_EQ(result.out, "No match found for --help\nNo match found for --version\n");
-  EXPECT_EQ(printed(), job(""));
+  // Beside other words too; the first of them answers.
+  auto result = run({"a.txt", "--version", "--help"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out.substr(0, 17), "twoup (laserkit) ");
+  EXPECT_FALSE(std::filesystem::exists(printer_));
+}
+
+TEST_F(TwoupProgram, UnknownOptionsAreRefusedBeforeAnythingIsPrinted) {
+  write_file(docs() + "/f.txt", "f");
+  const std::string refusal_end =
+      "'\nUsage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n"
+      "Try 'twoup --help' for more information.\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string refused;  // the option
+  };
+  const Case cases[] = {
+      {"a short option and its value", {"-n", "2", "f.txt"}, "-n"},
+      {"a long one after a name", {"f.txt", "--bogus"}, "--bogus"},
+      {"one beside --help", {"--help", "-x"}, "-x"},
+      {"a dash and more", {"-f.txt"}, "-f.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, kExitBadCommandLine);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "twoup: unknown option '" + c.refused + refusal_end);
+    EXPECT_FALSE(std::filesystem::exists(printer_));
+  }
+}
+
+TEST_F(TwoupProgram, WordsBeginningWithADashAreNamesWhereFilesHaveThemOrAfterTwoDashes) {
+  for (const char* name : {"-n", "-x1.txt", "--help"}) write_file(docs() + "/" + name, name);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string sheets;
+    int exit_code = kExitSuccess;
+  };
+  const std::string n = docs() + "/-n";
+  const Case cases[] = {
+      {"a file's name", {"-n"}, "Now printing " + n + "\n", sheet(n, "-n")},
+      {"a pattern that matches",
+       {"-x*"},
+       "Now printing " + docs() + "/-x1.txt\n",
+       sheet(docs() + "/-x1.txt", "-x1.txt")},
+      {"after --, a name whatever it is",
+       {"--", "--help", "-none"},
+       "Now printing " + docs() + "/--help\nNo match found for -none\n",
+       sheet(docs() + "/--help", "--help"),
+       kExitNotAllPrinted},
+      {"- is still standard input after --",
+       {"--", "-"},
+       "Now printing standard input\n",
+       sheet("standard input", "in")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run_with(c.arguments, {.input_bytes = "in"});
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
 }
 
 TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {

@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
+#include <optional>
 #include <string_view>
 
 #include "platform/directory_search.h"
@@ -10,6 +13,23 @@ namespace twoup {
 namespace {
 
 constexpr std::string_view kEndOfOptions = "--";
+
+struct OptionSpec {
+  std::string_view name;
+  enum class Value { none, required, optional } value;
+};
+
+constexpr std::array kOptions = {
+    OptionSpec{"help", OptionSpec::Value::none},
+    OptionSpec{"version", OptionSpec::Value::none},
+    OptionSpec{"title", OptionSpec::Value::required},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+  auto found = std::find_if(kOptions.begin(), kOptions.end(),
+                            [&](const OptionSpec& spec) { return spec.name == name; });
+  return found == kOptions.end() ? nullptr : &*found;
+}
 
 bool names_a_file(const std::string& word) {
   struct stat status {};
@@ -20,25 +40,61 @@ platform::Error refused(const std::string& word, std::string reason) {
   return platform::Error{"parse", word, 0, std::move(reason)};
 }
 
+// Sets what option `name` with `value` chooses; the reason where the value is wrong.
+std::optional<std::string> apply(CommandLine& line, std::string_view name,
+                                 const std::optional<std::string>& value) {
+  if (name == "help" || name == "version") {
+    // The first of them is the answer; the rest of the line is still checked.
+    if (line.action == CommandLine::Action::list) {
+      line.action = name == "help" ? CommandLine::Action::help : CommandLine::Action::version;
+    }
+  } else if (name == "title") {
+    line.options.title = *value;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 platform::Result<CommandLine> parse_command_line(std::span<const std::string> arguments) {
   CommandLine line;
   bool options = true;
-  for (const std::string& word : arguments) {
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& word = arguments[at];
     if (!options || word == "-" || !word.starts_with('-')) {
       line.words.push_back(word);
-    } else if (word == kEndOfOptions) {
+      continue;
+    }
+    if (word == kEndOfOptions) {
       options = false;
-    } else if (word == "--help" || word == "--version") {
-      // The first of them is the answer; the rest of the line is still checked.
-      if (line.action == CommandLine::Action::list) {
-        line.action = word == "--help" ? CommandLine::Action::help : CommandLine::Action::version;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    std::string_view name;
+    if (word.starts_with(kEndOfOptions)) name = std::string_view(word).substr(0, equals).substr(2);
+    const OptionSpec* spec = name.empty() ? nullptr : find_option(name);
+    if (!spec) {
+      if (names_a_file(word)) {
+        line.words.push_back(word);
+        continue;
       }
-    } else if (names_a_file(word)) {
-      line.words.push_back(word);
-    } else {
       return refused(word, "unknown option '" + word + "'");
+    }
+    const std::string option = "--" + std::string(name);
+    std::optional<std::string> value;
+    if (equals != std::string::npos) {
+      if (spec->value == OptionSpec::Value::none) {
+        return refused(word, "option '" + option + "' takes no value");
+      }
+      value = word.substr(equals + 1);
+    } else if (spec->value == OptionSpec::Value::required) {
+      if (at + 1 == arguments.size()) {
+        return refused(word, "option '" + option + "' needs a value");
+      }
+      value = arguments[++at];
+    }
+    if (auto wrong = apply(line, name, value)) {
+      return refused(word, "option '" + option + "': " + *wrong);
     }
   }
   return line;

@@ -37,9 +37,10 @@ constexpr std::string_view kUsage =
     "With -, or with no argument and standard input not a terminal, standard input is listed.\n"
     "UTF-8 text prints in the printer's PC-8 characters; any other file goes as its bytes.\n"
     "\n"
-    "Options may stand anywhere before --, which ends them.\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "Options may stand anywhere before --, which ends them; a value follows = or a blank.\n"
+    "  --title=NAME     NAME in every header instead of the file's name\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "LPT1 in the environment names where the printer's bytes go (see laserkit-printers(7)).\n";
 constexpr std::string_view kVersion = "twoup (laserkit) " TWOUP_VERSION "\n";
@@ -100,6 +101,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     return finish_output(out, err, kExitSuccess);
   }
   std::vector<std::string>& words = line->words;
+  const ListingOptions& options = line->options;
   if (words.empty()) {
     if (terminals.input) {
       out << "I don't read minds.\n";
@@ -145,7 +147,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   auto list = [&](platform::InputStream& input, std::string_view name) {
     progress.clear();
     out << "Now printing " << message_text(name) << "\n" << std::flush;
-    formatter.list_file(input, name);
+    formatter.list_file(input, options.title ? *options.title : name);
     ++counts.files;
     if (auto end = formatter.text_end(); end && end->bytes_after > 0) {
       progress.clear();

@@ -84,30 +84,60 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
   EXPECT_FALSE(std::filesystem::exists(printer_));
 }
 
-TEST_F(TwoupProgram, UnknownOptionsAreRefusedBeforeAnythingIsPrinted) {
+TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrinted) {
   write_file(docs() + "/f.txt", "f");
-  const std::string refusal_end =
-      "'\nUsage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n"
+  const std::string usage =
+      "\nUsage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n"
       "Try 'twoup --help' for more information.\n";
   struct Case {
-    const char* name;
     std::vector<std::string> arguments;
-    std::string refused;  // the option
+    std::string reason;
   };
   const Case cases[] = {
-      {"a short option and its value", {"-n", "2", "f.txt"}, "-n"},
-      {"a long one after a name", {"f.txt", "--bogus"}, "--bogus"},
-      {"one beside --help", {"--help", "-x"}, "-x"},
-      {"a dash and more", {"-f.txt"}, "-f.txt"},
+      {{"-n", "2", "f.txt"}, "unknown option '-n'"},
+      {{"f.txt", "--bogus"}, "unknown option '--bogus'"},
+      {{"--help", "-x"}, "unknown option '-x'"},
+      {{"-f.txt"}, "unknown option '-f.txt'"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"f.txt", "--title"}, "option '--title' needs a value"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.reason);
     auto result = run(c.arguments);
     EXPECT_EQ(result.exit_code, kExitBadCommandLine);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "twoup: unknown option '" + c.refused + refusal_end);
+    EXPECT_EQ(result.err, "twoup: " + c.reason + usage);
     EXPECT_FALSE(std::filesystem::exists(printer_));
   }
+}
+
+// Each option alone, and the pairs that act on each other, on the sheets that they give.
+TEST_F(TwoupProgram, OptionsShapeTheListing) {
+  write_file(docs() + "/f.txt", "one\ntwo\n");
+  const std::string f = docs() + "/f.txt";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string sheets;
+    std::string setup = std::string(kJobSetup);
+  };
+  const Case cases[] = {
+      {"no option", {"f.txt"}, sheet(f, "one\r\ntwo\r\n")},
+      {"--title=NAME", {"--title=Listing", "f.txt"}, sheet("Listing", "one\r\ntwo\r\n")},
+      {"--title NAME, after the name", {"f.txt", "--title", "-x"}, sheet("-x", "one\r\ntwo\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "Now printing " + f + "\n");
+    EXPECT_EQ(printed(), c.setup + c.sheets + std::string(kClosingReset));
+  }
+  // Standard input, whose name is otherwise "standard input".
+  std::filesystem::remove(printer_);
+  auto result = run_with({"--title=make", "-"}, {.input_bytes = "ok"});
+  EXPECT_EQ(printed(), job(sheet("make", "ok")));
 }
 
 TEST_F(TwoupProgram, WordsBeginningWithADashAreNamesWhereFilesHaveThemOrAfterTwoDashes) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <optional>
 #include <string_view>
 
@@ -23,12 +24,22 @@ constexpr std::array kOptions = {
     OptionSpec{"help", OptionSpec::Value::none},
     OptionSpec{"version", OptionSpec::Value::none},
     OptionSpec{"title", OptionSpec::Value::required},
+    OptionSpec{"tab-size", OptionSpec::Value::required},
 };
 
 const OptionSpec* find_option(std::string_view name) {
   auto found = std::find_if(kOptions.begin(), kOptions.end(),
                             [&](const OptionSpec& spec) { return spec.name == name; });
   return found == kOptions.end() ? nullptr : &*found;
+}
+
+// `text` as a whole decimal number from `low` to `high`.
+std::optional<int> number_in(std::string_view text, int low, int high) {
+  int number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high)
+    return std::nullopt;
+  return number;
 }
 
 bool names_a_file(const std::string& word) {
@@ -50,6 +61,10 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     }
   } else if (name == "title") {
     line.options.title = *value;
+  } else if (name == "tab-size") {
+    auto size = number_in(*value, 1, ListingOptions::kMaxTabSize);
+    if (!size) return "a number of columns from 1 to 80, not '" + *value + "'";
+    line.options.tab_size = *size;
   }
   return std::nullopt;
 }

@@ -39,6 +39,7 @@ constexpr std::string_view kUsage =
     "\n"
     "Options may stand anywhere before --, which ends them; a value follows = or a blank.\n"
     "  --title=NAME     NAME in every header instead of the file's name\n"
+    "  --tab-size=N     tab stops every N columns (5)\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -122,7 +123,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     ~Finish() { job.finished(); }
   } finish{interrupted};
   stream.write(kJobSetup);
-  PageFormatter formatter(stream, clock);
+  PageFormatter formatter(stream, clock, options);
   formatter.stop_when([&] { return interrupted.requested(); });
   ProgressLine progress(
       err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never);

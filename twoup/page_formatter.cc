@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kLinesPerPage = 66;
 constexpr int kColumnsPerLine = 80;
-constexpr int kTabInterval = 5;
 constexpr std::string_view kWrapMarker = "---->";
 constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
@@ -146,6 +145,17 @@ char* put_number(char* out, int value, int digits) {
 }
 
 }  // namespace
+
+PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
+                             const ListingOptions& options)
+    : printer_(printer), clock_(clock), options_(options) {
+  static_assert(std::tuple_size_v<decltype(tab_blanks_)> == kColumnsPerLine + 1);
+  for (int column = 0; column <= kColumnsPerLine; ++column) {
+    const int stop =
+        std::min(column - column % options_.tab_size + options_.tab_size, kColumnsPerLine);
+    tab_blanks_[column] = static_cast<std::uint8_t>(std::max(stop - column, 0));
+  }
+}
 
 void PageFormatter::list_file(platform::InputStream& input, std::string_view name) {
   offset_ = 0;
@@ -322,11 +332,13 @@ int PageFormatter::fill_page(platform::InputStream& input) {
     ++next;
     if (c == kTab || c == kLineFeed) {
       // Text mixes these two unpredictably, so they share one path without branches; `tab` is
-      // 1 for a tab, 0 for a line end. A tab writes 1 to 5 blanks, to the next multiple of 5;
-      // a line end is written unless it completes the page's last line.
+      // 1 for a tab, 0 for a line end. A tab writes blanks to the next tab stop (1 to 5 of
+      // them for stops every 5 columns), at most to the line's end; a line end is written
+      // unless it completes the page's last line.
       const int tab = c == kTab;
-      const int blanks = kTabInterval - column % kTabInterval;
+      const int blanks = tab_blanks_[column];
       std::memcpy(out, &patterns[tab], sizeof patterns[tab]);
+      if (tab && blanks > static_cast<int>(sizeof kBlanks)) std::memset(out, ' ', blanks);
       line += 1 - tab;
       const std::ptrdiff_t written[2] = {line < kLinesPerPage ? line_end.size : 0, blanks};
       out += written[tab];

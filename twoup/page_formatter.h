@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/input_stream.h"
 #include "platform/output_stream.h"
+#include "twoup/listing_options.h"
 #include "twoup/shown_name.h"
 
 namespace twoup {
@@ -44,8 +46,8 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // is sent as bytes.
 class PageFormatter {
  public:
-  PageFormatter(platform::OutputStream& printer, const platform::Clock& clock)
-      : printer_(printer), clock_(clock) {}
+  PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
+                const ListingOptions& options = {});
 
   // Prints the whole input as sheets; the last one is ejected. `name` goes into the headers as
   // header_name() shows it.
@@ -93,6 +95,9 @@ class PageFormatter {
 
   platform::OutputStream& printer_;
   const platform::Clock& clock_;
+  const ListingOptions options_;
+  // The blanks that a tab writes at each column of a line, to the next stop or the line's end.
+  std::array<std::uint8_t, 81> tab_blanks_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
   Encoding encoding_ = Encoding::bytes;

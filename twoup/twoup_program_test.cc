@@ -100,6 +100,9 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"-f.txt"}, "unknown option '-f.txt'"},
       {{"--help=me"}, "option '--help' takes no value"},
       {{"f.txt", "--title"}, "option '--title' needs a value"},
+      {{"--tab-size=0"}, "option '--tab-size': a number of columns from 1 to 80, not '0'"},
+      {{"--tab-size", "8x"}, "option '--tab-size': a number of columns from 1 to 80, not '8x'"},
+      {{"--tab-size=81"}, "option '--tab-size': a number of columns from 1 to 80, not '81'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -113,8 +116,13 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
 
 // Each option alone, and the pairs that act on each other, on the sheets that they give.
 TEST_F(TwoupProgram, OptionsShapeTheListing) {
-  write_file(docs() + "/f.txt", "one\ntwo\n");
+  const std::string x77(77, 'x');
+  const std::string x80(80, 'x');
+  write_file(docs() + "/f.txt", "one\ntwo\n\tt\n" + x77 + "\ty\n" + x80 + "\tz");
   const std::string f = docs() + "/f.txt";
+  // As printed without an option.
+  const std::string plain =
+      "one\r\ntwo\r\n     t\r\n" + x77 + "   \r\n---->y\r\n" + x80 + "\r\n---->     z";
   struct Case {
     const char* name;
     std::vector<std::string> arguments;
@@ -122,9 +130,23 @@ TEST_F(TwoupProgram, OptionsShapeTheListing) {
     std::string setup = std::string(kJobSetup);
   };
   const Case cases[] = {
-      {"no option", {"f.txt"}, sheet(f, "one\r\ntwo\r\n")},
-      {"--title=NAME", {"--title=Listing", "f.txt"}, sheet("Listing", "one\r\ntwo\r\n")},
-      {"--title NAME, after the name", {"f.txt", "--title", "-x"}, sheet("-x", "one\r\ntwo\r\n")},
+      {"no option", {"f.txt"}, sheet(f, plain)},
+      {"--title=NAME", {"--title=Listing", "f.txt"}, sheet("Listing", plain)},
+      {"--title NAME, after the name", {"f.txt", "--title", "-x"}, sheet("-x", plain)},
+      {"--tab-size=8",
+       {"--tab-size=8", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n        t\r\n" + x77 + "   \r\n---->y\r\n" + x80 + "\r\n---->   z")},
+      // A stop past the line's end: the tab fills the line.
+      {"--tab-size 3",
+       {"--tab-size", "3", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n   t\r\n" + x77 + " y\r\n" + x80 + "\r\n----> z")},
+      {"--tab-size=1",
+       {"--tab-size=1", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n t\r\n" + x77 + " y\r\n" + x80 + "\r\n----> z")},
+      {"--tab-size=80",
+       {"--tab-size=80", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n" + std::string(80, ' ') + "\r\n---->t\r\n" + x77 +
+                    "   \r\n---->y\r\n" + x80 + "\r\n---->" + std::string(75, ' ') + "\r\n---->z")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -25,6 +25,7 @@ constexpr std::array kOptions = {
     OptionSpec{"version", OptionSpec::Value::none},
     OptionSpec{"title", OptionSpec::Value::required},
     OptionSpec{"tab-size", OptionSpec::Value::required},
+    OptionSpec{"pages", OptionSpec::Value::required},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -40,6 +41,32 @@ std::optional<int> number_in(std::string_view text, int low, int high) {
   if (error != std::errc() || end != text.data() + text.size() || number < low || number > high)
     return std::nullopt;
   return number;
+}
+
+constexpr int kHighestPage = 999999999;
+
+// "3", "2-5", "7-", "-4", or a list of them with commas.
+std::optional<PageRanges> page_ranges(std::string_view text) {
+  PageRanges ranges;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t comma = std::min(text.find(',', at), text.size());
+    std::string_view item = text.substr(at, comma - at);
+    std::size_t dash = item.find('-');
+    std::optional<int> first;
+    std::optional<int> last;
+    if (dash == std::string_view::npos) {
+      first = last = number_in(item, 1, kHighestPage);
+    } else {
+      first = dash == 0 ? 1 : number_in(item.substr(0, dash), 1, kHighestPage);
+      last = dash + 1 == item.size() ? PageRanges::kOpen
+                                     : number_in(item.substr(dash + 1), 1, kHighestPage);
+      if (dash == 0 && dash + 1 == item.size()) first.reset();  // "-" alone
+    }
+    if (!first || !last || *first > *last) return std::nullopt;
+    ranges.add(*first, *last);
+    at = comma + 1;
+  }
+  return ranges;
 }
 
 bool names_a_file(const std::string& word) {
@@ -65,6 +92,10 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     auto size = number_in(*value, 1, ListingOptions::kMaxTabSize);
     if (!size) return "a number of columns from 1 to 80, not '" + *value + "'";
     line.options.tab_size = *size;
+  } else if (name == "pages") {
+    auto pages = page_ranges(*value);
+    if (!pages) return "pages such as 3, 2-5, 7- or 1,4-6, not '" + *value + "'";
+    line.options.pages = *pages;
   }
   return std::nullopt;
 }

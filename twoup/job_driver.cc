@@ -40,6 +40,7 @@ constexpr std::string_view kUsage =
     "Options may stand anywhere before --, which ends them; a value follows = or a blank.\n"
     "  --title=NAME     NAME in every header instead of the file's name\n"
     "  --tab-size=N     tab stops every N columns (5)\n"
+    "  --pages=RANGE    only the pages in RANGE of each file, such as 3, 2-5, 7- or 1,4-6\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"

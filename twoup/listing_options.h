@@ -1,9 +1,40 @@
 #pragma once
 
+#include <algorithm>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace twoup {
+
+// A set of page numbers, as ranges from one number to another; none means every page.
+class PageRanges {
+ public:
+  static constexpr int kOpen = std::numeric_limits<int>::max();
+
+  // Adds the pages from `first` to `last` (kOpen: to the end).
+  void add(int first, int last) { ranges_.push_back({first, last}); }
+  bool selects(int page) const {
+    return ranges_.empty() || std::any_of(ranges_.begin(), ranges_.end(), [&](const Range& r) {
+             return r.first <= page && page <= r.last;
+           });
+  }
+  // The highest page selected: no page after it needs laying out.
+  int last() const {
+    if (ranges_.empty()) return kOpen;
+    return std::max_element(ranges_.begin(), ranges_.end(),
+                            [](const Range& a, const Range& b) { return a.last < b.last; })
+        ->last;
+  }
+
+ private:
+  struct Range {
+    int first;
+    int last;
+  };
+  std::vector<Range> ranges_;
+};
 
 // How a listing is laid out and printed, beyond its text: what the program's options choose,
 // and what a print server can fill from a job's options. The defaults give the listing as it
@@ -15,6 +46,8 @@ struct ListingOptions {
   std::optional<std::string> title;
   // Tab stops every this many columns, 1 to kMaxTabSize.
   int tab_size = 5;
+  // The logical pages printed, numbered per file as the headers number them.
+  PageRanges pages;
 };
 
 }  // namespace twoup

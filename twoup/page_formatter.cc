@@ -170,23 +170,35 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   if (encoding_ == Encoding::pc8) emit(kSelectPc8);
   int page_number = 1;
   int filled = 0;
-  auto stopped = [&] { return stop_ && stop_(); };
-  while (!ended(input) && filled != -1 && !stopped()) {
-    emit(kLeftPage);
-    print_header(name, page_number++);
-    filled = fill_page(input);
-    page_done();
-    if (!ended(input) && filled == 0 && !stopped()) {
-      print_separator();
-      emit(kRightPage);
-      print_header(name, page_number++);
-      filled = fill_page(input);
-      page_done();
-    }
+  // The pages shown fill the sheets two at a time, left then right, whatever their numbers.
+  bool left_page_out = false;
+  auto eject = [&] {
     printer_.put(kFormFeed);
     ++bytes_written_;
     ++sheets_printed_;
+  };
+  auto stopped = [&] { return stop_ && stop_(); };
+  const int last_page = options_.pages.last();
+  while (!ended(input) && filled != -1 && !stopped() && page_number <= last_page) {
+    const bool shown = options_.pages.selects(page_number);
+    if (shown) {
+      if (left_page_out) {
+        print_separator();
+        emit(kRightPage);
+      } else {
+        emit(kLeftPage);
+      }
+      print_header(name, page_number);
+    }
+    ++page_number;
+    filled = fill_page(input, shown);
+    if (shown) {
+      page_done();
+      if (left_page_out) eject();
+      left_page_out = !left_page_out;
+    }
   }
+  if (left_page_out) eject();
   if (encoding_ == Encoding::pc8) emit(kRestoreFont);
   if (text_end_) {
     for (auto ready = available(input); !ready.empty(); ready = available(input)) {
@@ -278,8 +290,9 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
   return out;
 }
 
-int PageFormatter::fill_page(platform::InputStream& input) {
-  // The page's text goes straight into the printer stream's buffer.
+int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
+  // The page's text goes straight into the printer stream's buffer; a page not shown is laid
+  // out there all the same, and left out.
   unsigned char* const page = printer_.reserve(kPageBytes);
   unsigned char* out = page;
   int column = 0;
@@ -295,10 +308,15 @@ int PageFormatter::fill_page(platform::InputStream& input) {
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
+  bool selected_pc8 = false;  // on this page
   auto finish = [&](int result) {
     consume_handled();
-    printer_.commit(static_cast<std::size_t>(out - page));
-    bytes_written_ += static_cast<std::size_t>(out - page);
+    if (shown) {
+      printer_.commit(static_cast<std::size_t>(out - page));
+      bytes_written_ += static_cast<std::size_t>(out - page);
+    } else if (selected_pc8) {
+      emit(kSelectPc8);
+    }
     return result;
   };
 
@@ -364,7 +382,10 @@ int PageFormatter::fill_page(platform::InputStream& input) {
           // The first one: whether the file is UTF-8 decides how it goes on.
           consume_handled();
           encoding_ = choose_encoding(input);
-          if (encoding_ == Encoding::pc8) out = append(out, kSelectPc8);
+          if (encoding_ == Encoding::pc8) {
+            out = append(out, kSelectPc8);
+            selected_pc8 = true;
+          }
           high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
           ready = available(input);
           next = ready.data();

@@ -54,7 +54,8 @@ class PageFormatter {
   void list_file(platform::InputStream& input, std::string_view name);
 
   // One logical page of text from the cursor on: 0 when it is complete, -1 at the input's end.
-  int fill_page(platform::InputStream& input);
+  // A page not `shown` is read and laid out, and nothing of it printed.
+  int fill_page(platform::InputStream& input, bool shown = true);
   void print_header(std::string_view name, int page_number);
   void print_separator();
 

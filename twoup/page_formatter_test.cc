@@ -375,6 +375,30 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
   }
 }
 
+TEST(PageFormatter, PagesLeftOutAreLaidOutAndKeepWhatTheyChose) {
+  ListingOptions options;
+  options.pages.add(3, 3);
+  // Page 2 selects PC-8 and breaks its last line onto page 3.
+  const std::string file = "p1\f\xc3\xa9" + lines(65) + std::string(81, 'x');
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "from a file" : "in memory");
+    platform::testing::TempDir dir;
+    platform::testing::write_file(dir.file("f"), file);
+    auto opened = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+    ASSERT_TRUE(opened);
+    auto input = from_file ? std::move(*opened)
+                           : platform::InputStream::from_bytes(file, platform::StreamMode::binary);
+    platform::MemoryOutput printer(platform::StreamMode::text);
+    PageFormatter formatter(printer, kClock, options);
+    formatter.list_file(*input, "A:\\F");
+    printer.flush();
+    EXPECT_EQ(std::string(printer.text()),
+              "\x1b(10U" + kLeft + header(3) + "---->x\f" + std::string(kRestoreFont));
+    EXPECT_EQ(formatter.pages_printed(), 1u);
+    EXPECT_EQ(formatter.sheets_printed(), 1u);
+  }
+}
+
 TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
   platform::MemoryOutput printer(platform::StreamMode::binary);
   PageFormatter formatter(printer, kClock);

@@ -103,6 +103,10 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"--tab-size=0"}, "option '--tab-size': a number of columns from 1 to 80, not '0'"},
       {{"--tab-size", "8x"}, "option '--tab-size': a number of columns from 1 to 80, not '8x'"},
       {{"--tab-size=81"}, "option '--tab-size': a number of columns from 1 to 80, not '81'"},
+      {{"--pages=3-2"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '3-2'"},
+      {{"--pages=1,,2"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '1,,2'"},
+      {{"--pages=0"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '0'"},
+      {{"--pages=-"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '-'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -160,6 +164,44 @@ TEST_F(TwoupProgram, OptionsShapeTheListing) {
   std::filesystem::remove(printer_);
   auto result = run_with({"--title=make", "-"}, {.input_bytes = "ok"});
   EXPECT_EQ(printed(), job(sheet("make", "ok")));
+}
+
+TEST_F(TwoupProgram, ChosenPagesFillTheSheetsTwoAtATimeWithTheirOwnNumbers) {
+  write_file(docs() + "/p.txt", "p1\fp2\fp3\fp4\fp5");
+  write_file(docs() + "/q.txt", "q1\fq2");
+  const std::string p = docs() + "/p.txt";
+  const std::string q = docs() + "/q.txt";
+  // A logical page under its header, on the left or the right of a sheet.
+  auto page = [](const std::string& name, int number, const std::string& text, bool left) {
+    std::string bars = "\x1b&a0r90m88L\r|";
+    for (int i = 0; i < 67; ++i) bars += "\r\n|";
+    char header[128];
+    std::snprintf(header, sizeof header, "File: %-40s06/15/1987   09:25  --  Page: %03d\r\n\r\n",
+                  name.c_str(), number);
+    return (left ? "\x1b&a0r85m5L\r" : bars + "\x1b&a0r171m91L\r") + header + text;
+  };
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string sheets;
+  };
+  const Case cases[] = {
+      {{"--pages=3", "p.txt"}, page(p, 3, "p3", true) + "\f"},
+      {{"--pages=2-3", "p.txt"}, page(p, 2, "p2", true) + page(p, 3, "p3", false) + "\f"},
+      {{"--pages=4-", "p.txt"}, page(p, 4, "p4", true) + page(p, 5, "p5", false) + "\f"},
+      {{"--pages=-2", "p.txt"}, page(p, 1, "p1", true) + page(p, 2, "p2", false) + "\f"},
+      {{"--pages=1,3,5", "p.txt"},
+       page(p, 1, "p1", true) + page(p, 3, "p3", false) + "\f" + page(p, 5, "p5", true) + "\f"},
+      {{"--pages", "9", "p.txt"}, ""},
+      {{"--pages=2", "p.txt", "q.txt"},
+       page(p, 2, "p2", true) + "\f" + page(q, 2, "q2", true) + "\f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
 }
 
 TEST_F(TwoupProgram, WordsBeginningWithADashAreNamesWhereFilesHaveThemOrAfterTwoDashes) {

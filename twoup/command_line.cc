@@ -26,6 +26,7 @@ constexpr std::array kOptions = {
     OptionSpec{"title", OptionSpec::Value::required},
     OptionSpec{"tab-size", OptionSpec::Value::required},
     OptionSpec{"pages", OptionSpec::Value::required},
+    OptionSpec{"line-numbers", OptionSpec::Value::none},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -96,6 +97,8 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     auto pages = page_ranges(*value);
     if (!pages) return "pages such as 3, 2-5, 7- or 1,4-6, not '" + *value + "'";
     line.options.pages = *pages;
+  } else if (name == "line-numbers") {
+    line.options.line_numbers = true;
   }
   return std::nullopt;
 }

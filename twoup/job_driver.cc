@@ -41,6 +41,7 @@ constexpr std::string_view kUsage =
     "  --title=NAME     NAME in every header instead of the file's name\n"
     "  --tab-size=N     tab stops every N columns (5)\n"
     "  --pages=RANGE    only the pages in RANGE of each file, such as 3, 2-5, 7- or 1,4-6\n"
+    "  --line-numbers   each line of the file numbered in a column of its own\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"

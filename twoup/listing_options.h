@@ -48,6 +48,8 @@ struct ListingOptions {
   int tab_size = 5;
   // The logical pages printed, numbered per file as the headers number them.
   PageRanges pages;
+  // Each line of the file numbered in a column of its own; its text has 73 columns.
+  bool line_numbers = false;
 };
 
 }  // namespace twoup

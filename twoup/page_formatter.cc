@@ -19,6 +19,8 @@ namespace {
 constexpr int kLinesPerPage = 66;
 constexpr int kColumnsPerLine = 80;
 constexpr std::string_view kWrapMarker = "---->";
+// A line number: 6 digits (the last 6 of a larger one) and a blank.
+constexpr int kLineNumberColumns = 7;
 constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
 
@@ -136,6 +138,24 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
   return run;
 }
 
+unsigned char* put_blanks(unsigned char* out, int count) {
+  std::memset(out, ' ', static_cast<std::size_t>(count));
+  return out + count;
+}
+
+// The number of a line of the file, right-aligned in front of its text.
+unsigned char* put_line_number(unsigned char* out, std::uint64_t number) {
+  number %= 1000000;
+  unsigned char* digit = out + kLineNumberColumns - 1;
+  *digit = ' ';
+  do {
+    *--digit = static_cast<unsigned char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  put_blanks(out, static_cast<int>(digit - out));
+  return out + kLineNumberColumns;
+}
+
 // `value` (at least 0) in decimal with at least `digits` digits, as printf's "%0*d" writes it.
 char* put_number(char* out, int value, int digits) {
   char text[16];
@@ -150,9 +170,9 @@ PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Cl
                              const ListingOptions& options)
     : printer_(printer), clock_(clock), options_(options) {
   static_assert(std::tuple_size_v<decltype(tab_blanks_)> == kColumnsPerLine + 1);
+  const int width = kColumnsPerLine - (options_.line_numbers ? kLineNumberColumns : 0);
   for (int column = 0; column <= kColumnsPerLine; ++column) {
-    const int stop =
-        std::min(column - column % options_.tab_size + options_.tab_size, kColumnsPerLine);
+    const int stop = std::min(column - column % options_.tab_size + options_.tab_size, width);
     tab_blanks_[column] = static_cast<std::uint8_t>(std::max(stop - column, 0));
   }
 }
@@ -164,6 +184,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   held_drained_ = false;
   encoding_ = Encoding::undecided;
   text_end_.reset();
+  file_line_ = 1;
   // A name beyond ASCII shows in the file's encoding from the first header on: decide now. ASCII
   // text reads the same in PC-8, where a UTF-8 name can show as its characters.
   if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
@@ -291,15 +312,28 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
 }
 
 int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
+  return options_.line_numbers ? fill_lines<true>(input, shown) : fill_lines<false>(input, shown);
+}
+
+template <bool kNumbered>
+int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
+  // Columns of text on a line; numbered lines give some of them to the number.
+  constexpr int kWidth = kColumnsPerLine - (kNumbered ? kLineNumberColumns : 0);
   // The page's text goes straight into the printer stream's buffer; a page not shown is laid
   // out there all the same, and left out.
   unsigned char* const page = printer_.reserve(kPageBytes);
   unsigned char* out = page;
   int column = 0;
   int line = 0;
-  if (continuation_pending_) {
+  // Numbered: a line of the file begins here, whose number goes in front of its first byte.
+  bool line_start = kNumbered && !continuation_pending_;
+  auto begin_continuation = [&] {
+    if constexpr (kNumbered) out = put_blanks(out, kLineNumberColumns);
     out = append(out, kWrapMarker);
     column = kMarkerColumns;
+  };
+  if (continuation_pending_) {
+    begin_continuation();
     continuation_pending_ = false;
   }
   const Pattern line_end = line_end_of(printer_);
@@ -327,8 +361,15 @@ int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
       next = ready.data();
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
+    if constexpr (kNumbered) {
+      // Bytes that print nothing on the line leave its number to the byte after them.
+      if (line_start && *next != kFormFeed && *next != kCarriageReturn && *next != kTextEnd) {
+        out = put_line_number(out, file_line_);
+        line_start = false;
+      }
+    }
     const unsigned char* const end = ready.data() + ready.size();
-    const std::size_t limit = kColumnsPerLine - column;
+    const std::size_t limit = kWidth - column;
     std::size_t run = high == HighBytes::plain
                           ? copy_plain_run<HighBytes::plain>(next, end, limit, out)
                           : copy_plain_run<HighBytes::stop>(next, end, limit, out);
@@ -338,14 +379,14 @@ int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
     if (next == end) continue;
 
     unsigned char c = *next;
-    if (column == kColumnsPerLine && !kEndsLine[c]) {
+    if (column == kWidth && !kEndsLine[c]) {
       // The line is full: the byte goes on a continuation line, or on the next page.
       if (++line == kLinesPerPage) {
         continuation_pending_ = true;
         return finish(0);
       }
-      out = append(printer_.put_line_end(out), kWrapMarker);
-      column = kMarkerColumns;
+      out = printer_.put_line_end(out);
+      begin_continuation();
     }
     ++next;
     if (c == kTab || c == kLineFeed) {
@@ -358,6 +399,10 @@ int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
       std::memcpy(out, &patterns[tab], sizeof patterns[tab]);
       if (tab && blanks > static_cast<int>(sizeof kBlanks)) std::memset(out, ' ', blanks);
       line += 1 - tab;
+      if constexpr (kNumbered) {
+        file_line_ += static_cast<std::uint64_t>(1 - tab);
+        line_start = !tab;
+      }
       const std::ptrdiff_t written[2] = {line < kLinesPerPage ? line_end.size : 0, blanks};
       out += written[tab];
       column = tab * (column + blanks);

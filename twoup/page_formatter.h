@@ -80,6 +80,8 @@ class PageFormatter {
  private:
   enum class Encoding { undecided, bytes, pc8 };
 
+  template <bool kNumbered>
+  int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
   // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
@@ -104,6 +106,7 @@ class PageFormatter {
   Encoding encoding_ = Encoding::bytes;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
   std::optional<TextEnd> text_end_;
+  std::uint64_t file_line_ = 1;  // the number of the file's line being read
   // The last name that a header showed, and how.
   std::string shown_for_;
   TextEncoding shown_encoding_ = TextEncoding::bytes;

@@ -399,6 +399,32 @@ TEST(PageFormatter, PagesLeftOutAreLaidOutAndKeepWhatTheyChose) {
   }
 }
 
+TEST(PageFormatter, LineNumbersCountTheFilesLinesOverPages) {
+  ListingOptions options;
+  options.line_numbers = true;
+  auto numbered = [&](const std::string& file) {
+    platform::MemoryOutput printer(platform::StreamMode::binary);
+    auto input = platform::InputStream::from_bytes(file, platform::StreamMode::binary);
+    PageFormatter(printer, kClock, options).list_file(*input, "n");
+    printer.flush();
+    return std::string(printer.text());
+  };
+  // Lines 1 to 66 fill the first page; 67 begins the second, where a line broken on the last
+  // row continues, unnumbered, on the third. A form feed inside line 133 leaves the rest of it
+  // to begin the next page under its number again; CR and an empty line are lines as well.
+  const std::string text = lines(67) + lines(64, 68) + std::string(74, 'x') + "\na\fb\r\n\nend";
+  const std::string printed = numbered(text);
+  for (std::string_view expected :
+       {"\n    66 l66\x1b&a0r90m88L", "Page: 002\n\n    67 l67\n", "\n   131 l131\n   132 ",
+        "Page: 003\n\n       ---->x\n   133 a\x1b&a0r90m88L",
+        "Page: 004\n\n   133 b\n   134 \n   135 end\f"}) {
+    EXPECT_NE(printed.find(expected), std::string::npos) << expected;
+  }
+  // Past 999999, the last six digits.
+  const std::string many = numbered(std::string(1000000, '\n') + "last");
+  EXPECT_NE(many.find("\n     0 \n     1 last\f"), std::string::npos);
+}
+
 TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
   platform::MemoryOutput printer(platform::StreamMode::binary);
   PageFormatter formatter(printer, kClock);

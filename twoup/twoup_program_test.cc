@@ -107,6 +107,7 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"--pages=1,,2"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '1,,2'"},
       {{"--pages=0"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '0'"},
       {{"--pages=-"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '-'"},
+      {{"--line-numbers=yes"}, "option '--line-numbers' takes no value"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -122,6 +123,7 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
 TEST_F(TwoupProgram, OptionsShapeTheListing) {
   const std::string x77(77, 'x');
   const std::string x80(80, 'x');
+  const std::string x73(73, 'x');
   write_file(docs() + "/f.txt", "one\ntwo\n\tt\n" + x77 + "\ty\n" + x80 + "\tz");
   const std::string f = docs() + "/f.txt";
   // As printed without an option.
@@ -151,6 +153,16 @@ TEST_F(TwoupProgram, OptionsShapeTheListing) {
        {"--tab-size=80", "f.txt"},
        sheet(f, "one\r\ntwo\r\n" + std::string(80, ' ') + "\r\n---->t\r\n" + x77 +
                     "   \r\n---->y\r\n" + x80 + "\r\n---->" + std::string(75, ' ') + "\r\n---->z")},
+      // 73 columns of text; tabs count from the text's first column, continuations unnumbered.
+      {"--line-numbers",
+       {"--line-numbers", "f.txt"},
+       sheet(f, "     1 one\r\n     2 two\r\n     3      t\r\n     4 " + x73 +
+                    "\r\n       ---->xxxx y\r\n     5 " + x73 + "\r\n       ---->xxxxxxx   z")},
+      {"--line-numbers with --tab-size=8",
+       {"--line-numbers", "--tab-size=8", "f.txt"},
+       sheet(f, "     1 one\r\n     2 two\r\n     3         t\r\n     4 " + x73 +
+                    "\r\n       ---->xxxx       y\r\n     5 " + x73 +
+                    "\r\n       ---->xxxxxxx    z")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,6 +27,7 @@ constexpr std::array kOptions = {
     OptionSpec{"tab-size", OptionSpec::Value::required},
     OptionSpec{"pages", OptionSpec::Value::required},
     OptionSpec{"line-numbers", OptionSpec::Value::none},
+    OptionSpec{"duplex", OptionSpec::Value::optional},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -99,6 +100,14 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     line.options.pages = *pages;
   } else if (name == "line-numbers") {
     line.options.line_numbers = true;
+  } else if (name == "duplex") {
+    if (!value || *value == "long") {
+      line.options.duplex = Duplex::long_edge;
+    } else if (*value == "short") {
+      line.options.duplex = Duplex::short_edge;
+    } else {
+      return "long or short, not '" + *value + "'";
+    }
   }
   return std::nullopt;
 }

@@ -42,6 +42,8 @@ constexpr std::string_view kUsage =
     "  --tab-size=N     tab stops every N columns (5)\n"
     "  --pages=RANGE    only the pages in RANGE of each file, such as 3, 2-5, 7- or 1,4-6\n"
     "  --line-numbers   each line of the file numbered in a column of its own\n"
+    "  --duplex[=long|short]  both sides of the paper, turned about its long edge (the\n"
+    "                   default) or its short one\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
@@ -124,7 +126,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     InterruptedJob& job;
     ~Finish() { job.finished(); }
   } finish{interrupted};
-  stream.write(kJobSetup);
+  stream.write(job_setup(options));
   PageFormatter formatter(stream, clock, options);
   formatter.stop_when([&] { return interrupted.requested(); });
   ProgressLine progress(

@@ -36,6 +36,9 @@ class PageRanges {
   std::vector<Range> ranges_;
 };
 
+// Printing on both sides of the paper, turned about its long or its short edge.
+enum class Duplex { none, long_edge, short_edge };
+
 // How a listing is laid out and printed, beyond its text: what the program's options choose,
 // and what a print server can fill from a job's options. The defaults give the listing as it
 // has always been, byte for byte.
@@ -50,6 +53,7 @@ struct ListingOptions {
   PageRanges pages;
   // Each line of the file numbered in a column of its own; its text has 73 columns.
   bool line_numbers = false;
+  Duplex duplex = Duplex::none;
 };
 
 }  // namespace twoup

@@ -24,6 +24,14 @@ constexpr int kLineNumberColumns = 7;
 constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
 
+constexpr std::string_view kReset =
+    "\x1b"
+    "E";
+constexpr std::string_view kDuplexLongEdge = "\x1b&l1S";
+constexpr std::string_view kDuplexShortEdge = "\x1b&l2S";
+// Duplex: the next sheet on the front of a new piece of paper.
+constexpr std::string_view kFrontSide = "\x1b&a1G";
+
 constexpr std::string_view kLeftPage = "\x1b&a0r85m5L\r";
 constexpr std::string_view kSeparator = "\x1b&a0r90m88L\r|";
 constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
@@ -166,6 +174,15 @@ char* put_number(char* out, int value, int digits) {
 
 }  // namespace
 
+std::string job_setup(const ListingOptions& options) {
+  std::string setup(kJobSetup);
+  if (options.duplex != Duplex::none) {
+    setup.insert(kReset.size(),
+                 options.duplex == Duplex::long_edge ? kDuplexLongEdge : kDuplexShortEdge);
+  }
+  return setup;
+}
+
 PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
                              const ListingOptions& options)
     : printer_(printer), clock_(clock), options_(options) {
@@ -197,7 +214,9 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     printer_.put(kFormFeed);
     ++bytes_written_;
     ++sheets_printed_;
+    if (options_.duplex != Duplex::none) on_back_side_ = !on_back_side_;
   };
+  bool first_sheet = true;
   auto stopped = [&] { return stop_ && stop_(); };
   const int last_page = options_.pages.last();
   while (!ended(input) && filled != -1 && !stopped() && page_number <= last_page) {
@@ -207,6 +226,12 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
         print_separator();
         emit(kRightPage);
       } else {
+        // Each file begins on a new piece of paper, as without duplex.
+        if (first_sheet && on_back_side_) {
+          emit(kFrontSide);
+          on_back_side_ = false;
+        }
+        first_sheet = false;
         emit(kLeftPage);
       }
       print_header(name, page_number);

@@ -23,6 +23,9 @@ namespace twoup {
 inline constexpr std::string_view kJobSetup =
     "\x1b"
     "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
+// The job set-up for `options`: kJobSetup itself for the defaults; with duplex, the printer's
+// duplex command after its reset.
+std::string job_setup(const ListingOptions& options);
 // Sent once after the last file.
 inline constexpr std::string_view kClosingReset =
     "\r\x1b"
@@ -107,6 +110,7 @@ class PageFormatter {
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
   std::optional<TextEnd> text_end_;
   std::uint64_t file_line_ = 1;  // the number of the file's line being read
+  bool on_back_side_ = false;    // duplex: the next sheet is the back of the paper
   // The last name that a header showed, and how.
   std::string shown_for_;
   TextEncoding shown_encoding_ = TextEncoding::bytes;

@@ -43,6 +43,15 @@ class TwoupProgram : public ::testing::Test {
     return "\x1b&a0r85m5L\rFile: " + padded + "06/15/1987   09:25  --  Page: 001\r\n\r\n" + text +
            "\f";
   }
+  // A logical page under its header, on the left or the right of a sheet.
+  static std::string page(const std::string& name, int number, const std::string& text, bool left) {
+    std::string bars = "\x1b&a0r90m88L\r|";
+    for (int i = 0; i < 67; ++i) bars += "\r\n|";
+    char header[128];
+    std::snprintf(header, sizeof header, "File: %-40s06/15/1987   09:25  --  Page: %03d\r\n\r\n",
+                  name.c_str(), number);
+    return (left ? "\x1b&a0r85m5L\r" : bars + "\x1b&a0r171m91L\r") + header + text;
+  }
   std::string job(const std::string& sheets) const {
     return std::string(kJobSetup) + sheets + std::string(kClosingReset);
   }
@@ -108,6 +117,7 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"--pages=0"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '0'"},
       {{"--pages=-"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '-'"},
       {{"--line-numbers=yes"}, "option '--line-numbers' takes no value"},
+      {{"--duplex=both"}, "option '--duplex': long or short, not 'both'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -183,15 +193,6 @@ TEST_F(TwoupProgram, ChosenPagesFillTheSheetsTwoAtATimeWithTheirOwnNumbers) {
   write_file(docs() + "/q.txt", "q1\fq2");
   const std::string p = docs() + "/p.txt";
   const std::string q = docs() + "/q.txt";
-  // A logical page under its header, on the left or the right of a sheet.
-  auto page = [](const std::string& name, int number, const std::string& text, bool left) {
-    std::string bars = "\x1b&a0r90m88L\r|";
-    for (int i = 0; i < 67; ++i) bars += "\r\n|";
-    char header[128];
-    std::snprintf(header, sizeof header, "File: %-40s06/15/1987   09:25  --  Page: %03d\r\n\r\n",
-                  name.c_str(), number);
-    return (left ? "\x1b&a0r85m5L\r" : bars + "\x1b&a0r171m91L\r") + header + text;
-  };
   struct Case {
     std::vector<std::string> arguments;
     std::string sheets;
@@ -213,6 +214,47 @@ TEST_F(TwoupProgram, ChosenPagesFillTheSheetsTwoAtATimeWithTheirOwnNumbers) {
     auto result = run(c.arguments);
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_EQ(printed(), job(c.sheets));
+  }
+}
+
+TEST_F(TwoupProgram, DuplexSendsItsCommandAndStartsEachFileOnNewPaper) {
+  write_file(docs() + "/p.txt", "p1\fp2\fp3\fp4\fp5");
+  write_file(docs() + "/q.txt", "q1\fq2");
+  const std::string p = docs() + "/p.txt";
+  const std::string q = docs() + "/q.txt";
+  const std::string front = "\x1b&a1G";
+  const std::string q_sheet = page(q, 1, "q1", true) + page(q, 2, "q2", false) + "\f";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string duplex;
+    std::string sheets;
+  };
+  const Case cases[] = {
+      // Three sides: the next file skips the back of the second piece of paper.
+      {{"--duplex", "p.txt", "q.txt"},
+       "\x1b&l1S",
+       page(p, 1, "p1", true) + page(p, 2, "p2", false) + "\f" + page(p, 3, "p3", true) +
+           page(p, 4, "p4", false) + "\f" + page(p, 5, "p5", true) + "\f" + front + q_sheet},
+      // The pages chosen decide the sides: two, and the next file follows on new paper.
+      {{"--duplex=long", "--pages=1-4", "p.txt", "q.txt"},
+       "\x1b&l1S",
+       page(p, 1, "p1", true) + page(p, 2, "p2", false) + "\f" + page(p, 3, "p3", true) +
+           page(p, 4, "p4", false) + "\f" + q_sheet},
+      {{"--duplex=short", "--pages=5", "p.txt", "q.txt"},
+       "\x1b&l2S",
+       page(p, 5, "p5", true) + "\f"},
+      {{"--duplex=short", "q.txt", "q.txt"}, "\x1b&l2S", q_sheet + front + q_sheet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(printed(),
+              "\x1b"
+              "E" +
+                  c.duplex + std::string(kJobSetup.substr(2)) + c.sheets +
+                  std::string(kClosingReset));
   }
 }
 

@@ -28,6 +28,7 @@ constexpr std::array kOptions = {
     OptionSpec{"pages", OptionSpec::Value::required},
     OptionSpec{"line-numbers", OptionSpec::Value::none},
     OptionSpec{"duplex", OptionSpec::Value::optional},
+    OptionSpec{"paper", OptionSpec::Value::required},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -107,6 +108,16 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
       line.options.duplex = Duplex::short_edge;
     } else {
       return "long or short, not '" + *value + "'";
+    }
+  } else if (name == "paper") {
+    if (*value == "letter") {
+      line.options.paper = Paper::letter;
+    } else if (*value == "legal") {
+      line.options.paper = Paper::legal;
+    } else if (*value == "a4") {
+      line.options.paper = Paper::a4;
+    } else {
+      return "letter, a4 or legal, not '" + *value + "'";
     }
   }
   return std::nullopt;

@@ -44,6 +44,8 @@ constexpr std::string_view kUsage =
     "  --line-numbers   each line of the file numbered in a column of its own\n"
     "  --duplex[=long|short]  both sides of the paper, turned about its long edge (the\n"
     "                   default) or its short one\n"
+    "  --paper=PAPER    letter, a4 or legal: the printer's page size, and the layout placed\n"
+    "                   on it\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"

@@ -39,6 +39,9 @@ class PageRanges {
 // Printing on both sides of the paper, turned about its long or its short edge.
 enum class Duplex { none, long_edge, short_edge };
 
+// The paper that a job asks the printer for.
+enum class Paper { letter, legal, a4 };
+
 // How a listing is laid out and printed, beyond its text: what the program's options choose,
 // and what a print server can fill from a job's options. The defaults give the listing as it
 // has always been, byte for byte.
@@ -54,6 +57,8 @@ struct ListingOptions {
   // Each line of the file numbered in a column of its own; its text has 73 columns.
   bool line_numbers = false;
   Duplex duplex = Duplex::none;
+  // None: no page size command, the printer's paper, laid out for letter.
+  std::optional<Paper> paper;
 };
 
 }  // namespace twoup

@@ -32,9 +32,36 @@ constexpr std::string_view kDuplexShortEdge = "\x1b&l2S";
 // Duplex: the next sheet on the front of a new piece of paper.
 constexpr std::string_view kFrontSide = "\x1b&a1G";
 
-constexpr std::string_view kLeftPage = "\x1b&a0r85m5L\r";
-constexpr std::string_view kSeparator = "\x1b&a0r90m88L\r|";
-constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
+// Where a paper puts the layout: its page size command (ESC&l#A), the columns by which the
+// pages move right of where they stand on letter, and the top margin in lines. The layout is
+// made for letter (3180 dots of the logical page across at 300 dpi, at 17.65 dots a column);
+// on wider paper it moves by half the extra width of the logical page (legal 4080, A4 3389
+// dots), so that it keeps letter's margins on both sides. A4 is lower than letter (2480 dots
+// against 2550): a top margin of 5 lines keeps the 68 rows (32.1 dots each) clear of its
+// bottom.
+struct PaperGeometry {
+  int page_size;
+  int column_shift;
+  int top_margin;
+};
+
+PaperGeometry geometry_of(std::optional<Paper> paper) {
+  switch (paper.value_or(Paper::letter)) {
+    case Paper::letter:
+      return {2, 0, 7};
+    case Paper::legal:
+      return {3, 25, 7};
+    case Paper::a4:
+      return {26, 6, 5};
+  }
+  return {2, 0, 7};
+}
+
+// The PCL command that puts the cursor on row 0 and sets the margins of a column of the layout,
+// moved `shift` columns right; then CR.
+std::string margins(int left, int right, int shift) {
+  return "\x1b&a0r" + std::to_string(right + shift) + "m" + std::to_string(left + shift) + "L\r";
+}
 
 // Room for one page of text: every column is one byte, each line end at most two, and the
 // selection of PC-8 where a file turns out to need it. Plain runs are looked at and copied 64
@@ -42,7 +69,6 @@ constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
 constexpr std::size_t kRunWindow = 64;
 constexpr std::size_t kPageBytes =
     kLinesPerPage * (kColumnsPerLine + 2) + kSelectPc8.size() + kRunWindow;
-constexpr std::size_t kSeparatorBytes = kSeparator.size() + (kSeparatorRows - 1) * 3;
 
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
@@ -175,17 +201,26 @@ char* put_number(char* out, int value, int digits) {
 }  // namespace
 
 std::string job_setup(const ListingOptions& options) {
-  std::string setup(kJobSetup);
+  if (options.duplex == Duplex::none && !options.paper) return std::string(kJobSetup);
+  std::string setup(kReset);
   if (options.duplex != Duplex::none) {
-    setup.insert(kReset.size(),
-                 options.duplex == Duplex::long_edge ? kDuplexLongEdge : kDuplexShortEdge);
+    setup += options.duplex == Duplex::long_edge ? kDuplexLongEdge : kDuplexShortEdge;
   }
-  return setup;
+  if (!options.paper) return setup + std::string(kJobSetup.substr(kReset.size()));
+  const PaperGeometry paper = geometry_of(options.paper);
+  // The page size first: it, like the orientation, sets the margins and text length afresh.
+  return setup + "\x1b&l" + std::to_string(paper.page_size) + "A" +
+         "\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l" + std::to_string(paper.top_margin) + "E\x1b&l70F";
 }
 
 PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
                              const ListingOptions& options)
-    : printer_(printer), clock_(clock), options_(options) {
+    : printer_(printer),
+      clock_(clock),
+      options_(options),
+      left_page_(margins(5, 85, geometry_of(options.paper).column_shift)),
+      separator_(margins(88, 90, geometry_of(options.paper).column_shift) + "|"),
+      right_page_(margins(91, 171, geometry_of(options.paper).column_shift)) {
   static_assert(std::tuple_size_v<decltype(tab_blanks_)> == kColumnsPerLine + 1);
   const int width = kColumnsPerLine - (options_.line_numbers ? kLineNumberColumns : 0);
   for (int column = 0; column <= kColumnsPerLine; ++column) {
@@ -224,7 +259,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     if (shown) {
       if (left_page_out) {
         print_separator();
-        emit(kRightPage);
+        emit(right_page_);
       } else {
         // Each file begins on a new piece of paper, as without duplex.
         if (first_sheet && on_back_side_) {
@@ -232,7 +267,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
           on_back_side_ = false;
         }
         first_sheet = false;
-        emit(kLeftPage);
+        emit(left_page_);
       }
       print_header(name, page_number);
     }
@@ -505,8 +540,8 @@ void PageFormatter::print_header(std::string_view name, int page_number) {
 }
 
 void PageFormatter::print_separator() {
-  unsigned char* const start = printer_.reserve(kSeparatorBytes);
-  unsigned char* out = append(start, kSeparator);
+  unsigned char* const start = printer_.reserve(separator_.size() + (kSeparatorRows - 1) * 3);
+  unsigned char* out = append(start, separator_);
   for (int row = 1; row < kSeparatorRows; ++row) {
     out = printer_.put_line_end(out);
     *out++ = '|';

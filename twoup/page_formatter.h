@@ -24,7 +24,7 @@ inline constexpr std::string_view kJobSetup =
     "\x1b"
     "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
 // The job set-up for `options`: kJobSetup itself for the defaults; with duplex, the printer's
-// duplex command after its reset.
+// duplex command after its reset; with a paper, its page size command and its top margin.
 std::string job_setup(const ListingOptions& options);
 // Sent once after the last file.
 inline constexpr std::string_view kClosingReset =
@@ -102,6 +102,10 @@ class PageFormatter {
   platform::OutputStream& printer_;
   const platform::Clock& clock_;
   const ListingOptions options_;
+  // The positioning strings of the two pages and the separator, where the paper puts them.
+  const std::string left_page_;
+  const std::string separator_;
+  const std::string right_page_;
   // The blanks that a tab writes at each column of a line, to the next stop or the line's end.
   std::array<std::uint8_t, 81> tab_blanks_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.

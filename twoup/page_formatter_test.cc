@@ -425,6 +425,19 @@ TEST(PageFormatter, LineNumbersCountTheFilesLinesOverPages) {
   EXPECT_NE(many.find("\n     0 \n     1 last\f"), std::string::npos);
 }
 
+TEST(PageFormatter, APaperMovesEveryColumnOfTheLayout) {
+  ListingOptions options;
+  options.paper = Paper::a4;
+  platform::MemoryOutput printer(platform::StreamMode::text);
+  auto input = platform::InputStream::from_bytes("a\fb", platform::StreamMode::binary);
+  PageFormatter(printer, kClock, options).list_file(*input, "A:\\F");
+  printer.flush();
+  std::string bars = "\x1b&a0r96m94L\r|";
+  for (int i = 0; i < 67; ++i) bars += "\r\n|";
+  EXPECT_EQ(std::string(printer.text()),
+            "\x1b&a0r91m11L\r" + header(1) + "a" + bars + "\x1b&a0r177m97L\r" + header(2) + "b\f");
+}
+
 TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
   platform::MemoryOutput printer(platform::StreamMode::binary);
   PageFormatter formatter(printer, kClock);

@@ -118,6 +118,7 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"--pages=-"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '-'"},
       {{"--line-numbers=yes"}, "option '--line-numbers' takes no value"},
       {{"--duplex=both"}, "option '--duplex': long or short, not 'both'"},
+      {{"--paper=A5"}, "option '--paper': letter, a4 or legal, not 'A5'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -136,6 +137,10 @@ TEST_F(TwoupProgram, OptionsShapeTheListing) {
   const std::string x73(73, 'x');
   write_file(docs() + "/f.txt", "one\ntwo\n\tt\n" + x77 + "\ty\n" + x80 + "\tz");
   const std::string f = docs() + "/f.txt";
+  // A sheet with its left page placed elsewhere.
+  auto on_paper = [](std::string sheet, const std::string& left_page) {
+    return sheet.replace(0, std::string_view("\x1b&a0r85m5L\r").size(), left_page);
+  };
   // As printed without an option.
   const std::string plain =
       "one\r\ntwo\r\n     t\r\n" + x77 + "   \r\n---->y\r\n" + x80 + "\r\n---->     z";
@@ -163,6 +168,26 @@ TEST_F(TwoupProgram, OptionsShapeTheListing) {
        {"--tab-size=80", "f.txt"},
        sheet(f, "one\r\ntwo\r\n" + std::string(80, ' ') + "\r\n---->t\r\n" + x77 +
                     "   \r\n---->y\r\n" + x80 + "\r\n---->" + std::string(75, ' ') + "\r\n---->z")},
+      {"--paper=letter: its page size, the layout as it is",
+       {"--paper=letter", "f.txt"},
+       sheet(f, plain),
+       "\x1b"
+       "E\x1b&l2A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F"},
+      {"--paper=a4: moved right, and a top margin of 5 lines",
+       {"--paper=a4", "f.txt"},
+       on_paper(sheet(f, plain), "\x1b&a0r91m11L\r"),
+       "\x1b"
+       "E\x1b&l26A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l5E\x1b&l70F"},
+      {"--paper legal",
+       {"--paper", "legal", "f.txt"},
+       on_paper(sheet(f, plain), "\x1b&a0r110m30L\r"),
+       "\x1b"
+       "E\x1b&l3A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F"},
+      {"--paper=a4 with --duplex=short",
+       {"--duplex=short", "--paper=a4", "f.txt"},
+       on_paper(sheet(f, plain), "\x1b&a0r91m11L\r"),
+       "\x1b"
+       "E\x1b&l2S\x1b&l26A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l5E\x1b&l70F"},
       // 73 columns of text; tabs count from the text's first column, continuations unnumbered.
       {"--line-numbers",
        {"--line-numbers", "f.txt"},

@@ -29,6 +29,7 @@ constexpr std::array kOptions = {
     OptionSpec{"line-numbers", OptionSpec::Value::none},
     OptionSpec{"duplex", OptionSpec::Value::optional},
     OptionSpec{"paper", OptionSpec::Value::required},
+    OptionSpec{"encoding", OptionSpec::Value::required},
 };
 
 const OptionSpec* find_option(std::string_view name) {
@@ -118,6 +119,18 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
       line.options.paper = Paper::a4;
     } else {
       return "letter, a4 or legal, not '" + *value + "'";
+    }
+  } else if (name == "encoding") {
+    if (*value == "auto") {
+      line.options.encoding = InputEncoding::automatic;
+    } else if (*value == "utf-8") {
+      line.options.encoding = InputEncoding::utf8;
+    } else if (*value == "latin-1") {
+      line.options.encoding = InputEncoding::latin1;
+    } else if (*value == "pc-8") {
+      line.options.encoding = InputEncoding::pc8;
+    } else {
+      return "auto, utf-8, latin-1 or pc-8, not '" + *value + "'";
     }
   }
   return std::nullopt;

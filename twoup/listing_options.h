@@ -42,6 +42,10 @@ enum class Duplex { none, long_edge, short_edge };
 // The paper that a job asks the printer for.
 enum class Paper { letter, legal, a4 };
 
+// What a file's bytes beyond ASCII are: UTF-8 where the whole file is valid UTF-8, else bytes
+// for the printer as they are (automatic); UTF-8; ISO 8859-1; PC-8 (DOS text).
+enum class InputEncoding { automatic, utf8, latin1, pc8 };
+
 // How a listing is laid out and printed, beyond its text: what the program's options choose,
 // and what a print server can fill from a job's options. The defaults give the listing as it
 // has always been, byte for byte.
@@ -59,6 +63,7 @@ struct ListingOptions {
   Duplex duplex = Duplex::none;
   // None: no page size command, the printer's paper, laid out for letter.
   std::optional<Paper> paper;
+  InputEncoding encoding = InputEncoding::automatic;
 };
 
 }  // namespace twoup

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "twoup/pc8_text.h"
+#include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
 namespace twoup {
@@ -237,10 +238,22 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   encoding_ = Encoding::undecided;
   text_end_.reset();
   file_line_ = 1;
-  // A name beyond ASCII shows in the file's encoding from the first header on: decide now. ASCII
-  // text reads the same in PC-8, where a UTF-8 name can show as its characters.
-  if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
-  if (encoding_ == Encoding::pc8) emit(kSelectPc8);
+  set_ = SymbolSet::pc8;
+  switch (options_.encoding) {
+    case InputEncoding::automatic:
+      // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
+      // ASCII text reads the same in PC-8, where a UTF-8 name can show as its characters.
+      if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
+      break;
+    case InputEncoding::utf8:
+    case InputEncoding::latin1:
+      encoding_ = choose_symbol_set(input, name);
+      break;
+    case InputEncoding::pc8:
+      encoding_ = Encoding::pc8_bytes;
+      break;
+  }
+  if (set_selected()) emit(select_command(set_));
   int page_number = 1;
   int filled = 0;
   // The pages shown fill the sheets two at a time, left then right, whatever their numbers.
@@ -280,7 +293,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     }
   }
   if (left_page_out) eject();
-  if (encoding_ == Encoding::pc8) emit(kRestoreFont);
+  if (set_selected()) emit(kRestoreFont);
   if (text_end_) {
     for (auto ready = available(input); !ready.empty(); ready = available(input)) {
       text_end_->bytes_after += ready.size();
@@ -299,27 +312,81 @@ void PageFormatter::page_done() {
   if (page_listener_) page_listener_();
 }
 
-PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
-                                                       bool ascii_too) {
+template <typename Scan>
+bool PageFormatter::read_ahead(platform::InputStream& input, Scan scan) {
   std::span<const unsigned char> ready = input.available();
   const std::vector<unsigned char> here(ready.begin(), ready.end());
-  if (!input.seek(0)) return Encoding::bytes;
+  if (!input.seek(0)) return false;
   skip(input, offset_);
   // The text ends at its first 1Ah byte: what follows is no part of it.
-  Utf8Check check;
   for (ready = input.available(); !ready.empty(); ready = input.available()) {
     const auto* text_end =
         static_cast<const unsigned char*>(std::memchr(ready.data(), kTextEnd, ready.size()));
-    if (!check.feed(ready.first(text_end ? text_end - ready.data() : ready.size())) || text_end)
-      break;
+    if (!scan(ready.first(text_end ? text_end - ready.data() : ready.size())) || text_end) break;
     input.consume(ready.size());
   }
-  bool pc8 = check.valid() && (check.beyond_ascii() || ascii_too) && !input.failed();
+  const bool read = !input.failed();
   bool back = input.seek(0).ok();
   skip(input, offset_);
   // A stream in memory has dropped its bytes at its end; what it had here was all it had left.
   if (!here.empty() && (!back || (input.available().empty() && !input.failed()))) held_ = here;
+  return read;
+}
+
+PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
+                                                       bool ascii_too) {
+  Utf8Check check;
+  const bool read =
+      read_ahead(input, [&](std::span<const unsigned char> text) { return check.feed(text); });
+  bool pc8 = read && check.valid() && (check.beyond_ascii() || ascii_too);
   return pc8 ? Encoding::pc8 : Encoding::bytes;
+}
+
+PageFormatter::Encoding PageFormatter::choose_symbol_set(platform::InputStream& input,
+                                                         std::string_view name) {
+  SymbolSetChoice choice;
+  bool beyond = false;
+  auto add = [&](char32_t c) {
+    beyond = true;
+    // A "?" in any set, or nothing: no set is better for them.
+    if (c == kNotUtf8 || c == kByteOrderMark || (c >= 0x80 && c < 0xA0)) return;
+    choice.add(c);
+  };
+  // The name's characters show in the headers.
+  for (std::string_view rest = name; !rest.empty();) {
+    Utf8Char c =
+        decode_utf8(std::span(reinterpret_cast<const unsigned char*>(rest.data()), rest.size()));
+    if (c.length == 0) c = {kNotUtf8, rest.size()};
+    if (c.code_point >= 0x80) add(c.code_point);
+    rest.remove_prefix(c.length);
+  }
+  const bool latin1 = options_.encoding == InputEncoding::latin1;
+  std::vector<unsigned char> bytes;  // a UTF-8 character cut by the end of a buffer, and more
+  read_ahead(input, [&](std::span<const unsigned char> text) {
+    if (latin1) {
+      for (unsigned char c : text) {
+        if (c >= 0x80) add(c);
+      }
+      return true;
+    }
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      if (bytes[at] < 0x80) {
+        ++at;
+        continue;
+      }
+      Utf8Char c = decode_utf8(std::span(bytes).subspan(at));
+      if (c.length == 0) break;  // goes on in the next buffer
+      add(c.code_point);
+      at += c.length;
+    }
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  });
+  if (!beyond) return Encoding::bytes;  // ASCII alone: the same in every set
+  set_ = choice.choice();
+  return latin1 ? Encoding::latin1 : Encoding::pc8;
 }
 
 std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
@@ -366,7 +433,7 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
     next += c.length - left;
   }
   if (c.code_point == kByteOrderMark) return out;  // a mark of the encoding, not text
-  *out++ = c.code_point == kNotUtf8 ? '?' : pc8_byte(c.code_point);
+  *out++ = c.code_point == kNotUtf8 ? '?' : symbol_set_byte(set_, c.code_point);
   ++column;
   return out;
 }
@@ -398,7 +465,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   }
   const Pattern line_end = line_end_of(printer_);
   const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
-  HighBytes high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
+  HighBytes high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
@@ -478,7 +545,13 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         text_end_ = TextEnd{offset_ + static_cast<std::uint64_t>(next - ready.data()) - 1, 0};
         return finish(-1);
       default:
-        if (c >= 0x80 && encoding_ != Encoding::bytes) {
+        if (c >= 0x80 && !plain_bytes()) {
+          if (encoding_ == Encoding::latin1) {
+            // Control codes at 80h to 9Fh print nothing of their own.
+            *out++ = c < 0xA0 ? '?' : symbol_set_byte(set_, c);
+            ++column;
+            break;
+          }
           --next;  // a character beyond ASCII begins here
           if (encoding_ == Encoding::pc8) {
             out = put_pc8_char(input, ready, next, out, column);
@@ -491,7 +564,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
             out = append(out, kSelectPc8);
             selected_pc8 = true;
           }
-          high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
+          high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
           ready = available(input);
           next = ready.data();
           break;
@@ -506,8 +579,10 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  const TextEncoding encoding =
-      encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes;
+  const TextEncoding encoding = !set_selected()                   ? TextEncoding::bytes
+                                : set_ == SymbolSet::pc8          ? TextEncoding::pc8
+                                : set_ == SymbolSet::windows_1252 ? TextEncoding::windows_1252
+                                                                  : TextEncoding::iso_8859_1;
   if (name != shown_for_ || encoding != shown_encoding_) {
     shown_for_ = name;
     shown_encoding_ = encoding;

@@ -14,6 +14,7 @@
 #include "platform/output_stream.h"
 #include "twoup/listing_options.h"
 #include "twoup/shown_name.h"
+#include "twoup/symbol_sets.h"
 
 namespace twoup {
 
@@ -81,7 +82,16 @@ class PageFormatter {
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  enum class Encoding { undecided, bytes, pc8 };
+  // How the bytes of the file beyond ASCII are printed: undecided yet, as they are, as UTF-8 or
+  // Latin-1 characters in set_, or as they are with PC-8 selected.
+  enum class Encoding { undecided, bytes, pc8, latin1, pc8_bytes };
+  bool plain_bytes() const {
+    return encoding_ == Encoding::bytes || encoding_ == Encoding::pc8_bytes;
+  }
+  bool set_selected() const {
+    return encoding_ == Encoding::pc8 || encoding_ == Encoding::latin1 ||
+           encoding_ == Encoding::pc8_bytes;
+  }
 
   template <bool kNumbered>
   int fill_lines(platform::InputStream& input, bool shown);
@@ -90,6 +100,13 @@ class PageFormatter {
   // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
   // With `ascii_too`, a file of ASCII alone (the same in PC-8) is printed in PC-8 as well.
   Encoding choose_encoding(platform::InputStream& input, bool ascii_too = false);
+  // For a file in UTF-8 or Latin-1 as the options say: the symbol set for every character of
+  // the file and its name (in set_), read on from `offset_` and gone back.
+  Encoding choose_symbol_set(platform::InputStream& input, std::string_view name);
+  // Hands `scan` the text from `offset_` to its end, a buffer at a time, until it returns false,
+  // and goes back; false where the input could not be read so.
+  template <typename Scan>
+  bool read_ahead(platform::InputStream& input, Scan scan);
   // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);
@@ -111,6 +128,7 @@ class PageFormatter {
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
   Encoding encoding_ = Encoding::bytes;
+  SymbolSet set_ = SymbolSet::pc8;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
   std::optional<TextEnd> text_end_;
   std::uint64_t file_line_ = 1;  // the number of the file's line being read

@@ -438,6 +438,39 @@ TEST(PageFormatter, APaperMovesEveryColumnOfTheLayout) {
             "\x1b&a0r91m11L\r" + header(1) + "a" + bars + "\x1b&a0r177m97L\r" + header(2) + "b\f");
 }
 
+TEST(PageFormatter, AChosenEncodingReadsTheFileAheadABufferAtATime) {
+  // Characters of 2 to 4 bytes run over the ends of buffers; PC-8 lacks only the last kind,
+  // Windows 1252 two kinds: PC-8 it is, as UTF-8 found by itself prints.
+  std::string file = std::string(70000, 'a');
+  for (int i = 0; file.size() < 300000; ++i) {
+    file += i % 7 == 0   ? "\n"
+            : i % 3 == 0 ? "\xc3\xa9"
+            : i % 3 == 1 ? "\xe2\x94\x80"
+                         : "\xf0\x9f\x98\x80";
+  }
+  const std::string automatic = file_listing(file);
+  ListingOptions options;
+  options.encoding = InputEncoding::utf8;
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "from a file" : "in memory");
+    platform::testing::TempDir dir;
+    platform::testing::write_file(dir.file("f"), file);
+    auto opened = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+    ASSERT_TRUE(opened);
+    auto input = from_file ? std::move(*opened)
+                           : platform::InputStream::from_bytes(file, platform::StreamMode::binary);
+    platform::MemoryOutput printer(platform::StreamMode::text);
+    PageFormatter(printer, kClock, options).list_file(*input, "A:\\F");
+    printer.flush();
+    const std::string read(printer.text());
+    // Selected before the first header rather than at the first character.
+    std::string expected = automatic;
+    expected.erase(expected.find("\x1b(10U"), 5);
+    expected.insert(0, "\x1b(10U");
+    EXPECT_TRUE(read == expected) << "sizes " << read.size() << " and " << expected.size();
+  }
+}
+
 TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
   platform::MemoryOutput printer(platform::StreamMode::binary);
   PageFormatter formatter(printer, kClock);

@@ -119,6 +119,7 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"--line-numbers=yes"}, "option '--line-numbers' takes no value"},
       {{"--duplex=both"}, "option '--duplex': long or short, not 'both'"},
       {{"--paper=A5"}, "option '--paper': letter, a4 or legal, not 'A5'"},
+      {{"--encoding=ascii"}, "option '--encoding': auto, utf-8, latin-1 or pc-8, not 'ascii'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -280,6 +281,50 @@ TEST_F(TwoupProgram, DuplexSendsItsCommandAndStartsEachFileOnNewPaper) {
               "E" +
                   c.duplex + std::string(kJobSetup.substr(2)) + c.sheets +
                   std::string(kClosingReset));
+  }
+}
+
+TEST_F(TwoupProgram, EncodingsPrintEachFileInTheSymbolSetThatHasItsCharacters) {
+  const std::string f = docs() + "/f.txt";
+  const std::string pc8 = "\x1b(10U";
+  const std::string windows_1252 = "\x1b(19U";
+  struct Case {
+    const char* name;
+    std::string option;
+    std::string file;
+    std::string text;      // as printed
+    std::string selected;  // the symbol set's command, when one is
+  };
+  const Case cases[] = {
+      {"auto: Latin-1 is no UTF-8, its bytes", "--encoding=auto", "Caf\xe9", "Caf\xe9", ""},
+      {"latin-1 in PC-8, which has its characters", "--encoding=latin-1",
+       "Caf\xe9 cr\xe8me br\xfbl\xe9"
+       "e",
+       "Caf\x82 cr\x8ame br\x96l\x82"
+       "e",
+       pc8},
+      {"latin-1 that PC-8 lacks, in Windows 1252", "--encoding=latin-1", "\xd8re \xe9",
+       "\xd8re \xe9", windows_1252},
+      {"latin-1 control codes are question marks", "--encoding=latin-1",
+       "a\x85"
+       "b",
+       "a?b", pc8},
+      {"utf-8 that PC-8 lacks, in Windows 1252", "--encoding=utf-8",
+       "\xc3\x98 \xe2\x82\xac \xe2\x89\xa0", "\xd8 \x80 ?", windows_1252},
+      {"utf-8 that no set has: the best cover, PC-8 first", "--encoding=utf-8",
+       "\xe2\x89\xa0 \xc3\xa9", "? \x82", pc8},
+      {"utf-8 that is not: question marks", "--encoding=utf-8", "ok\xff", "ok?", pc8},
+      {"utf-8 of ASCII alone: its bytes", "--encoding=utf-8", "ok", "ok", ""},
+      {"pc-8: the bytes, in PC-8", "--encoding=pc-8", "caf\x82 \xb3", "caf\x82 \xb3", pc8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    write_file(f, c.file);
+    auto result = run({c.option, "f.txt"});
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string restore = c.selected.empty() ? "" : std::string(kRestoreFont);
+    EXPECT_EQ(printed(), job(c.selected + sheet(f, c.text) + restore));
   }
 }
 

@@ -137,10 +137,12 @@ Pattern line_end_of(const platform::OutputStream& printer) {
 }
 
 // Copies bytes from [in, end) to `out` up to the first candidate, at most `limit` of them;
-// returns how many. Most runs take one window of 64 bytes, which may be written whole.
+// returns how many. Most runs take one window of 64 bytes, which may be written whole. Kept
+// inline in the layout loop, where a call for each run costs more than the run.
 template <HighBytes high>
-std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, std::size_t limit,
-                           unsigned char* out) {
+[[gnu::always_inline]] inline std::size_t copy_plain_run(const unsigned char* in,
+                                                         const unsigned char* end,
+                                                         std::size_t limit, unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
   // The candidates are the control bytes, 00h to 1Fh; where bytes beyond ASCII stop the run
@@ -433,7 +435,9 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
     next += c.length - left;
   }
   if (c.code_point == kByteOrderMark) return out;  // a mark of the encoding, not text
-  *out++ = c.code_point == kNotUtf8 ? '?' : symbol_set_byte(set_, c.code_point);
+  *out++ = c.code_point == kNotUtf8 ? '?'
+           : set_ == SymbolSet::pc8 ? pc8_byte(c.code_point)
+                                    : symbol_set_byte(set_, c.code_point);
   ++column;
   return out;
 }
@@ -545,19 +549,20 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         text_end_ = TextEnd{offset_ + static_cast<std::uint64_t>(next - ready.data()) - 1, 0};
         return finish(-1);
       default:
-        if (c >= 0x80 && !plain_bytes()) {
-          if (encoding_ == Encoding::latin1) {
-            // Control codes at 80h to 9Fh print nothing of their own.
-            *out++ = c < 0xA0 ? '?' : symbol_set_byte(set_, c);
-            ++column;
-            break;
-          }
+        if (c >= 0x80 && encoding_ == Encoding::pc8) {
           --next;  // a character beyond ASCII begins here
-          if (encoding_ == Encoding::pc8) {
-            out = put_pc8_char(input, ready, next, out, column);
-            break;
-          }
-          // The first one: whether the file is UTF-8 decides how it goes on.
+          out = put_pc8_char(input, ready, next, out, column);
+          break;
+        }
+        if (c >= 0x80 && encoding_ == Encoding::latin1) {
+          // Control codes at 80h to 9Fh print nothing of their own.
+          *out++ = c < 0xA0 ? '?' : symbol_set_byte(set_, c);
+          ++column;
+          break;
+        }
+        if (c >= 0x80 && encoding_ == Encoding::undecided) {
+          // The first character beyond ASCII: whether the file is UTF-8 decides how it goes on.
+          --next;
           consume_handled();
           encoding_ = choose_encoding(input);
           if (encoding_ == Encoding::pc8) {

@@ -86,6 +86,13 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
     EXPECT_EQ(full.exit_code, 2);
     EXPECT_EQ(full.err, "twoup: cannot write to standard output\n");
   }
+  // Every option is in the help.
+  const std::string help = run({"--help"}).out;
+  for (const char* option :
+       {"--title=NAME", "--tab-size=N", "--pages=RANGE", "--line-numbers", "--duplex[=long|short]",
+        "--paper=PAPER", "--encoding=ENC", "--help", "--version"}) {
+    EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
   // Beside other words too; the first of them answers.
   auto result = run({"a.txt", "--version", "--help"});
   EXPECT_EQ(result.exit_code, 0);

@@ -4,6 +4,7 @@
 // pseudo-terminal, /dev/full), collecting what it writes.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -28,7 +29,11 @@ struct Launch {
   std::string input_bytes = "";
   // When set, SIGINT goes to the program (not to its children) this long after its start.
   std::chrono::milliseconds interrupt_after{0};
+  // Started by root, the program runs as the user nobody, for whom file permissions count.
+  bool unprivileged = false;
 };
+
+inline constexpr uid_t kNobody = 65534;
 
 struct Run : platform::testing::ProgramRun {
   int signal = 0;  // the signal that ended the program, if one did
@@ -66,6 +71,10 @@ inline Run launch(const std::string& program, const std::vector<std::string>& ar
     ::dup2(err, 2);
     if (pipe_ends[1] >= 0) ::close(pipe_ends[1]);
     if (terminal >= 0) ::close(terminal);
+    if (how.unprivileged && ::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+      ::_exit(126);
+    }
     platform::testing::exec_program(program, arguments, directory, settings);
   }
   if (pipe_ends[0] >= 0) {

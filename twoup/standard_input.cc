@@ -54,13 +54,13 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
     return platform::last_error("fstat", std::string(kStandardInputName));
   }
   if (S_ISREG(status.st_mode) && ::lseek(kStandardInput, 0, SEEK_CUR) == 0) {
-    return platform::InputStream::open(here, platform::StreamMode::text);
+    return platform::InputStream::open(here, platform::StreamMode::binary);
   }
 
   std::string path = temporary_directory() + "/twoup-XXXXXX";
   Descriptor copy(::mkstemp(path.data()));
   if (copy.get() < 0) return platform::last_error("mkstemp", path);
-  auto stream = platform::InputStream::open(path, platform::StreamMode::text);
+  auto stream = platform::InputStream::open(path, platform::StreamMode::binary);
   ::unlink(path.c_str());  // gone when the stream closes
   if (!stream) return stream;
   char buffer[64 * 1024];
@@ -79,7 +79,8 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
 void fill_closed_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1) continue;
-    int filled = fd == kStandardInput ? ::open("/dev/null", O_RDONLY) : ::open("/dev/full", O_WRONLY);
+    int filled =
+        fd == kStandardInput ? ::open("/dev/null", O_RDONLY) : ::open("/dev/full", O_WRONLY);
     if (filled == -1) filled = ::open("/dev/null", O_RDWR);
     if (filled != fd) return;
   }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pclrender/data_commands.h"
+
 namespace pclrender {
 namespace {
 
@@ -40,13 +42,11 @@ Parameter PclParser::current_parameter(char letter) const {
   return parameter;
 }
 
-// Ends one parameter at its letter; a "W" (and the transparent-print ESC &p#X) is followed by
-// the number of data bytes that its value gives.
+// Ends one parameter at its letter; a command that carries data is followed by the number of
+// data bytes that its value gives.
 void PclParser::end_parameter(char letter, bool terminator) {
   command_.parameter = current_parameter(letter);
-  bool carries_data =
-      letter == 'W' || (command_.parameterized == '&' && command_.group == 'p' && letter == 'X');
-  if (carries_data) {
+  if (carries_data(command_.parameterized, command_.group, letter)) {
     double count = command_.parameter.has_value ? std::floor(command_.parameter.value) : 0;
     if (count > 0) {
       double kept = std::min(count, static_cast<double>(kMaxDataBytes));

@@ -32,7 +32,7 @@ class ParserEvents {
   virtual void text(std::span<const unsigned char> bytes) = 0;
   // A two-character escape sequence such as ESC E or ESC =.
   virtual void two_character(char c) = 0;
-  // A parameterized command; `data` holds the bytes that a "W" (or ESC &p#X) announces.
+  // A parameterized command; `data` holds the bytes that it announces (see carries_data).
   virtual void command(const Command& command, std::span<const unsigned char> data) = 0;
   // Bytes that the parser passed over: HP-GL/2, PJL, a broken sequence. `what` names them.
   virtual void skipped(const char* what, std::size_t bytes) = 0;

@@ -117,6 +117,25 @@ TEST(PclParser, SplitsTheGeneralSyntax) {
   }
 }
 
+TEST(PclParser, OnlyTheDataCommandsCarryData) {
+  const Case cases[] = {
+      {"ESC &k#W takes no data", "\x1b&k1W\x1b&l1O", "C:&k 1 W\nC:&l 1 O\n"},
+      {"plane data", std::string("\x1b*b2V\x1b\x0c\x1b*b1W\x00", 13),
+       "C:*b 2 V [\\x1b\\x0c]\nC:*b 1 W [\\x00]\n"},
+      {"configure raster data", "\x1b*g3Wabc", "C:*g 3 W [abc]\n"},
+      {"configure image data", "\x1b*v6Wabcdef", "C:*v 6 W [abcdef]\n"},
+      {"a symbol set definition", "\x1b(f2Wab", "C:(f 2 W [ab]\n"},
+      {"a user-defined pattern", "\x1b*c2Wab", "C:*c 2 W [ab]\n"},
+      {"a W command not in the table", "\x1b*z2Wab", "C:*z 2 W\nT:ab\n"},
+      {"X carries data only in transparent print", "\x1b&f2Xab", "C:&f 2 X\nT:ab\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse(c.job), c.events);
+    EXPECT_EQ(without_text(parse(c.job, 1)), without_text(c.events));
+  }
+}
+
 TEST(PclParser, BoundsValuesAndData) {
   std::string long_value = "\x1b&a" + std::string(1000, '1') + "H";
   std::string events = parse(long_value);

@@ -61,7 +61,11 @@ Interpreter::Interpreter(PageSink& sink, Paper paper) : sink_(sink), default_pap
 
 void Interpreter::note(const std::string& what, long times) { skipped_[what] += times; }
 
-void Interpreter::note_command(const Command& command) { note(command_name(command)); }
+void Interpreter::note_command(const Command& command, std::size_t data_bytes) {
+  std::string name = command_name(command);
+  note(name);
+  if (data_bytes > 0) note(name + " data (bytes)", static_cast<long>(data_bytes));
+}
 
 void Interpreter::skipped(const char* what, std::size_t bytes) {
   note(std::string(what) + " (bytes)", static_cast<long>(bytes));
@@ -75,6 +79,8 @@ void Interpreter::reset() {
   hmi_ = kDotsPerInch / fonts_[0].pitch;
   vmi_ = kDotsPerInch / 6;
   copies_ = 1;
+  left_offset_ = top_offset_ = 0;
+  duplex_ = false;
   perforation_skip_ = true;
   wrap_ = false;
   line_termination_ = 0;
@@ -83,6 +89,8 @@ void Interpreter::reset() {
   cursor_stack_.clear();
   raster_active_ = false;
   block_.reset();
+  seed_rows_.clear();
+  plane_ = 0;
   resolution_ = 75;
   compression_ = 0;
   raster_width_ = 0;
@@ -126,21 +134,34 @@ bool Interpreter::add_mark() {
   return false;
 }
 
+bool Interpreter::emit_side(Page& page) {
+  if (failed_) return false;
+  if (sheets_ >= kMaxSheets) {
+    note("sheets beyond the limit of one job");
+    return false;
+  }
+  page.number = ++sheets_;
+  if (sink_.emit(page)) return true;
+  failed_ = true;
+  return false;
+}
+
+// Prints the side and goes on to the next one. Blank sides passed over in duplex come out
+// first, so that every side keeps its place on its sheet.
 void Interpreter::eject(bool only_if_marked) {
   end_raster_block();
   if (only_if_marked && page_.marks() == 0) return;
-  if (!failed_) {
-    for (int copy = 0; copy < copies_; ++copy) {
-      if (sheets_ >= kMaxSheets) {
-        note("sheets beyond the limit of one job");
-        break;
-      }
-      page_.number = ++sheets_;
-      if (!sink_.emit(page_)) {
-        failed_ = true;
-        break;
-      }
+  if (duplex_ && owed_blank_sides_ > 0) {
+    Page blank;
+    blank.width = page_.width;
+    blank.height = page_.height;
+    blank.landscape = page_.landscape;
+    blank.printable = page_.printable;
+    for (; owed_blank_sides_ > 0 && emit_side(blank); --owed_blank_sides_) {
     }
+  }
+  owed_blank_sides_ = 0;
+  for (int copy = 0; copy < copies_ && emit_side(page_); ++copy) {
   }
   page_.text.clear();
   page_.rules.clear();
@@ -148,6 +169,31 @@ void Interpreter::eject(bool only_if_marked) {
   page_.fonts.clear();
   font_index_ = -1;
   raster_bytes_ = 0;
+  if (duplex_) on_back_ = !on_back_;
+}
+
+// Ends the sheet: a marked side is printed, and a back left blank is owed.
+void Interpreter::end_sheet() {
+  eject(true);
+  if (on_back_) ++owed_blank_sides_;
+  on_back_ = false;
+}
+
+// ESC &a#G: 0 the next side, 1 the front of a sheet, 2 its back. A marked side is printed
+// first; in simplex that is all.
+void Interpreter::side_command(int side) {
+  if (side < 0 || side > 2) return;
+  end_raster();
+  bool marked = page_.marks() > 0;
+  eject(true);
+  if (duplex_) {
+    bool back = side == 0 ? on_back_ != !marked : side == 2;
+    if (back != on_back_) {
+      ++owed_blank_sides_;
+      on_back_ = back;
+    }
+  }
+  home();
 }
 
 void Interpreter::end_job() {
@@ -238,17 +284,17 @@ void Interpreter::draw_character(unsigned char c) {
   double px = physical_x(x_);
   if (glyph) {
     if (glyph->bitmap && add_mark()) {
-      page_.images.push_back({px + glyph->left, y_ - glyph->top, 1, glyph->bitmap});
+      page_.images.push_back({px + glyph->left, physical_y(y_) - glyph->top, 1, glyph->bitmap});
     }
   } else if (c != ' ') {
     char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
     if (code != 0 && add_mark()) {
       page_.text.push_back(
-          {static_cast<float>(px), static_cast<float>(y_), current_font_index(), code});
+          {static_cast<float>(px), static_cast<float>(physical_y(y_)), current_font_index(), code});
     }
   }
   if (underline_ && add_mark()) {
-    Rule rule{static_cast<float>(px), static_cast<float>(y_ + kUnderlineOffset),
+    Rule rule{static_cast<float>(px), static_cast<float>(physical_y(y_) + kUnderlineOffset),
               static_cast<float>(advance), static_cast<float>(kUnderlineThickness), 1};
     if (!page_.rules.empty()) {
       Rule& last = page_.rules.back();
@@ -268,7 +314,7 @@ void Interpreter::two_character(char c) {
   switch (c) {
     case 'E':
       end_raster();
-      eject(true);
+      end_sheet();
       reset();
       return;
     case '=':
@@ -292,9 +338,13 @@ void Interpreter::select_font(int which) {
   if (active_font_ == which) return;
   active_font_ = which;
   font_index_ = -1;
-  const FontSelection& f = fonts_[which];
+  hmi_ = font_advance();
+}
+
+// The horizontal motion that the current font gives.
+double Interpreter::font_advance() const {
   const DownloadedFont* d = current_downloaded_font();
-  hmi_ = d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / f.pitch;
+  return d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / fonts_[active_font_].pitch;
 }
 
 const Interpreter::DownloadedFont* Interpreter::current_downloaded_font() const {
@@ -372,13 +422,12 @@ void Interpreter::font_command(const Command& command, std::span<const unsigned 
     }
     f.downloaded = -1;  // a selection by characteristics
   } else {
-    note_command(command);
+    note_command(command, data.size());
     return;
   }
   if (which == active_font_) {
     font_index_ = -1;
-    const DownloadedFont* d = current_downloaded_font();
-    hmi_ = d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / f.pitch;
+    hmi_ = font_advance();
   }
 }
 
@@ -417,7 +466,9 @@ void Interpreter::position_command(const Command& command) {
     x_ = std::clamp(relative ? x_ + distance : distance, 0.0, logical_width_);
   };
   auto set_y = [&](double distance, double absolute_base) {
+    if (raster_active_) y_ = raster_y_;
     y_ = std::clamp(relative ? y_ + distance : absolute_base + distance, 0.0, logical_length_);
+    raster_moved();
   };
   switch (p.letter) {
     case 'C':
@@ -445,6 +496,9 @@ void Interpreter::position_command(const Command& command) {
       if (margin > left_margin_) right_margin_ = margin;
       return;
     }
+    case 'G':
+      side_command(int_value(p));
+      return;
     default:
       note_command(command);
   }
@@ -460,6 +514,9 @@ void Interpreter::page_command(const Command& command) {
       if ((v % 2 == 1) != landscape_) {
         end_raster();
         eject(true);
+        // The motion indexes go back to the font's and to 6 lines per inch, as on the printer.
+        hmi_ = font_advance();
+        vmi_ = kDotsPerInch / 6;
         set_page_format(paper_, v % 2 == 1);
       }
       return;
@@ -489,6 +546,18 @@ void Interpreter::page_command(const Command& command) {
     }
     case 'X':
       copies_ = std::clamp(v, 1, kMaxCopies);
+      return;
+    case 'S':
+      if (v < 0 || v > 2) return;
+      end_raster();
+      end_sheet();
+      duplex_ = v != 0;
+      return;
+    case 'U':
+      left_offset_ = clamped(p) * kDotsPerDecipoint;
+      return;
+    case 'Z':
+      top_offset_ = clamped(p) * kDotsPerDecipoint;
       return;
     case 'E':
       if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
@@ -537,11 +606,49 @@ void Interpreter::page_command(const Command& command) {
 void Interpreter::start_raster(bool at_cursor) {
   if (raster_active_) return;
   raster_active_ = true;
-  // Raster graphics start on a whole dot.
-  raster_left_ = at_cursor ? std::round(x_) : 0;
-  raster_y_ = std::round(y_);
+  // Raster graphics start on a whole dot (on a half dot at 600 dots per inch).
+  double grid = std::min(1.0, kDotsPerInch / resolution_);
+  raster_left_ = at_cursor ? std::round(x_ / grid) * grid : 0;
+  raster_y_ = std::round(y_ / grid) * grid;
   raster_rows_ = 0;
-  seed_row_.clear();
+  seed_rows_.clear();
+  plane_ = 0;
+}
+
+// A vertical move inside raster graphics: the next row goes where the cursor is now.
+void Interpreter::raster_moved() {
+  if (!raster_active_) return;
+  end_raster_block();
+  raster_y_ = y_;
+}
+
+// One plane of a raster row (ESC *b#V), or its last (ESC *b#W). Each plane has a seed row of
+// its own; a row of several planes is drawn black wherever any of them has ink.
+void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
+  if (!raster_active_) start_raster(false);
+  if (plane_ < kMaxPlanes) {
+    if (seed_rows_.size() <= plane_) seed_rows_.resize(plane_ + 1);
+    std::vector<unsigned char>& seed = seed_rows_[plane_];
+    if (!decode_raster_row(compression_, data, seed)) {
+      note("raster compression method " + std::to_string(compression_));
+      seed.clear();
+    }
+    if (plane_ == 0) {
+      row_.assign(seed.begin(), seed.end());
+    } else {
+      if (row_.size() < seed.size()) row_.resize(seed.size(), 0);
+      for (std::size_t i = 0; i < seed.size(); ++i) row_[i] |= seed[i];
+    }
+  } else {
+    note("raster planes beyond the eighth of a row");
+  }
+  if (!last) {
+    ++plane_;
+    return;
+  }
+  if (plane_ > 0) note("raster rows of several planes, drawn in black");
+  plane_ = 0;
+  raster_row();
 }
 
 void Interpreter::end_raster_block() {
@@ -558,13 +665,8 @@ void Interpreter::end_raster() {
   y_ = raster_y_;
 }
 
-void Interpreter::raster_row(std::span<const unsigned char> data) {
-  if (!raster_active_) start_raster(false);
+void Interpreter::raster_row() {
   double scale = kDotsPerInch / resolution_;
-  if (!decode_raster_row(compression_, data, seed_row_)) {
-    note("raster compression method " + std::to_string(compression_));
-    seed_row_.clear();
-  }
   bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
   bool below_page = raster_y_ >= logical_length_;
   ++raster_rows_;
@@ -575,7 +677,7 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
   // Pixels that fit between the raster's left edge and the logical page's right edge.
   int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
   int width = raster_width_ > 0 ? std::min(raster_width_, fit)
-                                : std::min<int>(static_cast<int>(seed_row_.size()) * 8, fit);
+                                : std::min<int>(static_cast<int>(row_.size()) * 8, fit);
   width = std::max(width, 0);
   int stride = (width + 7) / 8;
   if (block_ && block_->stride < stride) end_raster_block();
@@ -588,7 +690,7 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
     block_->width = width;
     block_->stride = stride;
     block_x_ = physical_x(raster_left_);
-    block_y_ = raster_y_;
+    block_y_ = physical_y(raster_y_);
   }
   if (raster_bytes_ + static_cast<std::size_t>(block_->stride) > kMaxRasterBytesPerPage) {
     note("raster rows beyond the limit of one sheet");
@@ -597,8 +699,8 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
   }
   std::size_t at = block_->bits.size();
   block_->bits.resize(at + static_cast<std::size_t>(block_->stride), 0);
-  std::size_t n = std::min<std::size_t>(seed_row_.size(), static_cast<std::size_t>(block_->stride));
-  std::copy_n(seed_row_.begin(), n, block_->bits.begin() + static_cast<std::ptrdiff_t>(at));
+  std::size_t n = std::min<std::size_t>(row_.size(), static_cast<std::size_t>(block_->stride));
+  std::copy_n(row_.begin(), n, block_->bits.begin() + static_cast<std::ptrdiff_t>(at));
   if (block_->width % 8 != 0) {  // pixels past the raster width are not drawn
     block_->bits[at + static_cast<std::size_t>(block_->stride) - 1] &=
         static_cast<unsigned char>(0xFF << (8 - block_->width % 8));
@@ -614,7 +716,12 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
   int v = int_value(p);
   if (command.group == 't' && p.letter == 'R') {
     if (raster_active_) return;
-    resolution_ = v <= 87 ? 75 : v <= 125 ? 100 : v <= 225 ? 150 : 300;
+    // The nearest resolution the printer has.
+    constexpr int kResolutions[] = {75, 100, 150, 200, 300, 600};
+    resolution_ = kResolutions[0];
+    for (int r : kResolutions) {
+      if (std::abs(v - r) < std::abs(v - resolution_)) resolution_ = r;
+    }
     return;
   }
   if (command.group == 'r') {
@@ -640,7 +747,10 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
   if (command.group == 'b') {
     switch (p.letter) {
       case 'W':
-        raster_row(data);
+        raster_plane(data, true);
+        return;
+      case 'V':
+        raster_plane(data, false);
         return;
       case 'M':
         compression_ = v;
@@ -649,7 +759,9 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
         if (!raster_active_) start_raster(false);
         end_raster_block();
         raster_y_ += std::max(v, 0) * kDotsPerInch / resolution_;
-        seed_row_.clear();
+        y_ = raster_y_;
+        seed_rows_.clear();
+        plane_ = 0;
         return;
       default:
         note_command(command);
@@ -661,17 +773,19 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
     if (p.letter == 'X') {
       x_ = std::clamp(p.has_sign ? x_ + dots : dots, 0.0, logical_width_);
     } else if (p.letter == 'Y') {
+      if (raster_active_) y_ = raster_y_;
       y_ = std::clamp(p.has_sign ? y_ + dots : top_margin_ + dots, 0.0, logical_length_);
+      raster_moved();
     } else {
       note_command(command);
     }
     return;
   }
-  if (command.group == 'c') {
+  if (command.group == 'c' && p.letter != 'W') {
     rectangle_command(command);
     return;
   }
-  note_command(command);
+  note_command(command, data.size());
 }
 
 void Interpreter::rectangle_command(const Command& command) {
@@ -709,8 +823,9 @@ void Interpreter::rectangle_command(const Command& command) {
       double width = std::min(rectangle_width_, logical_width_ - x_);
       double height = std::min(rectangle_height_, logical_length_ - y_);
       if (width > 0 && height > 0 && add_mark()) {
-        page_.rules.push_back({static_cast<float>(physical_x(x_)), static_cast<float>(y_),
-                               static_cast<float>(width), static_cast<float>(height), black});
+        page_.rules.push_back({static_cast<float>(physical_x(x_)),
+                               static_cast<float>(physical_y(y_)), static_cast<float>(width),
+                               static_cast<float>(height), black});
       }
       return;
     }
@@ -743,7 +858,7 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
               fonts_[active_font_].pitch = pitch;
               fonts_[active_font_].downloaded = -1;
               font_index_ = -1;
-              hmi_ = kDotsPerInch / pitch;
+              hmi_ = font_advance();
             }
           } else {
             note_command(command);
@@ -782,15 +897,13 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
           return;
         case 'p':
           if (p.letter == 'X') {
-            for (unsigned char c : data) {
-              if (c >= 0x20 && c != 0x7F) draw_character(c);
-            }
+            for (unsigned char c : data) draw_character(c);  // control codes as characters
           } else {
             note_command(command);
           }
           return;
         default:
-          note_command(command);
+          note_command(command, data.size());
           return;
       }
     case '(':
@@ -801,7 +914,7 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
       raster_command(command, data);
       return;
     default:
-      note_command(command);
+      note_command(command, data.size());
   }
 }
 

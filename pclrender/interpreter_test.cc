@@ -332,3 +332,172 @@ TEST(Interpreter, SheetsOfOneJobAreLimited) {
 
 }  // namespace
 }  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+TEST(Interpreter, DataOfCommandsNotDrawnIsPassedOverWhole) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job = std::string("\x1b*v6W\x00\x03\x01\x08\x08\x08", 11) + "\x1b*g4Wabcd" +
+                    "\x1b(f3Wxyz" + "\x1b&k1W\x1b&l1O";
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  EXPECT_TRUE(sink.pages.empty());  // nothing drawn as text
+  const auto& skipped = interpreter.skipped_counts();
+  EXPECT_EQ(skipped.at("ESC *v#W"), 1);
+  EXPECT_EQ(skipped.at("ESC *v#W data (bytes)"), 6);
+  EXPECT_EQ(skipped.at("ESC *g#W data (bytes)"), 4);
+  EXPECT_EQ(skipped.at("ESC (f#W data (bytes)"), 3);
+  // ESC &k1W ends without data: the orientation after it is carried out.
+  std::vector<Page> pages = render("\x1b&k1W\x1b&l1OX");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(pages[0].landscape);
+}
+
+TEST(Interpreter, PlaneDataIsRasterNeverText) {
+  // Two planes a row, each with its own seed for delta rows: black wherever either has ink.
+  std::string job = "\x1b*t300R\x1b*r1A\x1b*b0M" + std::string("\x1b*b2V\xf0\x00", 8) +
+                    std::string("\x1b*b2W\x0f\x01", 8) + "\x1b*b3M" +
+                    std::string("\x1b*b2V\x01\x33", 8) + std::string("\x1b*b0W", 5) + "\x1b*rB";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(pages[0].text.empty());
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  ASSERT_EQ(pages[0].images[0].bitmap->height, 2);
+  EXPECT_EQ(bitmap_row(pages[0], 0), (std::vector<unsigned char>{0xff, 0x01}));
+  // Plane 1 changes its second byte to 33h; plane 2 keeps its seed 0Fh 01h.
+  EXPECT_EQ(bitmap_row(pages[0], 1), (std::vector<unsigned char>{0xff, 0x33}));
+}
+
+// Where the printer puts things that drivers place: registration, units and raster moves.
+TEST(Interpreter, RegistrationOffsetsMoveTheLogicalPage) {
+  // The LaserJet 4 drivers' offsets: 180 decipoints left (75 dots), 36 down (15 dots).
+  std::vector<Page> pages = render("\x1b&l-180u36ZX\x1b*r0A\x1b*b1W\xff\x1b*rB");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].text.size(), 1u);
+  EXPECT_NEAR(pages[0].text[0].x, 0, 0.01);
+  EXPECT_NEAR(pages[0].text[0].y, 187.5 + 15, 0.01);
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  EXPECT_NEAR(pages[0].images[0].x, 0, 0.01);
+  // A reset puts them back.
+  pages = render(
+      "\x1b&l-180u36Z\x1b"
+      "EX");
+  EXPECT_NEAR(pages.at(0).text.at(0).x, 75, 0.01);
+}
+
+TEST(Interpreter, RasterAt600DotsPerInch) {
+  std::string job = "\x1b&u600D\x1b*t600R\x1b*p600x1200Y\x1b*r1A" +
+                    std::string("\x1b*b1W\xff\x1b*b1W\x80", 12) + "\x1b*rB" + "\x1b*p+300YX";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  const ImageMark& image = pages[0].images.at(0);
+  EXPECT_DOUBLE_EQ(image.scale, 0.5);
+  EXPECT_DOUBLE_EQ(image.x, 75 + 300);
+  EXPECT_DOUBLE_EQ(image.y, 150 + 600);
+  EXPECT_EQ(image.bitmap->height, 2);
+  // Two rows are one dot; 300 units of 1/600 inch are 150 dots more.
+  EXPECT_NEAR(pages[0].text.at(0).y, 150 + 600 + 1 + 150, 0.01);
+}
+
+TEST(Interpreter, VerticalMotionInsideRasterGraphics) {
+  std::string row = std::string("\x1b*b1W\xff", 6);
+  std::vector<Page> pages = render("\x1b*t300R\x1b*p0x300Y\x1b*r1A" + row + "\x1b*p+10Y" + row +
+                                   "\x1b*b2Y" + row + "\x1b*rB");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 3u);
+  EXPECT_DOUBLE_EQ(pages[0].images[0].y, 150 + 300);
+  EXPECT_DOUBLE_EQ(pages[0].images[1].y, 150 + 300 + 1 + 10);
+  EXPECT_DOUBLE_EQ(pages[0].images[2].y, 150 + 300 + 1 + 10 + 1 + 2);
+}
+
+TEST(Interpreter, MotionIndexesResetWithTheOrientation) {
+  // HMI 6/120 inch and 8 lines per inch, then landscape: 10 pitch and 6 lines per inch again.
+  std::vector<Page> pages = render("\x1b&k6H\x1b&l8D\x1b&l1OabX\nY");
+  ASSERT_EQ(pages.size(), 1u);
+  const TextMark* x = find_text(pages[0], U'X');
+  const TextMark* y = find_text(pages[0], U'Y');
+  ASSERT_TRUE(x && y);
+  EXPECT_NEAR(x->x, 60 + 2 * 30, 0.01);
+  EXPECT_NEAR(x->y, 150 + 37.5, 0.01);
+  EXPECT_NEAR(y->y, 150 + 37.5 + 50, 0.01);
+}
+
+TEST(Interpreter, ControlCodesInTransparentPrintAreCharacters) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<char32_t> codes;
+    float x_of_last;
+  };
+  const Case cases[] = {
+      {"PC-8 has characters for them",
+       "\x1b(10U\x1b&p3X\x01\r\x1b",
+       {U'\u263a', U'\u266a', U'\u2190'},
+       75 + 60},
+      {"Roman-8 leaves them blank, with their advance", "\x1b&p2X\x0d\x0aX", {U'X'}, 75 + 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].text.size(), c.codes.size());
+    for (std::size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(pages[0].text[i].code, c.codes[i]);
+    EXPECT_NEAR(pages[0].text.back().x, c.x_of_last, 0.01);
+    EXPECT_NEAR(pages[0].text.back().y, 187.5, 0.01);
+  }
+}
+
+TEST(Interpreter, PageSizesAndDuplexSides) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<std::string> sides;  // the characters of each side, in order
+    std::vector<double> heights;
+  };
+  const Case cases[] = {
+      {"each page at its paper size",
+       "\x1b&l26Aa\x1b&l3Ab\x1b&l2Ac",
+       {"a", "b", "c"},
+       {3508, 4200, 3300}},
+      {"duplex: each side a page", "\x1b&l1Sa\fb\fc", {"a", "b", "c"}, {3300, 3300, 3300}},
+      {"the back side after a front", "\x1b&l1Sa\x1b&a2Gb", {"a", "b"}, {3300, 3300}},
+      {"a front side after a front leaves its back blank",
+       "\x1b&l1Sa\x1b&a1Gb",
+       {"a", "", "b"},
+       {3300, 3300, 3300}},
+      {"the back side of a blank front", "\x1b&l2S\x1b&a2Gb", {"", "b"}, {3300, 3300}},
+      {"next side", "\x1b&l1S\x1b&a0Gb", {"", "b"}, {3300, 3300}},
+      {"a blank back at the end is not drawn", "\x1b&l1Sa\x1b&a1G", {"a"}, {3300}},
+      {"in simplex, side selection ejects a marked page",
+       "a\x1b&a2G\x1b&a2Gb",
+       {"a", "b"},
+       {3300, 3300}},
+      {"duplex off ends the sheet", "\x1b&l1Sa\x1b&l0Sb\fc", {"a", "b", "c"}, {3300, 3300, 3300}},
+      {"a reset ends the sheet",
+       "\x1b&l1Sa\x1b"
+       "E\x1b&l1Sb",
+       {"a", "", "b"},
+       {3300, 3300, 3300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.size(), c.sides.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::string text;
+      for (const TextMark& mark : pages[i].text) text += static_cast<char>(mark.code);
+      EXPECT_EQ(text, c.sides[i]) << "side " << i + 1;
+      EXPECT_EQ(pages[i].height, c.heights[i]) << "side " << i + 1;
+      if (!text.empty()) {
+        EXPECT_NEAR(pages[i].text[0].y, 187.5, 0.01);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace pclrender

@@ -76,7 +76,7 @@ void Interpreter::reset() {
   fonts_[1] = FontSelection{};
   active_font_ = 0;
   font_index_ = -1;
-  hmi_ = kDotsPerInch / fonts_[0].pitch;
+  hmi_ = font_advance();
   vmi_ = kDotsPerInch / 6;
   copies_ = 1;
   left_offset_ = top_offset_ = 0;
@@ -275,7 +275,7 @@ void Interpreter::draw_character(unsigned char c) {
     auto found = downloaded->glyphs.find(c);
     if (found != downloaded->glyphs.end()) glyph = &found->second;
   }
-  double advance = hmi_;
+  double advance = glyph && downloaded->proportional ? glyph->advance : hmi_;
   if (x_ + advance > right_margin_ + 0.001 && wrap_ && x_ > left_margin_) {
     carriage_return();
     line_feed(vmi_);
@@ -344,7 +344,8 @@ void Interpreter::select_font(int which) {
 // The horizontal motion that the current font gives.
 double Interpreter::font_advance() const {
   const DownloadedFont* d = current_downloaded_font();
-  return d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / fonts_[active_font_].pitch;
+  if (d && d->pitch_dots > 0) return d->pitch_dots;
+  return select_printer_font(fonts_[active_font_]).style.cell_width;
 }
 
 const Interpreter::DownloadedFont* Interpreter::current_downloaded_font() const {
@@ -356,16 +357,9 @@ const Interpreter::DownloadedFont* Interpreter::current_downloaded_font() const 
 
 std::uint16_t Interpreter::current_font_index() {
   if (font_index_ >= 0) return static_cast<std::uint16_t>(font_index_);
-  const FontSelection& f = fonts_[active_font_];
-  FontStyle style;
-  bool line_printer =
-      f.typeface == 0 || (f.typeface != 3 && f.typeface != 4099 && f.pitch > 13) || f.pitch > 14;
-  style.typeface = line_printer ? Typeface::line_printer : Typeface::courier;
-  style.italic = f.style == 1;
-  style.bold = f.weight > 0;
-  double points = line_printer ? 8.5 : 120 / f.pitch;
-  style.height = points * kDotsPerInch / 72;
-  style.cell_width = kDotsPerInch / f.pitch;
+  PrinterFont font = select_printer_font(fonts_[active_font_]);
+  if (!font.spacing_met) note("proportional font drawn at a fixed pitch");
+  const FontStyle& style = font.style;
   auto found = std::find(page_.fonts.begin(), page_.fonts.end(), style);
   if (found == page_.fonts.end()) {
     page_.fonts.push_back(style);
@@ -434,15 +428,16 @@ void Interpreter::font_command(const Command& command, std::span<const unsigned 
 // Bitmap fonts in the download format: ESC )s#W holds the font header, ESC (s#W a character.
 void Interpreter::font_download(const Command& command, std::span<const unsigned char> data) {
   if (command.parameterized == ')') {
-    std::optional<double> pitch = parse_font_header_pitch(data);
-    if (!pitch || (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
+    std::optional<FontHeader> header = parse_font_header(data);
+    if (!header || (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
       note("font header not taken");
       return;
     }
     DownloadedFont& font = downloaded_[font_id_];
     for (const auto& [code, glyph] : font.glyphs) font_bytes_ -= glyph.bitmap->bits.size();
     font.glyphs.clear();
-    font.pitch_dots = *pitch;
+    font.pitch_dots = header->pitch_dots;
+    font.proportional = header->proportional;
     return;
   }
   auto font = downloaded_.find(font_id_);

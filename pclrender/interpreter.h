@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pclrender/bitmap_font.h"
+#include "pclrender/font_selection.h"
 #include "pclrender/page.h"
 #include "pclrender/pcl_parser.h"
 #include "pclrender/symbol_set.h"
@@ -46,18 +47,10 @@ class Interpreter : public ParserEvents {
   const std::map<std::string, long>& skipped_counts() const { return skipped_; }
 
  private:
-  struct FontSelection {
-    SymbolSet symbol_set = SymbolSet::roman_8;
-    bool proportional = false;
-    double pitch = 10;
-    double height = 12;  // points
-    int style = 0;
-    int weight = 0;
-    int typeface = 3;     // Courier
-    int downloaded = -1;  // a downloaded font selected by its number
-  };
+  using FontSelection = FontCharacteristics;
   struct DownloadedFont {
-    double pitch_dots = 0;  // character advance
+    double pitch_dots = 0;      // character advance
+    bool proportional = false;  // each character with its own advance
     std::map<int, BitmapCharacter> glyphs;
   };
 

@@ -80,7 +80,8 @@ TEST(Interpreter, CursorRules) {
       {"VMI in 48ths", "\x1b&l4C\nX", 75, 187.5f + 25},
       {"HMI in 120ths", "\x1b&k6Hab X", 75 + 45, 187.5f},
       {"top margin in lines, from the next row move", "\x1b&l2EX\x1b&a0RX", 75 + 30, 100 + 37.5f},
-      {"17 pitch", "\x1b(s17Hab X", 75 + 3 * 300.0f / 17, 187.5f},
+      {"17 pitch selects 16.67, 18 dots", "\x1b(s17Hab X", 75 + 3 * 18, 187.5f},
+      {"twoup's right-hand page, column 91", "\x1b&l1O\x1b(s17H\x1b&a91CX", 60 + 91 * 18, 187.5f},
       {"landscape", "\x1b&l1OX", 60, 187.5f},
       {"push and pop", "\x1b&f0S\x1b&a9C\x1b&f1SX", 75, 187.5f},
       {"positions stop at the logical page", "\x1b&a-99999V\x1b*p-99999XX", 75, 0},
@@ -175,10 +176,10 @@ TEST(Interpreter, FontsBySelection) {
   const Case cases[] = {
       {"Courier 10", "X", Typeface::courier, false, false, 30},
       {"Courier 12", "\x1b(s12HX", Typeface::courier, false, false, 25},
-      {"Line Printer by pitch", "\x1b(s16.67HX", Typeface::line_printer, false, false, 300 / 16.67},
-      {"Line Printer by typeface", "\x1b(s0t10HX", Typeface::line_printer, false, false, 30},
+      {"Line Printer by pitch", "\x1b(s16.67HX", Typeface::line_printer, false, false, 18},
+      {"pitch comes before typeface", "\x1b(s0t10HX", Typeface::courier, false, false, 30},
       {"bold italic", "\x1b(s3b1SX", Typeface::courier, true, true, 30},
-      {"compressed pitch mode", "\x1b&k2SX", Typeface::line_printer, false, false, 300 / 16.67},
+      {"compressed pitch mode", "\x1b&k2SX", Typeface::line_printer, false, false, 18},
       {"secondary font by SO", "\x1b)s12H\x0eX", Typeface::courier, false, false, 25},
       {"a font number not downloaded keeps the font", "\x1b(s12H\x1b(5XX", Typeface::courier, false,
        false, 25},
@@ -298,6 +299,24 @@ TEST(Interpreter, DownloadedBitmapCharacters) {
   EXPECT_NEAR(pages[0].images[0].y, 187.5 - 10, 0.01);
   ASSERT_EQ(pages[0].text.size(), 1u);  // "B" is not in it: drawn with the font before
   EXPECT_NEAR(pages[0].text[0].x, 75 + 30, 0.01);
+}
+
+TEST(Interpreter, DownloadedProportionalFontUsesItsOwnAdvances) {
+  std::string header(26, '\0');
+  header[13] = 1;    // proportional
+  header[17] = 120;  // a pitch of 30 dots, not used for its characters
+  auto glyph = [](char advance_quarter_dots) {
+    std::string g = {4, 0, 14, 1, 0, 0, 0, 0, 0, 10, 0, 8, 0, 1, 0, advance_quarter_dots};
+    return g + "\xff";
+  };
+  std::string job = "\x1b*c7D\x1b)s26W" + header + "\x1b*c65E\x1b(s17W" + glyph(40) +
+                    "\x1b*c66E\x1b(s17W" + glyph(80) + "\x1b(7XABA";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 3u);
+  EXPECT_NEAR(pages[0].images[0].x, 75, 0.01);
+  EXPECT_NEAR(pages[0].images[1].x, 75 + 10, 0.01);
+  EXPECT_NEAR(pages[0].images[2].x, 75 + 10 + 20, 0.01);
 }
 
 TEST(Interpreter, SkippedCommandsAreCounted) {

@@ -660,6 +660,27 @@ void Interpreter::end_raster() {
   y_ = raster_y_;
 }
 
+// A row wider than the block's: the block is widened in place, at least doubled so that rows
+// that keep growing cost no more than their bytes; past the limit of a sheet a new block starts.
+void Interpreter::widen_block(int width) {
+  int stride = (width + 7) / 8;
+  auto rows = static_cast<std::size_t>(block_->height);
+  std::size_t added = rows * static_cast<std::size_t>(stride - block_->stride);
+  if (raster_bytes_ + added > kMaxRasterBytesPerPage) {
+    end_raster_block();
+    return;
+  }
+  std::vector<unsigned char> bits(rows * static_cast<std::size_t>(stride), 0);
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::copy_n(block_->bits.begin() + static_cast<std::ptrdiff_t>(row * block_->stride),
+                block_->stride, bits.begin() + static_cast<std::ptrdiff_t>(row * stride));
+  }
+  block_->bits = std::move(bits);
+  block_->width = width;
+  block_->stride = stride;
+  raster_bytes_ += added;
+}
+
 void Interpreter::raster_row() {
   double scale = kDotsPerInch / resolution_;
   bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
@@ -675,7 +696,8 @@ void Interpreter::raster_row() {
                                 : std::min<int>(static_cast<int>(row_.size()) * 8, fit);
   width = std::max(width, 0);
   int stride = (width + 7) / 8;
-  if (block_ && block_->stride < stride) end_raster_block();
+  if (block_ && block_->stride < stride)
+    widen_block(std::min(std::max(width, 2 * block_->width), fit));
   if (!block_) {
     if (stride == 0) {
       raster_y_ += scale;

@@ -86,6 +86,7 @@ class Interpreter : public ParserEvents {
   void start_raster(bool at_cursor);
   void raster_plane(std::span<const unsigned char> data, bool last);
   void raster_row();
+  void widen_block(int width);
   void raster_moved();
   void end_raster_block();
   void end_raster();

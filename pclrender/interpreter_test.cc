@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace pclrender {
@@ -283,6 +284,27 @@ TEST(Interpreter, RasterWidthClipsRows) {
   const Bitmap& b = *pages.at(0).images.at(0).bitmap;
   EXPECT_EQ(b.width, 12);
   EXPECT_EQ(b.bits[1], 0xF0);
+}
+
+TEST(Interpreter, RowsGrowingWiderStayOnePicture) {
+  // Without a raster width, each row as long as its bytes: 1 to 40 bytes, all black.
+  std::string job = "\x1b*t300R\x1b*r0A";
+  for (int bytes = 1; bytes <= 40; ++bytes) {
+    job += "\x1b*b" + std::to_string(bytes) + "W" +
+           std::string(static_cast<std::size_t>(bytes), '\xff');
+  }
+  std::vector<Page> pages = render(job + "\x1b*rB");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  const Bitmap& b = *pages[0].images[0].bitmap;
+  EXPECT_EQ(b.height, 40);
+  EXPECT_GE(b.width, 40 * 8);
+  for (int row : {0, 9, 39}) {
+    std::vector<unsigned char> got = bitmap_row(pages[0], row);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0xff), row + 1) << "row " << row;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0xff) + std::count(got.begin(), got.end(), 0),
+              static_cast<long>(got.size()));
+  }
 }
 
 TEST(Interpreter, DownloadedBitmapCharacters) {

@@ -103,6 +103,13 @@ TEST(PclParser, SplitsTheGeneralSyntax) {
        "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b"
        "E",
        "C:% s-12345 X\nS:PJL 24\n2:E\n"},
+      {"another language after PJL, up to the universal exit",
+       "\x1b%-12345X@PJL ENTER LANGUAGE = PCLXL\n) HP-PCL XL\x1b\x1b%-1\xf8\x1b%-12345X@PJL\n\x1b"
+       "Ex",
+       "C:% s-12345 X\nS:PJL 28\nS:a printer language other than PCL 5 17\nC:% s-12345 X\n"
+       "S:PJL 5\n2:E\nT:x\n"},
+      {"PJL entering PCL goes on in PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b*b1Wz",
+       "C:% s-12345 X\nS:PJL 24\nC:*b 1 W [z]\n"},
       {"a broken sequence gives its byte back as text", "\x1b&a1\nx",
        "S:broken escape sequence 4\nT:\\x0ax\n"},
       {"a job that ends inside a sequence", "\x1b&l1",

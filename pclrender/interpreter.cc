@@ -53,6 +53,16 @@ std::string command_name(const Command& c) {
   return name;
 }
 
+// A page of the same size with nothing on it.
+Page blank_like(const Page& page) {
+  Page blank;
+  blank.width = page.width;
+  blank.height = page.height;
+  blank.landscape = page.landscape;
+  blank.printable = page.printable;
+  return blank;
+}
+
 }  // namespace
 
 Interpreter::Interpreter(PageSink& sink, Paper paper) : sink_(sink), default_paper_(paper) {
@@ -152,16 +162,22 @@ void Interpreter::eject(bool only_if_marked) {
   end_raster_block();
   if (only_if_marked && page_.marks() == 0) return;
   if (duplex_ && owed_blank_sides_ > 0) {
-    Page blank;
-    blank.width = page_.width;
-    blank.height = page_.height;
-    blank.landscape = page_.landscape;
-    blank.printable = page_.printable;
+    Page blank = blank_like(page_);
     for (; owed_blank_sides_ > 0 && emit_side(blank); --owed_blank_sides_) {
     }
   }
   owed_blank_sides_ = 0;
-  for (int copy = 0; copy < copies_ && emit_side(page_); ++copy) {
+  if (duplex_ && !on_back_ && copies_ > 1) {
+    // Copies repeat the sheet: its front waits for its back.
+    held_front_ = page_;
+    held_copies_ = copies_;
+  } else if (held_copies_ > 0) {
+    for (int copy = 0; copy < held_copies_ && emit_side(held_front_) && emit_side(page_); ++copy) {
+    }
+    held_copies_ = 0;
+  } else {
+    for (int copy = 0; copy < copies_ && emit_side(page_); ++copy) {
+    }
   }
   page_.text.clear();
   page_.rules.clear();
@@ -172,10 +188,23 @@ void Interpreter::eject(bool only_if_marked) {
   if (duplex_) on_back_ = !on_back_;
 }
 
+// The back of the sheet stays blank: a front that waits for it comes out with each copy, and
+// the last copy's back is owed.
+void Interpreter::pass_over_back() {
+  if (held_copies_ > 0) {
+    Page blank = blank_like(held_front_);
+    for (int copy = 0; copy < held_copies_; ++copy) {
+      if ((copy > 0 && !emit_side(blank)) || !emit_side(held_front_)) break;
+    }
+    held_copies_ = 0;
+  }
+  ++owed_blank_sides_;
+}
+
 // Ends the sheet: a marked side is printed, and a back left blank is owed.
 void Interpreter::end_sheet() {
   eject(true);
-  if (on_back_) ++owed_blank_sides_;
+  if (on_back_) pass_over_back();
   on_back_ = false;
 }
 
@@ -189,7 +218,11 @@ void Interpreter::side_command(int side) {
   if (duplex_) {
     bool back = side == 0 ? on_back_ != !marked : side == 2;
     if (back != on_back_) {
-      ++owed_blank_sides_;
+      if (on_back_) {
+        pass_over_back();
+      } else {
+        ++owed_blank_sides_;
+      }
       on_back_ = back;
     }
   }
@@ -199,6 +232,7 @@ void Interpreter::side_command(int side) {
 void Interpreter::end_job() {
   end_raster();
   eject(true);
+  if (held_copies_ > 0) pass_over_back();
 }
 
 // Text and control codes.

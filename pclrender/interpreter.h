@@ -61,6 +61,7 @@ class Interpreter : public ParserEvents {
   void eject(bool only_if_marked);
   bool emit_side(Page& page);
   void end_sheet();
+  void pass_over_back();
   void side_command(int side);
   void note(const std::string& what, long times = 1);
   // A command passed over, and the data bytes it carried.
@@ -117,6 +118,8 @@ class Interpreter : public ParserEvents {
   bool duplex_ = false;
   bool on_back_ = false;      // the side being printed is the back of its sheet
   int owed_blank_sides_ = 0;  // sides passed over blank, drawn once a later side is printed
+  Page held_front_;           // with copies, a front waiting for its back
+  int held_copies_ = 0;
 
   // Cursor and text area; y is the baseline, both from the logical page's top left corner.
   double x_ = 0;

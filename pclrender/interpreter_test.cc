@@ -518,6 +518,10 @@ TEST(Interpreter, PageSizesAndDuplexSides) {
        {"a", "b"},
        {3300, 3300}},
       {"duplex off ends the sheet", "\x1b&l1Sa\x1b&l0Sb\fc", {"a", "b", "c"}, {3300, 3300, 3300}},
+      {"copies repeat the sheet, both sides",
+       "\x1b&l1S\x1b&l2Xa\fb\fc",
+       {"a", "b", "a", "b", "c", "", "c"},
+       {3300, 3300, 3300, 3300, 3300, 3300, 3300}},
       {"a reset ends the sheet",
        "\x1b&l1Sa\x1b"
        "E\x1b&l1Sb",

@@ -243,9 +243,8 @@ bool CairoRenderer::emit(const Page& page) {
   ReplacedFile file(name);
   *stream_ = Stream{file.fd(), file.error()};
   if (status == CAIRO_STATUS_SUCCESS) {
-    status = file.fd() < 0
-                 ? CAIRO_STATUS_WRITE_ERROR
-                 : write_grey_png(surface, write_to_stream, stream_.get());
+    status = file.fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
+                           : write_grey_png(surface, write_to_stream, stream_.get());
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file.commit()) != 0) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # pclrender of an earlier revision against this build, side by side in one run: a 20-sheet
-# twoup listing, and 17 sheets of a picture from Ghostscript's LaserJet 4 driver at 300 and
-# at 600 dpi (a netpbm ramp, halftoned by the driver), each to PDF and to PNG at 100 and at
-# 300 dpi. Best of three wall-clock runs each.
+# twoup listing; from Ghostscript's LaserJet 4 driver, 17 sheets of a picture at 300 and at
+# 600 dpi (a netpbm ramp, halftoned by the driver) and 10 text pages as raster; each to PDF
+# and to PNG at 100 and at 300 dpi. Best of three wall-clock runs each.
 # Usage: pclrender_speed_compare.sh BUILD_DIR BEFORE_REVISION
 set -euo pipefail
 build=$(realpath "${1:?build directory}")
@@ -33,6 +33,18 @@ open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 (cd "$work" && LPT1=listing.pcl "$build/twoup/twoup" listing.txt > /dev/null 2>&1)
 pgmramp -ellipse 1200 1500 | pnmtops -noturn -scale 0.5 > "$work/picture.ps" 2> /dev/null
+python3 - "$work/text.ps" <<'PY'
+import sys
+lines = ["%!", "/Courier findfont 10 scalefont setfont"]
+for page in range(10):
+    for line in range(60):
+        lines.append("36 %d moveto (Line %d of a text page the driver sends as raster) show"
+                     % (760 - line * 12, line))
+    lines.append("showpage")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ljet4 -r300 -sOutputFile="$work/textraster.pcl" \
+  "$work/text.ps"
 for dpi in 300 600; do
   gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ljet4 -r$dpi -sOutputFile="$work/one$dpi.pcl" \
     "$work/picture.ps"
@@ -40,7 +52,7 @@ for dpi in 300 600; do
 done
 
 printf "%-22s %-9s %9s %9s %8s\n" job output before after speed-up
-for job in listing picture300 picture600; do
+for job in listing picture300 picture600 textraster; do
   for output in pdf png100 png300; do
     case $output in
       pdf) args="-o '$work/out.pdf'" ;;

@@ -694,6 +694,22 @@ void Interpreter::end_raster() {
   y_ = raster_y_;
 }
 
+// Rows skipped by ESC *b#Y. A gap of up to an inch stays inside the picture as blank rows, so
+// that a driver's text page is one picture, not one a line; a larger one ends the picture.
+void Interpreter::skip_raster_rows(int rows) {
+  if (!block_) return;
+  std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(block_->stride);
+  bool fits = rows <= resolution_ && raster_bytes_ + bytes <= kMaxRasterBytesPerPage &&
+              raster_y_ + rows * kDotsPerInch / resolution_ < logical_length_;
+  if (!fits) {
+    end_raster_block();
+    return;
+  }
+  block_->bits.resize(block_->bits.size() + bytes, 0);
+  block_->height += rows;
+  raster_bytes_ += bytes;
+}
+
 // A row wider than the block's: the block is widened in place, at least doubled so that rows
 // that keep growing cost no more than their bytes; past the limit of a sheet a new block starts.
 void Interpreter::widen_block(int width) {
@@ -808,7 +824,7 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
         return;
       case 'Y':
         if (!raster_active_) start_raster(false);
-        end_raster_block();
+        skip_raster_rows(std::max(v, 0));
         raster_y_ += std::max(v, 0) * kDotsPerInch / resolution_;
         y_ = raster_y_;
         seed_rows_.clear();

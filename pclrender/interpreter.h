@@ -88,6 +88,7 @@ class Interpreter : public ParserEvents {
   void raster_plane(std::span<const unsigned char> data, bool last);
   void raster_row();
   void widen_block(int width);
+  void skip_raster_rows(int rows);
   void raster_moved();
   void end_raster_block();
   void end_raster();

@@ -444,15 +444,28 @@ TEST(Interpreter, RasterAt600DotsPerInch) {
   EXPECT_NEAR(pages[0].text.at(0).y, 150 + 600 + 1 + 150, 0.01);
 }
 
+// Where each black raster row lands, in dots from the top of the sheet.
+std::vector<double> black_rows(const Page& page) {
+  std::vector<double> rows;
+  for (const ImageMark& image : page.images) {
+    const Bitmap& b = *image.bitmap;
+    for (int row = 0; row < b.height; ++row) {
+      if (b.bits[static_cast<std::size_t>(row * b.stride)] != 0) rows.push_back(image.y + row);
+    }
+  }
+  return rows;
+}
+
 TEST(Interpreter, VerticalMotionInsideRasterGraphics) {
   std::string row = std::string("\x1b*b1W\xff", 6);
   std::vector<Page> pages = render("\x1b*t300R\x1b*p0x300Y\x1b*r1A" + row + "\x1b*p+10Y" + row +
-                                   "\x1b*b2Y" + row + "\x1b*rB");
+                                   "\x1b*b2Y" + row + "\x1b*b301Y" + row + "\x1b*rB");
   ASSERT_EQ(pages.size(), 1u);
-  ASSERT_EQ(pages[0].images.size(), 3u);
-  EXPECT_DOUBLE_EQ(pages[0].images[0].y, 150 + 300);
-  EXPECT_DOUBLE_EQ(pages[0].images[1].y, 150 + 300 + 1 + 10);
-  EXPECT_DOUBLE_EQ(pages[0].images[2].y, 150 + 300 + 1 + 10 + 1 + 2);
+  double top = 150 + 300;
+  EXPECT_EQ(black_rows(pages[0]),
+            (std::vector<double>{top, top + 11, top + 14, top + 14 + 1 + 301}));
+  // Rows skipped by up to an inch stay in the picture; a larger gap starts another.
+  EXPECT_EQ(pages[0].images.size(), 3u);
 }
 
 TEST(Interpreter, MotionIndexesResetWithTheOrientation) {

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "cups/filter_job.h"
@@ -12,6 +13,7 @@ namespace cups {
 namespace {
 
 constexpr unsigned char kDelete = 0x7F;
+constexpr unsigned char kControlZ = 0x1A;
 constexpr std::size_t kChunk = 64 * 1024;
 const std::string kTemporaryName = "the listing's temporary file";
 
@@ -48,17 +50,24 @@ std::string_view control_stand_in(unsigned char byte) {
   return std::string_view(&kCaretPairs[2 * byte], 2);
 }
 
-platform::Result<std::unique_ptr<platform::InputStream>> shown_listing_text(
-    platform::InputStream& job) {
+platform::Result<ShownText> shown_listing_text(platform::InputStream& job) {
   platform::Result<int> fd = job_temporary_file();
   if (!fd) return fd.error();
   std::vector<unsigned char> shown;
   shown.reserve(2 * kChunk);
   platform::Result<void> written;
-  for (;;) {
+  std::uint64_t offset = 0;  // of the chunk in the job
+  std::optional<ShownText::CutShort> cut_short;
+  while (!cut_short) {
     std::span<const unsigned char> bytes = job.available();
     if (bytes.empty()) break;
     bytes = bytes.first(std::min(bytes.size(), kChunk));
+    std::size_t consumed = bytes.size();
+    if (const void* end = std::memchr(bytes.data(), kControlZ, bytes.size())) {
+      std::size_t text = static_cast<const unsigned char*>(end) - bytes.data();
+      cut_short = ShownText::CutShort{offset + text, bytes.size() - text - 1};
+      bytes = bytes.first(text);
+    }
     shown.clear();
     // Runs of text are copied whole; a chunk without control characters is written as it is.
     const unsigned char* run = bytes.data();
@@ -76,14 +85,25 @@ platform::Result<std::unique_ptr<platform::InputStream>> shown_listing_text(
       out = shown;
     }
     written = platform::write_all(*fd, out, kTemporaryName);
-    job.consume(bytes.size());
+    job.consume(consumed);
+    offset += consumed;
     if (!written) break;
+  }
+  // What follows the 1Ah is counted, not kept.
+  while (cut_short && written) {
+    std::span<const unsigned char> rest = job.available();
+    if (rest.empty()) break;
+    cut_short->bytes_after += rest.size();
+    job.consume(rest.size());
   }
   if (job.failed() || !written) {
     ::close(*fd);
     return job.failed() ? *job.error() : written.error();
   }
-  return read_temporary_file(*fd, platform::StreamMode::binary);
+  auto text = read_temporary_file(*fd, platform::StreamMode::binary);
+  if (!text) return text.error();
+  if (cut_short && cut_short->bytes_after == 0) cut_short.reset();  // the DOS file's own end
+  return ShownText{std::move(*text), cut_short};
 }
 
 }  // namespace cups

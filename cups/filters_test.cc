@@ -536,6 +536,84 @@ TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
             "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
 }
 
+// The options of a PPD and the choices of each, as "*OpenUI *Name/Text: PickOne" and the
+// "*Name Choice/Text: ..." lines up to "*CloseUI" give them; PageRegion, which follows PageSize,
+// left out. Boolean options are marked so.
+struct PpdOption {
+  std::string name;
+  bool boolean;
+  std::vector<std::string> choices;
+};
+std::vector<PpdOption> ppd_options(const std::string& ppd) {
+  std::vector<PpdOption> options;
+  std::istringstream lines(ppd);
+  std::string line;
+  PpdOption* open = nullptr;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("*OpenUI *")) {
+      std::string name = line.substr(9, line.find_first_of("/:", 9) - 9);
+      options.push_back({name, line.ends_with("Boolean"), {}});
+      open = &options.back();
+    } else if (line.starts_with("*CloseUI")) {
+      open = nullptr;
+    } else if (open && line.starts_with("*" + open->name + " ")) {
+      std::size_t start = open->name.size() + 2;
+      open->choices.push_back(line.substr(start, line.find_first_of("/:", start) - start));
+    }
+  }
+  std::erase_if(options, [](const PpdOption& option) { return option.name == "PageRegion"; });
+  return options;
+}
+
+// Every choice that a queue's PPD offers prints: each PickOne choice with every choice of the
+// others (the paper, the resolution and the offsets go together), each Boolean one alone.
+TEST_F(PictureFilter, EveryChoiceOfTheQueuesPpdsPrints) {
+#ifndef PPD_DIR
+  GTEST_SKIP() << "no PPD compiler here: no PPDs built";
+#else
+  struct Queue {
+    const char* ppd;
+    const char* filter;
+    std::string job;
+  };
+  const Queue queues[] = {
+      {"laserkit-twoup.ppd", LISTING_FILTER, file("prog.c", lines(130))},
+      {"laserkit-markers.ppd", MARKER_FILTER, file("letter.mrk", "|B|Dear reader|B|\n")},
+      {"laserkit-zov.ppd", PICTURE_FILTER, picture_},
+  };
+  for (const Queue& queue : queues) {
+    SCOPED_TRACE(queue.ppd);
+    const std::string ppd = std::string(PPD_DIR) + "/" + queue.ppd;
+    std::vector<PpdOption> options = ppd_options(read_file(ppd));
+    ASSERT_FALSE(options.empty());
+    std::vector<std::string> jobs;
+    std::vector<std::string> crossed{""};
+    for (const PpdOption& option : options) {
+      ASSERT_FALSE(option.choices.empty()) << option.name;
+      if (option.boolean) {
+        for (const std::string& choice : option.choices) jobs.push_back(option.name + "=" + choice);
+        continue;
+      }
+      std::vector<std::string> next;
+      for (const std::string& before : crossed) {
+        for (const std::string& choice : option.choices)
+          next.push_back(before + " " + option.name + "=" + choice);
+      }
+      crossed = std::move(next);
+    }
+    jobs.insert(jobs.end(), crossed.begin(), crossed.end());
+    for (const std::string& options_of_job : jobs) {
+      SCOPED_TRACE(options_of_job);
+      auto result = run(queue.filter, "job", "1", options_of_job, queue.job, "", {"PPD=" + ppd});
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_FALSE(result.out.empty());
+      EXPECT_EQ(result.err.find("ERROR:"), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find("WARNING:"), std::string::npos) << result.err;
+    }
+  }
+#endif
+}
+
 // PCL jobs for a printer that takes PDF: pclrender draws them, and only a whole PDF is sent.
 class PdfFilter : public Filters {
  protected:

@@ -647,6 +647,8 @@ TEST_F(PdfFilter, AJobBecomesAPdfOnTheQueuesPaper) {
       {"the job's Legal over the queue", "PageSize=Legal", "*DefaultPageSize: A4\n",
        "/MediaBox [ 0 0 612 1008 ]"},
       {"a PWG media name", "media=iso_a4_210x297mm", "", "/MediaBox [ 0 0 595"},
+      {"the job's media over the queue's PageSize", "media=Legal", "*DefaultPageSize: A4\n",
+       "/MediaBox [ 0 0 612 1008 ]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

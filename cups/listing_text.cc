@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -42,6 +43,17 @@ constexpr std::array<bool, 256> kShownAsStandIn = [] {
   return shown;
 }();
 
+// Whether any of the eight bytes of `word` is below 20h or is DEL: the bytes that may need a
+// stand-in (tab, LF, CR and FF among them, which the caller tells apart).
+constexpr bool may_hold_control(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t below_space = (word - kOnes * 0x20) & ~word & kHighBits;
+  std::uint64_t deletes = word ^ (kOnes * kDelete);
+  std::uint64_t is_delete = (deletes - kOnes) & ~deletes & kHighBits;
+  return (below_space | is_delete) != 0;
+}
+
 }  // namespace
 
 std::string_view control_stand_in(unsigned char byte) {
@@ -72,12 +84,25 @@ platform::Result<ShownText> shown_listing_text(platform::InputStream& job) {
     // Runs of text are copied whole; a chunk without control characters is written as it is.
     const unsigned char* run = bytes.data();
     const unsigned char* end = run + bytes.size();
-    for (const unsigned char* at = run; at < end; ++at) {
-      if (!kShownAsStandIn[*at]) continue;
-      shown.insert(shown.end(), run, at);
-      std::string_view stand_in = control_stand_in(*at);
-      shown.insert(shown.end(), stand_in.begin(), stand_in.end());
-      run = at + 1;
+    for (const unsigned char* at = run; at < end;) {
+      // Eight bytes at a time past text; a word that may hold a control byte, byte by byte.
+      const unsigned char* word_end = at + 1;
+      if (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, sizeof word);
+        word_end = at + 8;
+        if (!may_hold_control(word)) {
+          at = word_end;
+          continue;
+        }
+      }
+      for (; at < word_end; ++at) {
+        if (!kShownAsStandIn[*at]) continue;
+        shown.insert(shown.end(), run, at);
+        std::string_view stand_in = control_stand_in(*at);
+        shown.insert(shown.end(), stand_in.begin(), stand_in.end());
+        run = at + 1;
+      }
     }
     std::span<const unsigned char> out = bytes;
     if (run != bytes.data()) {

@@ -6,7 +6,9 @@ under a temporary directory, adds the three queues with the README's lpadmin lin
 installed PPDs against listeners of this test (socket://127.0.0.1:PORT), runs the README's lp
 lines against it, prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
-with what twoup, the marker filter and zov write for the same input. A damaged picture must end
+with what twoup, the marker filter and zov write for the same input; a listing's lp options
+(page-ranges, sides, media, PageSize, Duplex) give twoup's bytes for the same options, each
+document of a job under its own name, and one the printer cannot print stops the job unprinted. A damaged picture must end
 as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
 printer hangs up on must not end completed. A queue on a printer that takes PDF and no PCL must
 turn a PCL job into a PDF whose text is the listing's. The scheduler is stopped however the

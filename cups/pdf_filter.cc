@@ -1,8 +1,8 @@
 // laserkit-pclrender: a PCL job as a PDF, drawn by pclrender, for a queue whose printer takes
 // PDF and no PCL (a driverless printer); CUPS carries the PDF on from there. The paper is the
-// job's or the queue's PageSize until the job chooses one. The PDF is drawn whole into a
-// temporary folder before any of it is sent, so a job that cannot be drawn sends nothing. The
-// copies are CUPS's to make from the PDF, as for any PDF job.
+// job's PageSize or media, else the queue's PageSize, until the job chooses one. The PDF is drawn
+// whole into a temporary folder before any of it is sent, so a job that cannot be drawn sends
+// nothing. The copies are CUPS's to make from the PDF, as for any PDF job.
 
 #include <fcntl.h>
 #include <signal.h>
@@ -43,9 +43,8 @@ std::string pclrender_program() {
 }
 
 std::optional<std::string> paper_argument(const cups::JobOptions& options) {
-  std::optional<std::string> value = options.find("PageSize");
-  if (!value) value = options.find("media");
-  std::optional<cups::Paper> paper = value ? cups::named_paper(*value) : std::nullopt;
+  // A size that pclrender does not draw leaves the paper to the job's own commands.
+  std::optional<cups::Paper> paper = cups::job_paper(options).paper;
   if (!paper) return std::nullopt;
   switch (*paper) {
     case cups::Paper::letter:

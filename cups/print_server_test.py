@@ -6,7 +6,9 @@ under a temporary directory, adds the three queues with the README's lpadmin lin
 installed PPDs against listeners of this test (socket://127.0.0.1:PORT), runs the README's lp
 lines against it, prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
-with what twoup, the marker filter and zov write for the same input. A damaged picture must end
+with what twoup, the marker filter and zov write for the same input; a listing's lp options
+(page-ranges, sides, media, PageSize, Duplex) give twoup's bytes for the same options, each
+document of a job under its own name, and one the printer cannot print stops the job unprinted. A damaged picture must end
 as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
 printer hangs up on must not end completed. A queue on a printer that takes PDF and no PCL must
 turn a PCL job into a PDF whose text is the listing's. The scheduler is stopped however the
@@ -41,6 +43,8 @@ TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool"]
 SANITIZER_SETTINGS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 # A job that a filter fails stays in the queue as stopped, for the administrator to see.
 ENDED_STATES = ("processing-stopped", "canceled", "aborted", "completed")
+# The listing queue's paper when neither the job nor lpadmin chooses one: its PPD's default.
+QUEUE_PAPER = "--paper=letter"
 
 
 # A printer that takes PDF and no PCL, as a driverless one does: the PDF goes to it as it is.
@@ -379,7 +383,7 @@ PreserveJobHistory Yes
             command += ["-o", option]
         self.client(command)
 
-    def print_file(self, queue, path, options=(), over_ipp=False, title=None):
+    def print_file(self, queue, path, options=(), over_ipp=False, title=None, extra_files=()):
         command = [find_tool("lp")]
         if over_ipp:
             command += ["-h", f"127.0.0.1:{self.port}"]
@@ -388,7 +392,7 @@ PreserveJobHistory Yes
             command += ["-t", title]
         for option in options:
             command += ["-o", option]
-        output = self.client(command + [path]).stdout.decode()
+        output = self.client(command + [path, *extra_files]).stdout.decode()
         # "request id is QUEUE-N (1 file(s))"
         check(f"request id is {queue}-" in output, f"lp said: {output!r}")
         return int(output.split(f"{queue}-", 1)[1].split()[0])
@@ -594,11 +598,21 @@ def main():
             listing_text = f.read()
         with open(listing, "wb") as f:
             f.write(listing_text)
-        printer_file = os.path.join(work, "twoup.pcl")
-        run([args.twoup, listing], cwd=work,
-            env=dict(os.environ, LPT1=printer_file, SOURCE_DATE_EPOCH=EPOCH))
-        with open(printer_file, "rb") as f:
-            twoup_bytes = f.read()
+
+        def twoup_of(path, *options):
+            """twoup's printer bytes for `path`, with the listing queue's paper unless `options`
+            name one."""
+            if not any(option.startswith("--paper=") for option in options):
+                options += (QUEUE_PAPER,)
+            printer_file = os.path.join(work, "twoup.pcl")
+            if os.path.exists(printer_file):
+                os.remove(printer_file)  # twoup adds to a file that LPT1 names
+            run([args.twoup, *options, path], cwd=work,
+                env=dict(os.environ, LPT1=printer_file, SOURCE_DATE_EPOCH=EPOCH))
+            with open(printer_file, "rb") as f:
+                return f.read()
+
+        twoup_bytes = twoup_of(listing)
         sheets = twoup_bytes.count(b"\f")
 
         def listing_through_the_socket():
@@ -681,6 +695,65 @@ def main():
                   "the text's control characters are not shown as ^[")
             check(page_log_sheets(server, "listing", job) == 1,
                   f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, not 1")
+
+        # The job's options are twoup's: the printer gets twoup's bytes for the same options, and
+        # the page log counts sheets of paper (two sides each with duplex) for every copy.
+        listing_options = [
+            (["page-ranges=2-3"], ["--pages=2-3"], 1),
+            (["page-ranges=1,4-"], ["--pages=1,4-"], 1),
+            (["sides=two-sided-long-edge"], ["--duplex=long"], 1),
+            (["sides=two-sided-short-edge"], ["--duplex=short"], 1),
+            (["Duplex=DuplexNoTumble"], ["--duplex"], 1),
+            (["media=A4"], ["--paper=a4"], 1),
+            (["media=iso_a4_210x297mm"], ["--paper=a4"], 1),
+            (["media=Legal"], ["--paper=legal"], 1),
+            (["PageSize=A4"], ["--paper=a4"], 1),
+            (["page-ranges=1-3", "sides=two-sided-long-edge", "media=Legal"],
+             ["--pages=1-3", "--duplex=long", "--paper=legal"], 2),
+        ]
+
+        def listing_options_are_twoups():
+            for options, twoup_options, copies in listing_options:
+                expected = twoup_of(listing, *twoup_options)
+                sides = expected.count(b"\f")
+                per_sheet = 2 if any(o.startswith("--duplex") for o in twoup_options) else 1
+                job = server.print_file("listing", listing, title=listing,
+                                        options=options + [f"copies={copies}"])
+                expect_same(listeners["listing"].next_job(), expected * copies, " ".join(options))
+                check(server.wait_for_job(job) == "completed", f"{options}: job {job} did not complete")
+                paper = copies * -(-sides // per_sheet)
+                check(page_log_sheets(server, "listing", job) == paper,
+                      f"{options}: the page log counts {page_log_sheets(server, 'listing', job)} "
+                      f"sheets, not {paper}")
+
+        def each_document_is_headed_with_its_own_name():
+            names = []
+            for name, text in (("first.txt", b"the first file\n"), ("second.txt", listing_text)):
+                path = os.path.join(work, name)
+                with open(path, "wb") as f:
+                    f.write(text)
+                names.append(path)
+            job = server.print_file("listing", names[0], extra_files=names[1:])
+            expected = b"".join(twoup_of(path, "--title=" + os.path.basename(path)) for path in names)
+            expect_same(listeners["listing"].next_job(), expected, "a job of two files")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            sheets_of_both = expected.count(b"\f")
+            check(page_log_sheets(server, "listing", job) == sheets_of_both,
+                  f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, "
+                  f"not {sheets_of_both}")
+
+        def listing_choices_the_printer_cannot_print_are_refused():
+            for option, reason in (("media=Tabloid", "media=Tabloid: the printer has"),
+                                   ("sides=two-sided", "sides=two-sided: one-sided")):
+                job = server.print_file("listing", listing, options=[option])
+                state = server.wait_for_job(job)
+                check(state == "processing-stopped", f"{option}: the job ended {state}, not stopped")
+                errors = [line for line in server.log_of_job(job)
+                          if line.startswith("E ") and reason in line]
+                check(errors, f"{option}: no ERROR: saying {reason!r} in the log" + server.log_tail())
+                time.sleep(0.5)
+                check(listeners["listing"].nothing_received(),
+                      f"{option}: the printer got bytes of a refused job")
 
         # Pictures: zov's job, with the queue's resolution and the job's own options.
         picture = os.path.join(args.samples, "zov", "sunrise.mac")
@@ -857,7 +930,7 @@ def main():
                 check(received, f"{line}: the printer received nothing")
                 if words[1:] == ["-h", f"127.0.0.1:{server.port}", "-d", "listing", "prog.c"]:
                     out = os.path.join(files, "prog.pcl")
-                    run([args.twoup, "prog.c"], cwd=files,
+                    run([args.twoup, QUEUE_PAPER, "prog.c"], cwd=files,
                         env=dict(os.environ, LPT1=out, SOURCE_DATE_EPOCH=EPOCH))
                     # twoup names the file by its full path, the queue by the job's title:
                     # headers aside, the same sheets.
@@ -892,6 +965,10 @@ def main():
         case("marked-up text ends what the filter holds, between resets",
              marked_text_ends_what_it_holds_between_resets)
         case("a listing's printer commands print as text", listing_text_cannot_command_the_printer)
+        case("each listing option through lp gives twoup's bytes with that option",
+             listing_options_are_twoups)
+        case("each document of a job is headed with its own name",
+             each_document_is_headed_with_its_own_name)
         case("a bare picture named sunrise.bin is known by its content",
              bare_picture_known_by_its_content)
         case("a PCL job arrives at a PDF printer as a PDF of the listing",
@@ -902,6 +979,8 @@ def main():
         case("a damaged picture ends as a stopped job, unprinted", damaged_picture_fails)
         case("a picture cut short ends as a stopped job, unprinted", picture_cut_short_fails)
         case("a picture off the sheet ends as a stopped job, unprinted", picture_off_the_sheet_fails)
+        case("a listing choice the printer cannot print ends as a stopped job, unprinted",
+             listing_choices_the_printer_cannot_print_are_refused)
         if failures:
             print(server.log_tail(60))
             return 1

@@ -3,6 +3,10 @@
 // fresh state, and the picture printer's own job.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -46,12 +50,13 @@ class Filters : public ::testing::Test {
   platform::testing::TempDir dir_;
 };
 
-std::string twoup_listing(const std::string& text, const std::string& name) {
+std::string twoup_listing(const std::string& text, const std::string& name,
+                          const twoup::ListingOptions& options = {}) {
   platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", kEpoch);
   platform::MemoryOutput printer(platform::StreamMode::text);
-  printer.write(twoup::kJobSetup);
+  printer.write(twoup::job_setup(options));
   auto input = platform::InputStream::from_bytes(text, platform::StreamMode::text);
-  twoup::PageFormatter(printer, platform::system_clock()).list_file(*input, name);
+  twoup::PageFormatter(printer, platform::system_clock(), options).list_file(*input, name);
   printer.write(twoup::kClosingReset);
   printer.flush();
   return std::string(printer.text());
@@ -149,11 +154,178 @@ TEST_F(Filters, ListingShowsControlCharactersAsStandIns) {
   EXPECT_EQ(run(LISTING_FILTER, "t", "1", "", std::nullopt, every).out, twoup_listing(carets, "t"));
 }
 
-// Ctrl-Z ends a listing's text, as it ends twoup's: what follows is not printed.
-TEST_F(Filters, ListingTextEndsAtCtrlZ) {
-  auto result = run(LISTING_FILTER, "t", "1", "", file("t.txt", "before\n\x1a\x1b&l50Xafter\n"));
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(result.out, twoup_listing("before\n", "t"));
+// Ctrl-Z ends a listing's text, as it ends twoup's: what follows is not printed, and the job's
+// log says where the text stopped and how much was left out, counting CRs as twoup does.
+TEST_F(Filters, ListingTextEndsAtCtrlZAndTheLogSaysWhatWasLeftOut) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {"commands after it", "before\r\n\x1a\x1b&l50Xafter\n", "before\n",
+       "WARNING: the listing of t stopped at the 1Ah byte at offset 8, with 12 bytes after it\n"},
+      {"one byte after it", "a\x1a\n", "a",
+       "WARNING: the listing of t stopped at the 1Ah byte at offset 1, with 1 byte after it\n"},
+      {"first", std::string("\x1a") + lines(2), "",
+       "WARNING: the listing of t stopped at the 1Ah "
+       "byte at offset 0, with 22 bytes after it\n"},
+      {"the file's last byte, as DOS ends a file", "end\r\n\x1a", "end\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool piped : {false, true}) {
+      auto result = piped ? run(LISTING_FILTER, "t", "2", "", std::nullopt, c.text)
+                          : run(LISTING_FILTER, "t", "2", "", file("t.txt", c.text));
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_EQ(result.out, twoup_listing(c.shown, "t") + twoup_listing(c.shown, "t"));
+      EXPECT_EQ(result.err, c.warning + "PAGE: 1 1\nPAGE: 1 1\n");
+    }
+  }
+}
+
+// The listing's choices from the job (its IPP attributes, or the PPD's options that the
+// scheduler adds for them) and from the queue are twoup's pages, duplex and paper; the page log
+// counts sheets of paper, two sides each with duplex, for every copy.
+TEST_F(Filters, ListingOptionsOfTheJobAndTheQueueAreTwoups) {
+  struct Case {
+    const char* name;
+    std::string copies;
+    std::string options;
+    std::string ppd_defaults;
+    std::function<void(twoup::ListingOptions&)> twoup;
+    std::string pages;  // the page log
+  };
+  using twoup::Duplex;
+  using twoup::Paper;
+  auto pages = [](std::initializer_list<std::pair<int, int>> ranges) {
+    twoup::PageRanges chosen;
+    for (auto [first, last] : ranges) chosen.add(first, last);
+    return chosen;
+  };
+  const std::string three = "PAGE: 1 1\nPAGE: 2 1\nPAGE: 3 1\n";
+  const std::string two = "PAGE: 1 1\nPAGE: 2 1\n";
+  const Case cases[] = {
+      {"none", "1", "", "", [](auto&) {}, three},
+      {"the queue's Letter, one side", "1", "", "*DefaultPageSize: Letter\n*DefaultDuplex: None\n",
+       [](auto& o) { o.paper = Paper::letter; }, three},
+      {"page-ranges", "1", "page-ranges=2-3", "",
+       [&](auto& o) {
+         o.pages = pages({{2, 3}});
+       },
+       "PAGE: 1 1\n"},
+      {"page-ranges to the end, as IPP sends 4-", "1", "page-ranges=1,4-2147483647", "",
+       [&](auto& o) {
+         o.pages = pages({{1, 1}, {4, twoup::PageRanges::kOpen}});
+       },
+       two},
+      {"sides, long edge: 3 sides on 2 sheets", "1", "sides=two-sided-long-edge", "",
+       [](auto& o) { o.duplex = Duplex::long_edge; }, two},
+      {"sides, short edge", "1", "sides=two-sided-short-edge", "",
+       [](auto& o) { o.duplex = Duplex::short_edge; }, two},
+      {"the PPD's Duplex", "1", "Duplex=DuplexNoTumble", "",
+       [](auto& o) { o.duplex = Duplex::long_edge; }, two},
+      {"the queue's Duplex", "1", "", "*DefaultDuplex: DuplexTumble\n",
+       [](auto& o) { o.duplex = Duplex::short_edge; }, two},
+      {"the job's sides over the queue's Duplex", "1", "sides=one-sided",
+       "*DefaultDuplex: DuplexTumble\n", [](auto&) {}, three},
+      {"media", "1", "media=A4", "", [](auto& o) { o.paper = Paper::a4; }, three},
+      {"media by its PWG name", "1", "media=na_legal_8.5x14in", "",
+       [](auto& o) { o.paper = Paper::legal; }, three},
+      {"the PPD's PageSize", "1", "PageSize=Legal", "", [](auto& o) { o.paper = Paper::legal; },
+       three},
+      {"the job's media over the queue's PageSize", "1", "media=a4", "*DefaultPageSize: Legal\n",
+       [](auto& o) { o.paper = Paper::a4; }, three},
+      {"pages with duplex, each copy on its own paper", "2",
+       "page-ranges=1-3 sides=two-sided-long-edge media=A4", "",
+       [&](auto& o) {
+         o.pages = pages({{1, 3}});
+         o.duplex = Duplex::long_edge;
+         o.paper = Paper::a4;
+       },
+       "PAGE: 1 1\nPAGE: 1 1\n"},
+      {"every copy counted", "2", "", "", [](auto&) {}, three + three},
+  };
+  const std::string text = lines(300);  // 5 pages: 3 sheets
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings;
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result =
+        run(LISTING_FILTER, "prog.c", c.copies, c.options, file("prog.c", text), "", settings);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    twoup::ListingOptions options;
+    c.twoup(options);
+    std::string expected;
+    for (int copy = std::stoi(c.copies); copy > 0; --copy)
+      expected += twoup_listing(text, "prog.c", options);
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, c.pages);
+  }
+}
+
+// A choice the printer cannot print as asked stops the job: the reason in the log, nothing sent.
+TEST_F(Filters, ListingChoicesThePrinterCannotPrintAreRefused) {
+  struct Case {
+    const char* options;
+    std::string ppd_defaults;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"media=Tabloid", "", "media=Tabloid: the printer has Letter, A4 and Legal paper"},
+      {"media=A4,tray-2", "", "media=A4,tray-2: the printer has"},
+      {"PageSize=Custom.4x6in", "", "PageSize=Custom.4x6in: the printer has"},
+      {"", "*DefaultPageSize: Executive\n", "PageSize=Executive: the printer has"},
+      {"sides=two-sided", "", "sides=two-sided: one-sided, two-sided-long-edge or two-sided-short"},
+      {"Duplex=Booklet", "", "Duplex=Booklet: None, DuplexNoTumble or DuplexTumble"},
+      {"page-ranges=3-2", "", "page-ranges=3-2: pages such as 3, 2-5, 7- or 1,4-6"},
+      {"page-ranges=0", "", "page-ranges=0: pages such as"},
+      {"page-ranges=1,,3", "", "page-ranges=1,,3: pages such as"},
+      {"page-ranges=2147483648", "", "page-ranges=2147483648: pages such as"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::vector<std::string> settings;
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result = run(LISTING_FILTER, "t", "1", c.options, file("t.txt", lines(70)), "", settings);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err,
+              "ERROR: the printer cannot print the listing so: " + std::string(c.reason) +
+                  result.err.substr(result.err.find(c.reason) + strlen(c.reason)));
+    EXPECT_TRUE(result.err.ends_with("; nothing was printed\n")) << result.err;
+  }
+}
+
+// The scheduler runs the filter once for each document, all with the job's title; the
+// documents' names come in the options, and each run's number in its spool file's name.
+TEST_F(Filters, EachDocumentOfAJobIsHeadedWithItsOwnName) {
+  struct Case {
+    const char* name;
+    std::string title;
+    std::string options;
+    std::string spool_file;
+    std::string header;
+  };
+  const std::string two = "document-name-supplied=a.txt document-name-supplied=b.txt";
+  const Case cases[] = {
+      {"the first", "a.txt", two, "d00007-001", "a.txt"},
+      {"the second", "a.txt", two, "d00007-002", "b.txt"},
+      {"a title of the user's own names each", "Release 2", two, "d00007-002", "Release 2"},
+      {"a name with blanks and control bytes", "a.txt",
+       "document-name-supplied=a.txt document-name-supplied='my\x1bnotes.txt'", "d00007-002",
+       "my?notes.txt"},
+      {"a file that is no spool file", "a.txt", two, "job.txt", "a.txt"},
+      {"more documents than names", "a.txt", two, "d00007-003", "a.txt"},
+      {"no names", "t", "", "d00007-002", "t"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = run(LISTING_FILTER, c.title, "1", c.options, file(c.spool_file, "x\n"));
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.out, twoup_listing("x\n", c.header));
+  }
 }
 
 TEST_F(Filters, MarkedTextIsTheFilterFromAFreshStateForEveryCopy) {
@@ -364,6 +536,181 @@ TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
             "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
 }
 
+// The options of a PPD and the choices of each, as "*OpenUI *Name/Text: PickOne" and the
+// "*Name Choice/Text: ..." lines up to "*CloseUI" give them; PageRegion, which follows PageSize,
+// left out. Boolean options are marked so.
+struct PpdOption {
+  std::string name;
+  bool boolean;
+  std::vector<std::string> choices;
+};
+std::vector<PpdOption> ppd_options(const std::string& ppd) {
+  std::vector<PpdOption> options;
+  std::istringstream lines(ppd);
+  std::string line;
+  PpdOption* open = nullptr;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("*OpenUI *")) {
+      std::string name = line.substr(9, line.find_first_of("/:", 9) - 9);
+      options.push_back({name, line.ends_with("Boolean"), {}});
+      open = &options.back();
+    } else if (line.starts_with("*CloseUI")) {
+      open = nullptr;
+    } else if (open && line.starts_with("*" + open->name + " ")) {
+      std::size_t start = open->name.size() + 2;
+      open->choices.push_back(line.substr(start, line.find_first_of("/:", start) - start));
+    }
+  }
+  std::erase_if(options, [](const PpdOption& option) { return option.name == "PageRegion"; });
+  return options;
+}
+
+// Every choice that a queue's PPD offers prints: each PickOne choice with every choice of the
+// others (the paper, the resolution and the offsets go together), each Boolean one alone.
+TEST_F(PictureFilter, EveryChoiceOfTheQueuesPpdsPrints) {
+#ifndef PPD_DIR
+  GTEST_SKIP() << "no PPD compiler here: no PPDs built";
+#else
+  struct Queue {
+    const char* ppd;
+    const char* filter;
+    std::string job;
+  };
+  const Queue queues[] = {
+      {"laserkit-twoup.ppd", LISTING_FILTER, file("prog.c", lines(130))},
+      {"laserkit-markers.ppd", MARKER_FILTER, file("letter.mrk", "|B|Dear reader|B|\n")},
+      {"laserkit-zov.ppd", PICTURE_FILTER, picture_},
+  };
+  for (const Queue& queue : queues) {
+    SCOPED_TRACE(queue.ppd);
+    const std::string ppd = std::string(PPD_DIR) + "/" + queue.ppd;
+    std::vector<PpdOption> options = ppd_options(read_file(ppd));
+    ASSERT_FALSE(options.empty());
+    std::vector<std::string> jobs;
+    std::vector<std::string> crossed{""};
+    for (const PpdOption& option : options) {
+      ASSERT_FALSE(option.choices.empty()) << option.name;
+      if (option.boolean) {
+        for (const std::string& choice : option.choices) jobs.push_back(option.name + "=" + choice);
+        continue;
+      }
+      std::vector<std::string> next;
+      for (const std::string& before : crossed) {
+        for (const std::string& choice : option.choices)
+          next.push_back(before + " " + option.name + "=" + choice);
+      }
+      crossed = std::move(next);
+    }
+    jobs.insert(jobs.end(), crossed.begin(), crossed.end());
+    for (const std::string& options_of_job : jobs) {
+      SCOPED_TRACE(options_of_job);
+      auto result = run(queue.filter, "job", "1", options_of_job, queue.job, "", {"PPD=" + ppd});
+      EXPECT_EQ(result.exit_code, 0) << result.err;
+      EXPECT_FALSE(result.out.empty());
+      EXPECT_EQ(result.err.find("ERROR:"), std::string::npos) << result.err;
+      EXPECT_EQ(result.err.find("WARNING:"), std::string::npos) << result.err;
+    }
+  }
+#endif
+}
+
+// PCL jobs for a printer that takes PDF: pclrender draws them, and only a whole PDF is sent.
+class PdfFilter : public Filters {
+ protected:
+  platform::testing::ProgramRun convert(const std::string& options,
+                                        const std::optional<std::string>& job,
+                                        const std::string& input = "",
+                                        const std::string& program = PCLRENDER) {
+    return run(PDF_FILTER, "job", "1", options, job, input, {"LASERKIT_PCLRENDER=" + program});
+  }
+  bool no_folder_left() {
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      if (entry.path().filename().string().starts_with("laserkit-pdf-")) return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(PdfFilter, AJobBecomesAPdfOnTheQueuesPaper) {
+  const std::string job =
+      "\x1b"
+      "Eone sheet\r\n\f";
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string ppd_defaults;
+    const char* media_box;
+  };
+  const Case cases[] = {
+      {"Letter when nothing says", "", "", "/MediaBox [ 0 0 612 792 ]"},
+      {"the queue's A4", "", "*DefaultPageSize: A4\n", "/MediaBox [ 0 0 595"},
+      {"the job's Legal over the queue", "PageSize=Legal", "*DefaultPageSize: A4\n",
+       "/MediaBox [ 0 0 612 1008 ]"},
+      {"a PWG media name", "media=iso_a4_210x297mm", "", "/MediaBox [ 0 0 595"},
+      {"the job's media over the queue's PageSize", "media=Legal", "*DefaultPageSize: A4\n",
+       "/MediaBox [ 0 0 612 1008 ]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings{std::string("LASERKIT_PCLRENDER=") + PCLRENDER};
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result = run(PDF_FILTER, "prog.c", "1", c.options, file("job.pcl", job), "", settings);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(result.out.starts_with("%PDF-")) << result.out.substr(0, 40);
+    EXPECT_TRUE(result.out.ends_with("%%EOF\n"));
+    EXPECT_NE(result.out.find(c.media_box), std::string::npos);
+    EXPECT_EQ(result.out.find("/Type /Page %"), result.out.rfind("/Type /Page %")) << "one sheet";
+  }
+  // On standard input, as a later filter of a chain gets it.
+  auto piped = convert("", std::nullopt, twoup_listing(lines(70), "prog.c"));
+  EXPECT_EQ(piped.exit_code, 0) << piped.err;
+  EXPECT_TRUE(piped.out.starts_with("%PDF-"));
+  EXPECT_TRUE(no_folder_left());
+}
+
+TEST_F(PdfFilter, AJobThatCannotBeDrawnSendsNothing) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::string program;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"no sheet", "", PCLRENDER, "ERROR: the PCL job prints no sheet; nothing was printed\n"},
+      {"pclrender refuses it", "x", "/bin/false",
+       "ERROR: the PCL job could not be drawn as a PDF (/bin/false ended with status 1); nothing "
+       "was printed\n"},
+      {"no pclrender", "x", "/nonexistent/pclrender",
+       "ERROR: /nonexistent/pclrender could not be run (set LASERKIT_PCLRENDER)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto result = convert("", file("job.pcl", c.job), "", c.program);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_TRUE(no_folder_left());
+  }
+}
+
+// A cancelled job: the scheduler's SIGTERM ends pclrender too, and its folder goes.
+TEST_F(PdfFilter, ACancelledJobEndsItsDrawingAndLeavesNothing) {
+  platform::testing::StartedProgram filter(
+      PDF_FILTER, {"7", "someone", "job", "1", ""}, dir_.path(),
+      {"TMPDIR=" + dir_.path().string(), std::string("LASERKIT_PCLRENDER=") + PCLRENDER});
+  filter.write(
+      "\x1b"
+      "Epart of a job, the rest to come");
+  for (int wait = 0; wait < 500 && no_folder_left(); ++wait) ::usleep(10 * 1000);
+  ASSERT_FALSE(no_folder_left()) << "the filter made no folder";
+  ::usleep(100 * 1000);  // pclrender is reading the job
+  ::kill(filter.pid(), SIGTERM);
+  auto result = filter.finish();
+  EXPECT_EQ(result.exit_code, -1) << "ended by the signal";
+  EXPECT_EQ(result.out, "");
+  EXPECT_TRUE(no_folder_left());
+}
+
 TEST_F(Filters, BadCommandLinesAndInputsFail) {
   struct Case {
     const char* name;
@@ -399,7 +746,7 @@ TEST_F(Filters, BadCommandLinesAndInputsFail) {
 
 // Asked by a person: usage and version on standard output, and nothing else done.
 TEST_F(Filters, HelpAndVersionAnswerOnStandardOutput) {
-  for (const char* filter : {LISTING_FILTER, MARKER_FILTER, PICTURE_FILTER}) {
+  for (const char* filter : {LISTING_FILTER, MARKER_FILTER, PICTURE_FILTER, PDF_FILTER}) {
     SCOPED_TRACE(filter);
     auto help = run_program(filter, {"--help"}, dir_.path());
     EXPECT_EQ(help.exit_code, 0);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,11 +16,23 @@ namespace cups {
 // form feed) and for every other byte, which is text.
 std::string_view control_stand_in(unsigned char byte);
 
-// The job's text as the listing queue prints it: every control character that a listing has no
-// use for replaced by its stand-in, so that a job's text cannot command the printer. Read to its
-// end from `job` (a text stream, which has dropped CR and ends at 1Ah) into a temporary file,
-// which the returned stream reads from its start, once for every copy.
-platform::Result<std::unique_ptr<platform::InputStream>> shown_listing_text(
-    platform::InputStream& job);
+// The job's text as the listing queue prints it, in a temporary file: `text` reads it from its
+// start, once for every copy.
+struct ShownText {
+  // Where the job's text ended at a 1Ah byte (Ctrl-Z) that other bytes follow: the byte's offset
+  // in the job, and how many bytes after it were left out.
+  struct CutShort {
+    std::uint64_t offset;
+    std::uint64_t bytes_after;
+  };
+  std::unique_ptr<platform::InputStream> text;
+  std::optional<CutShort> cut_short;
+};
+
+// Reads `job` (a binary stream) up to its first 1Ah byte, which ends a DOS text, with every
+// control character that a listing has no use for replaced by its stand-in, so that a job's
+// text cannot command the printer; a CR is kept, for the listing to drop. What follows a 1Ah is
+// read only to be counted.
+platform::Result<ShownText> shown_listing_text(platform::InputStream& job);
 
 }  // namespace cups

@@ -104,6 +104,21 @@ std::optional<std::string> JobOptions::find(std::string_view name) const {
   return std::nullopt;
 }
 
+std::optional<std::string> JobOptions::find_in_job(std::string_view name) const {
+  for (auto it = job_.rbegin(); it != job_.rend(); ++it) {
+    if (same_name(it->name, name)) return it->value;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> JobOptions::all_in_job(std::string_view name) const {
+  std::vector<std::string> values;
+  for (const Option& option : job_) {
+    if (same_name(option.name, name)) values.push_back(option.value);
+  }
+  return values;
+}
+
 bool JobOptions::is_on(std::string_view name) const {
   std::optional<std::string> value = find(name);
   if (!value) return false;

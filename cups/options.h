@@ -30,6 +30,10 @@ class JobOptions {
 
   // The value of an option, its name matched without regard to case.
   std::optional<std::string> find(std::string_view name) const;
+  // The value that the job itself gives an option, with no regard to the queue's defaults.
+  std::optional<std::string> find_in_job(std::string_view name) const;
+  // Every value that the job gives an option, in the order given (some come once a document).
+  std::vector<std::string> all_in_job(std::string_view name) const;
   // An option whose value is true, yes or on (any case); false when it is absent.
   bool is_on(std::string_view name) const;
 

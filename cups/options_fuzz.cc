@@ -1,10 +1,14 @@
 // Option strings as the scheduler passes them, and PPD files: nothing may overrun, and every
 // option found has a name and no more than the input held ("true" or "false" for a name alone).
+// The listing queue's choices from them are made or refused, never both, and a document's name
+// is one that the options or the title gave.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#include "cups/document_name.h"
+#include "cups/listing_job_options.h"
 #include "cups/options.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -19,5 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   cups::JobOptions merged(cups::parse_options(text), cups::ppd_defaults(text));
   static_cast<void>(merged.is_on("Negative"));
+  cups::ListingChoice choice = cups::listing_options(merged);
+  if (choice.refusal && choice.refusal->empty()) __builtin_trap();
+  static_cast<void>(cups::ipp_page_ranges(text));
+  cups::FilterJob job{"1", "u", "t", 1, std::string(text), "d00001-002"};
+  std::string name = cups::document_name(job, merged);
+  if (name != job.title && name.size() > size) __builtin_trap();
   return 0;
 }

@@ -63,5 +63,19 @@ TEST(JobOptions, TheJobsOwnComeBeforeTheQueuesAndTheLastCounts) {
   EXPECT_EQ(options.find("Missing"), std::nullopt);
 }
 
+// The scheduler gives some options once a document, and adds the queue's defaults only below
+// the job's: the job's own values are found apart from them, each in order.
+TEST(JobOptions, TheJobsOwnValuesAreFoundApartFromTheQueues) {
+  JobOptions options(parse_options("document-name-supplied=a.txt media=A4 "
+                                   "Document-Name-Supplied='b c.txt'"),
+                     ppd_defaults("*DefaultPageSize: Legal\n*Defaultdocument-name-supplied: q\n"));
+  EXPECT_EQ(options.find_in_job("PageSize"), std::nullopt);
+  EXPECT_EQ(options.find("PageSize"), "Legal");
+  EXPECT_EQ(options.find_in_job("MEDIA"), "A4");
+  EXPECT_EQ(options.all_in_job("document-name-supplied"),
+            (std::vector<std::string>{"a.txt", "b c.txt"}));
+  EXPECT_TRUE(options.all_in_job("PageSize").empty());
+}
+
 }  // namespace
 }  // namespace cups

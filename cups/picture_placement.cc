@@ -1,10 +1,10 @@
 #include "cups/picture_placement.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 
+#include "cups/paper.h"
 #include "picprint/picture_reader.h"
 #include "picprint/raster_writer.h"
 
@@ -45,13 +45,10 @@ std::string inches(double decipoints) {
 }  // namespace
 
 PrintableArea printable_area(std::optional<std::string> page_size) {
-  std::string name = page_size.value_or(std::string(kLetter.name));
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const Sheet& sheet : {kLetter, kA4, kLegal}) {
-    std::string known(sheet.name);
-    for (char& c : known) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == known) return area_of(sheet.name, sheet.width_dots, sheet.length_dots);
-  }
+  std::optional<Paper> paper = page_size ? named_paper(*page_size) : Paper::letter;
+  if (paper == Paper::letter) return area_of(kLetter.name, kLetter.width_dots, kLetter.length_dots);
+  if (paper == Paper::a4) return area_of(kA4.name, kA4.width_dots, kA4.length_dots);
+  if (paper == Paper::legal) return area_of(kLegal.name, kLegal.width_dots, kLegal.length_dots);
   return area_of("of an unknown size: A4's width, Letter's length",
                  std::min(kA4.width_dots, kLetter.width_dots),
                  std::min(kA4.length_dots, kLetter.length_dots));

@@ -16,8 +16,8 @@ struct PrintableArea {
   double height;
 };
 
-// The area of the sheet that PageSize names: Letter, A4 or Legal in any case; any other size
-// gets the smallest width and height of the three.
+// The area of the sheet that PageSize names (see named_paper; Letter when not set); any other
+// size gets the smallest width and height of the three.
 PrintableArea printable_area(std::optional<std::string> page_size);
 
 // Why a picture at `resolution` dots per inch, its frame's top left corner `horizontal` and

@@ -6,9 +6,13 @@ under a temporary directory, adds the three queues with the README's lpadmin lin
 installed PPDs against listeners of this test (socket://127.0.0.1:PORT), runs the README's lp
 lines against it, prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
-with what twoup, the marker filter and zov write for the same input. A damaged picture must end
+with what twoup, the marker filter and zov write for the same input; a listing's lp options
+(page-ranges, sides, media, PageSize, Duplex) give twoup's bytes for the same options, each
+document of a job under its own name, and one the printer cannot print stops the job unprinted. A damaged picture must end
 as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
-printer hangs up on must not end completed. The scheduler is stopped however the test ends.
+printer hangs up on must not end completed. A queue on a printer that takes PDF and no PCL must
+turn a PCL job into a PDF whose text is the listing's. The scheduler is stopped however the
+test ends.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 """
@@ -36,8 +40,48 @@ JOB_TIMEOUT = 20
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
 SYSTEM_DATA_DIR = "/usr/share/cups"
 TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool"]
+SANITIZER_SETTINGS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 # A job that a filter fails stays in the queue as stopped, for the administrator to see.
 ENDED_STATES = ("processing-stopped", "canceled", "aborted", "completed")
+# The listing queue's paper when neither the job nor lpadmin chooses one: its PPD's default.
+QUEUE_PAPER = "--paper=letter"
+
+
+# A printer that takes PDF and no PCL, as a driverless one does: the PDF goes to it as it is.
+PDF_PRINTER_PPD = """*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "PDFPRINT.PPD"
+*Manufacturer: "Test"
+*Product: "(PDF printer)"
+*ModelName: "PDF printer"
+*ShortNickName: "PDF printer"
+*NickName: "PDF printer"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: Letter
+*PageSize Letter/US Letter: ""
+*CloseUI: *PageSize
+*OpenUI *PageRegion/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: Letter
+*PageRegion Letter/US Letter: ""
+*CloseUI: *PageRegion
+*DefaultImageableArea: Letter
+*ImageableArea Letter/US Letter: "18 36 594 756"
+*DefaultPaperDimension: Letter
+*PaperDimension Letter/US Letter: "612 792"
+"""
 
 
 class Failure(Exception):
@@ -148,7 +192,7 @@ def run(command, env=None, input_bytes=None, cwd=None, check_status=True):
 class PrintServer:
     """A private cupsd under `root`, talking on a socket of its own and on a port of 127.0.0.1."""
 
-    def __init__(self, root, filters, mime_files, as_root):
+    def __init__(self, root, filters, mime_files, as_root, pclrender):
         self.root = root
         self.process = None
         self.socket_path = os.path.join(root, "cups.sock")
@@ -161,6 +205,11 @@ class PrintServer:
         for source in filters:
             self.install_program(source, os.path.join(server_bin, "filter", os.path.basename(source)))
         self.install_program(socket_backend(), os.path.join(server_bin, "backend", "socket"))
+        # For a queue whose device is another queue of this server.
+        ipp_backend = os.path.join(os.path.dirname(socket_backend()), "ipp")
+        self.has_ipp_backend = os.access(ipp_backend, os.R_OK)
+        if self.has_ipp_backend:
+            self.install_program(ipp_backend, os.path.join(server_bin, "backend", "ipp"))
         self.install_program(os.path.join(SYSTEM_SERVER_BIN, "daemon", "cups-exec"),
                              os.path.join(server_bin, "daemon", "cups-exec"))
         data = self.dir("data")
@@ -201,7 +250,12 @@ FileDevice No
 Printcap {root}/printcap
 Sandboxing relaxed
 SetEnv SOURCE_DATE_EPOCH {EPOCH}
+SetEnv LASERKIT_PCLRENDER {pclrender}
 """)
+            # A sanitizer build's programs, run by the scheduler, with the test's settings.
+            for name in SANITIZER_SETTINGS:
+                if os.environ.get(name):
+                    f.write(f"SetEnv {name} {os.environ[name]}\n")
         self.etc = etc
         # Clients find this server and no configuration of the user's.
         self.client_env = dict(os.environ, CUPS_SERVER=self.socket_path,
@@ -329,7 +383,7 @@ PreserveJobHistory Yes
             command += ["-o", option]
         self.client(command)
 
-    def print_file(self, queue, path, options=(), over_ipp=False, title=None):
+    def print_file(self, queue, path, options=(), over_ipp=False, title=None, extra_files=()):
         command = [find_tool("lp")]
         if over_ipp:
             command += ["-h", f"127.0.0.1:{self.port}"]
@@ -338,7 +392,7 @@ PreserveJobHistory Yes
             command += ["-t", title]
         for option in options:
             command += ["-o", option]
-        output = self.client(command + [path]).stdout.decode()
+        output = self.client(command + [path, *extra_files]).stdout.decode()
         # "request id is QUEUE-N (1 file(s))"
         check(f"request id is {queue}-" in output, f"lp said: {output!r}")
         return int(output.split(f"{queue}-", 1)[1].split()[0])
@@ -424,10 +478,12 @@ def print_server_examples(readme):
     return lines
 
 
-def queue_setup_lines(examples, ppd_dir, device_of):
+def queue_setup_lines(examples, ppd_dir, device_of, driverless_ppd):
     """The README's lpadmin lines for this server: each queue's device is a listener here, and a
     PPD named as CUPS knows the installed ones (lsb/usr/... for /usr/share/ppd/...) is given as
-    the installed file, which a private scheduler does not look for."""
+    the installed file, which a private scheduler does not look for. A driverless printer
+    (ipp://, -m everywhere) is a listener too, with a PPD of a printer that takes PDF, since CUPS
+    would ask the printer itself for what it takes."""
     commands = []
     for line in examples:
         words = shlex.split(line, comments=True)
@@ -437,9 +493,13 @@ def queue_setup_lines(examples, ppd_dir, device_of):
         queue = words[words.index("-p") + 1]
         if "-v" in words:
             at = words.index("-v") + 1
-            check(words[at].startswith("socket://"), f"the README's device is no socket: {line}")
+            check(words[at].startswith(("socket://", "ipp://", "ipps://")),
+                  f"the README's device is no socket and no IPP printer: {line}")
             words[at] = device_of(queue)
-        if "-m" in words:
+        if "-m" in words and words[words.index("-m") + 1] == "everywhere":
+            at = words.index("-m")
+            words[at:at + 2] = ["-P", driverless_ppd]
+        elif "-m" in words:
             at = words.index("-m")
             model = words[at + 1]
             check(model.startswith("lsb/usr/"), f"the README's model is not under lsb/usr/: {line}")
@@ -482,26 +542,37 @@ def main():
         run([args.cmake, "--install", args.build], env=dict(os.environ, DESTDIR=destdir))
         installed = lambda path, *rest: os.path.join(destdir + path, *rest)
         filters = [installed(args.filter_dir, name)
-                   for name in ("laserkit-twoup", "laserkit-markers", "laserkit-zov")]
+                   for name in ("laserkit-twoup", "laserkit-markers", "laserkit-zov",
+                                "laserkit-pclrender")]
+        # The installed pclrender, for the PDF filter: the install's bin folder is under the
+        # private root, so the scheduler is told where.
+        pclrender = next((os.path.join(folder, "pclrender") for folder, _, names in os.walk(destdir)
+                          if "pclrender" in names and folder.endswith("/bin")), None)
+        check(pclrender, "cmake --install did not install pclrender")
         mime_files = [installed(args.mime_dir, name) for name in ("laserkit.types", "laserkit.convs")]
         ppd = lambda name: installed(args.ppd_dir, name)
         for path in filters + mime_files + [ppd("laserkit-twoup.ppd")]:
             check(os.path.isfile(path), f"cmake --install did not install {path}")
 
-        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root)
+        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root, pclrender)
         server.start()
         for queue in ("listing", "markers", "pictures"):
             listeners[queue] = Listener()
         listeners["hangup"] = Listener(hangs_up=True)
         # The three queues as the README sets them up, each printing to its own listener.
         examples = print_server_examples(args.readme)
+        listeners["office"] = Listener()
+        pdf_printer_ppd = os.path.join(top, "pdf-printer.ppd")
+        with open(pdf_printer_ppd, "w") as f:
+            f.write(PDF_PRINTER_PPD)
         setup = queue_setup_lines(
             examples, args.ppd_dir,
-            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false")
-        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "pictures"],
+            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false",
+            pdf_printer_ppd)
+        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "office", "pictures"],
               f"the README sets up queues {sorted({queue for queue, _ in setup})}")
         for queue, words in setup:
-            if "-P" in words:
+            if "-P" in words and queue != "office":
                 at = words.index("-P") + 1
                 words[at] = ppd(words[at])
             server.client([find_tool("lpadmin")] + words[1:])
@@ -527,11 +598,21 @@ def main():
             listing_text = f.read()
         with open(listing, "wb") as f:
             f.write(listing_text)
-        printer_file = os.path.join(work, "twoup.pcl")
-        run([args.twoup, listing], cwd=work,
-            env=dict(os.environ, LPT1=printer_file, SOURCE_DATE_EPOCH=EPOCH))
-        with open(printer_file, "rb") as f:
-            twoup_bytes = f.read()
+
+        def twoup_of(path, *options):
+            """twoup's printer bytes for `path`, with the listing queue's paper unless `options`
+            name one."""
+            if not any(option.startswith("--paper=") for option in options):
+                options += (QUEUE_PAPER,)
+            printer_file = os.path.join(work, "twoup.pcl")
+            if os.path.exists(printer_file):
+                os.remove(printer_file)  # twoup adds to a file that LPT1 names
+            run([args.twoup, *options, path], cwd=work,
+                env=dict(os.environ, LPT1=printer_file, SOURCE_DATE_EPOCH=EPOCH))
+            with open(printer_file, "rb") as f:
+                return f.read()
+
+        twoup_bytes = twoup_of(listing)
         sheets = twoup_bytes.count(b"\f")
 
         def listing_through_the_socket():
@@ -553,14 +634,17 @@ def main():
 
         def listing_the_printer_will_not_take():
             long_listing = os.path.join(work, "long.txt")
+            # More than the largest send buffer of a TCP socket here (4 MB), so that the job can
+            # never all wait there while the printer is slow to hang up.
+            copies_of_text = 400
             with open(long_listing, "wb") as f:
-                f.write(listing_text * 100)
+                f.write(listing_text * copies_of_text)
             job = server.print_file("hangup", long_listing)
             state = server.wait_for_job(job)
             check(state != "completed", "a job that the printer did not take ended completed")
             check(any(line.startswith("E ") for line in server.log_of_job(job)),
                   "no error logged for the job" + server.log_tail())
-            check(page_log_sheets(server, "hangup", job) != sheets * 100,
+            check(page_log_sheets(server, "hangup", job) != sheets * copies_of_text,
                   "the page log counts every sheet of a job that the printer did not take")
 
         # Marked-up text: what the marker filter gives for the file, from a fresh state.
@@ -611,6 +695,65 @@ def main():
                   "the text's control characters are not shown as ^[")
             check(page_log_sheets(server, "listing", job) == 1,
                   f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, not 1")
+
+        # The job's options are twoup's: the printer gets twoup's bytes for the same options, and
+        # the page log counts sheets of paper (two sides each with duplex) for every copy.
+        listing_options = [
+            (["page-ranges=2-3"], ["--pages=2-3"], 1),
+            (["page-ranges=1,4-"], ["--pages=1,4-"], 1),
+            (["sides=two-sided-long-edge"], ["--duplex=long"], 1),
+            (["sides=two-sided-short-edge"], ["--duplex=short"], 1),
+            (["Duplex=DuplexNoTumble"], ["--duplex"], 1),
+            (["media=A4"], ["--paper=a4"], 1),
+            (["media=iso_a4_210x297mm"], ["--paper=a4"], 1),
+            (["media=Legal"], ["--paper=legal"], 1),
+            (["PageSize=A4"], ["--paper=a4"], 1),
+            (["page-ranges=1-3", "sides=two-sided-long-edge", "media=Legal"],
+             ["--pages=1-3", "--duplex=long", "--paper=legal"], 2),
+        ]
+
+        def listing_options_are_twoups():
+            for options, twoup_options, copies in listing_options:
+                expected = twoup_of(listing, *twoup_options)
+                sides = expected.count(b"\f")
+                per_sheet = 2 if any(o.startswith("--duplex") for o in twoup_options) else 1
+                job = server.print_file("listing", listing, title=listing,
+                                        options=options + [f"copies={copies}"])
+                expect_same(listeners["listing"].next_job(), expected * copies, " ".join(options))
+                check(server.wait_for_job(job) == "completed", f"{options}: job {job} did not complete")
+                paper = copies * -(-sides // per_sheet)
+                check(page_log_sheets(server, "listing", job) == paper,
+                      f"{options}: the page log counts {page_log_sheets(server, 'listing', job)} "
+                      f"sheets, not {paper}")
+
+        def each_document_is_headed_with_its_own_name():
+            names = []
+            for name, text in (("first.txt", b"the first file\n"), ("second.txt", listing_text)):
+                path = os.path.join(work, name)
+                with open(path, "wb") as f:
+                    f.write(text)
+                names.append(path)
+            job = server.print_file("listing", names[0], extra_files=names[1:])
+            expected = b"".join(twoup_of(path, "--title=" + os.path.basename(path)) for path in names)
+            expect_same(listeners["listing"].next_job(), expected, "a job of two files")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            sheets_of_both = expected.count(b"\f")
+            check(page_log_sheets(server, "listing", job) == sheets_of_both,
+                  f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, "
+                  f"not {sheets_of_both}")
+
+        def listing_choices_the_printer_cannot_print_are_refused():
+            for option, reason in (("media=Tabloid", "media=Tabloid: the printer has"),
+                                   ("sides=two-sided", "sides=two-sided: one-sided")):
+                job = server.print_file("listing", listing, options=[option])
+                state = server.wait_for_job(job)
+                check(state == "processing-stopped", f"{option}: the job ended {state}, not stopped")
+                errors = [line for line in server.log_of_job(job)
+                          if line.startswith("E ") and reason in line]
+                check(errors, f"{option}: no ERROR: saying {reason!r} in the log" + server.log_tail())
+                time.sleep(0.5)
+                check(listeners["listing"].nothing_received(),
+                      f"{option}: the printer got bytes of a refused job")
 
         # Pictures: zov's job, with the queue's resolution and the job's own options.
         picture = os.path.join(args.samples, "zov", "sunrise.mac")
@@ -684,6 +827,81 @@ def main():
             time.sleep(0.5)
             check(listeners["pictures"].nothing_received(), "the printer got bytes of a failed job")
 
+        # PCL on a printer that takes PDF: the job as the package's commands send it, through lp
+        # on standard input with the document format named.
+        pcl_text = b"Quarterly report\nfirst line of the listing\n\tindented 42\nlast line\n"
+
+        def pcl_job_of_a_listing():
+            text_file = os.path.join(work, "report.txt")
+            with open(text_file, "wb") as f:
+                f.write(pcl_text)
+            pcl_file = os.path.join(work, "report.pcl")
+            run([args.twoup, text_file], cwd=work,
+                env=dict(os.environ, LPT1=pcl_file, SOURCE_DATE_EPOCH=EPOCH))
+            with open(pcl_file, "rb") as f:
+                return f.read()
+
+        def pcl_job_arrives_at_a_pdf_printer_as_pdf():
+            pcl = pcl_job_of_a_listing()
+            result = server.client([find_tool("lp"), "-d", "office",
+                                    "-o", "document-format=application/vnd.hp-pcl"],
+                                   input_bytes=pcl)
+            output = result.stdout.decode()
+            check("request id is office-" in output, f"lp said: {output!r}")
+            job = int(output.split("office-", 1)[1].split()[0])
+            received = listeners["office"].next_job()
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete"
+                  + server.log_tail())
+            check(received.startswith(b"%PDF-") and received.rstrip().endswith(b"%%EOF"),
+                  f"the printer received no PDF: {received[:40]!r}")
+            check(any("laserkit-pclrender" in line for line in server.log_of_job(job)),
+                  "the scheduler did not run laserkit-pclrender")
+            pdftotext = find_tool("pdftotext")
+            if not pdftotext:
+                print("     (no pdftotext here: the PDF's text is not read)")
+                return
+            text_of_pdf = " ".join(run([pdftotext, "-", "-"], input_bytes=received)
+                                   .stdout.decode(errors="replace").split())
+            # The header's name, shortened at its left as twoup shows a long one, and the lines.
+            for line in pcl_text.decode().splitlines() + ["report.txt 06/15/1987"]:
+                check(" ".join(line.split()) in text_of_pdf,
+                      f"the PDF's text lacks {line!r}: {text_of_pdf[:300]!r}")
+
+        def listing_queue_on_a_pdf_printer():
+            # The listing queue's device is the PDF printer's queue: its PCL goes on there.
+            if not server.has_ipp_backend:
+                print("     (no ipp backend to read here: not tried)")
+                return
+            server.client([find_tool("lpadmin"), "-p", "listing-on-office", "-E", "-v",
+                           f"ipp://127.0.0.1:{server.port}/printers/office",
+                           "-P", ppd("laserkit-twoup.ppd")])
+            text_file = os.path.join(work, "report.txt")
+            with open(text_file, "wb") as f:
+                f.write(pcl_text)
+            job = server.print_file("listing-on-office", text_file, title="report.txt")
+            received = listeners["office"].next_job()
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete"
+                  + server.log_tail())
+            check(received.startswith(b"%PDF-"), f"the printer received no PDF: {received[:40]!r}")
+            pdftotext = find_tool("pdftotext")
+            if pdftotext:
+                text_of_pdf = " ".join(run([pdftotext, "-", "-"], input_bytes=received)
+                                       .stdout.decode(errors="replace").split())
+                for line in pcl_text.decode().splitlines() + ["File: report.txt"]:
+                    check(" ".join(line.split()) in text_of_pdf,
+                          f"the PDF's text lacks {line!r}: {text_of_pdf[:300]!r}")
+
+        def pcl_job_on_a_pcl_queue_is_sent_as_it_is():
+            pcl = pcl_job_of_a_listing()
+            result = server.client([find_tool("lp"), "-d", "listing",
+                                    "-o", "document-format=application/vnd.hp-pcl"],
+                                   input_bytes=pcl)
+            output = result.stdout.decode()
+            check("request id is listing-" in output, f"lp said: {output!r}")
+            job = int(output.split("listing-", 1)[1].split()[0])
+            expect_same(listeners["listing"].next_job(), pcl, "a PCL job on the listing queue")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
         # The README's client lines as written, the server's name theirs.
         def readme_client_examples():
             client_lines = [line for line in examples if line.startswith("lp ")]
@@ -698,6 +916,8 @@ def main():
             with open(os.path.join(files, "dos-letter.txt"), "wb") as f:
                 f.write(letter_text.replace(b"\n", b"\r\n"))
             shutil.copy(picture, os.path.join(files, "sunrise.mac"))
+            run([args.twoup, "prog.c"], cwd=files,
+                env=dict(os.environ, LPT1=os.path.join(files, "listing.pcl"), SOURCE_DATE_EPOCH=EPOCH))
             for line in client_lines:
                 words = shlex.split(line.replace("SERVER", f"127.0.0.1:{server.port}"), comments=True)
                 queue = words[words.index("-d") + 1]
@@ -710,7 +930,7 @@ def main():
                 check(received, f"{line}: the printer received nothing")
                 if words[1:] == ["-h", f"127.0.0.1:{server.port}", "-d", "listing", "prog.c"]:
                     out = os.path.join(files, "prog.pcl")
-                    run([args.twoup, "prog.c"], cwd=files,
+                    run([args.twoup, QUEUE_PAPER, "prog.c"], cwd=files,
                         env=dict(os.environ, LPT1=out, SOURCE_DATE_EPOCH=EPOCH))
                     # twoup names the file by its full path, the queue by the job's title:
                     # headers aside, the same sheets.
@@ -718,6 +938,19 @@ def main():
                     name = re.compile(rb"File: [^\r]*")
                     with open(out, "rb") as f:
                         expect_same(name.sub(b"File: ", received), name.sub(b"File: ", f.read()), line)
+            # The package's commands printing through lp, as LPT1 sends them: PCL, named so.
+            command_lines = [line for line in examples if line.startswith("LPT1='|lp ")]
+            check(command_lines, "the README has no command printing through lp")
+            for line in command_lines:
+                words = shlex.split(line.replace("SERVER", f"127.0.0.1:{server.port}"), comments=True)
+                queue = words[0].split()[words[0].split().index("-d") + 1]
+                env = dict(server.client_env, SOURCE_DATE_EPOCH=EPOCH,
+                           PATH=os.path.dirname(args.twoup) + ":" + os.environ.get("PATH", ""))
+                run(["/bin/sh", "-c", line.replace("SERVER", f"127.0.0.1:{server.port}")],
+                    env=env, cwd=files)
+                received = listeners[queue].next_job()
+                check(received.startswith(b"%PDF-"), f"{line}: the printer received no PDF: "
+                      f"{received[:40]!r}")
 
         case("the README's queues print its client examples", readme_client_examples)
         case("a listing through the scheduler's socket is twoup's", listing_through_the_socket)
@@ -732,11 +965,22 @@ def main():
         case("marked-up text ends what the filter holds, between resets",
              marked_text_ends_what_it_holds_between_resets)
         case("a listing's printer commands print as text", listing_text_cannot_command_the_printer)
+        case("each listing option through lp gives twoup's bytes with that option",
+             listing_options_are_twoups)
+        case("each document of a job is headed with its own name",
+             each_document_is_headed_with_its_own_name)
         case("a bare picture named sunrise.bin is known by its content",
              bare_picture_known_by_its_content)
+        case("a PCL job arrives at a PDF printer as a PDF of the listing",
+             pcl_job_arrives_at_a_pdf_printer_as_pdf)
+        case("a PCL job on a PCL queue is sent as it is", pcl_job_on_a_pcl_queue_is_sent_as_it_is)
+        case("the listing queue on a PDF printer's queue prints the listing as PDF",
+             listing_queue_on_a_pdf_printer)
         case("a damaged picture ends as a stopped job, unprinted", damaged_picture_fails)
         case("a picture cut short ends as a stopped job, unprinted", picture_cut_short_fails)
         case("a picture off the sheet ends as a stopped job, unprinted", picture_off_the_sheet_fails)
+        case("a listing choice the printer cannot print ends as a stopped job, unprinted",
+             listing_choices_the_printer_cannot_print_are_refused)
         if failures:
             print(server.log_tail(60))
             return 1

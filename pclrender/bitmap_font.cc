@@ -4,6 +4,7 @@ namespace pclrender {
 namespace {
 
 constexpr std::size_t kHeaderBytes = 26;      // up to the height field of the font header
+constexpr std::size_t kSpacingOffset = 13;    // 0 fixed, 1 proportional
 constexpr std::size_t kPitchOffset = 16;      // quarter dots
 constexpr std::size_t kDescriptorBytes = 16;  // of a character, format 4
 constexpr unsigned char kLaserJetFormat = 4;
@@ -18,9 +19,9 @@ int be16_signed(std::span<const unsigned char> d, std::size_t at) {
 
 }  // namespace
 
-std::optional<double> parse_font_header_pitch(std::span<const unsigned char> header) {
+std::optional<FontHeader> parse_font_header(std::span<const unsigned char> header) {
   if (header.size() < kHeaderBytes) return std::nullopt;
-  return be16(header, kPitchOffset) / 4.0;
+  return FontHeader{be16(header, kPitchOffset) / 4.0, header[kSpacingOffset] == 1};
 }
 
 std::optional<BitmapCharacter> parse_bitmap_character(std::span<const unsigned char> data) {

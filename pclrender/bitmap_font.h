@@ -16,9 +16,14 @@ struct BitmapCharacter {
   std::shared_ptr<const Bitmap> bitmap;  // of no dots for a character that only moves
 };
 
-// The character advance, in dots, that a bitmap font header (ESC )s#W) gives; nothing for a
-// header too short to be one.
-std::optional<double> parse_font_header_pitch(std::span<const unsigned char> header);
+// What a bitmap font header (ESC )s#W) says of the font's advance.
+struct FontHeader {
+  double pitch_dots = 0;      // the character advance of a fixed-pitch font
+  bool proportional = false;  // each character has its own advance
+};
+
+// The header's fields; nothing for a header too short to be one.
+std::optional<FontHeader> parse_font_header(std::span<const unsigned char> header);
 
 // The character a download holds; nothing for a format, class or size it does not fit, or one
 // wider or taller than can be drawn.

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "pclrender/grey_png.h"
 #include "platform/file_descriptor_io.h"
 
 namespace pclrender {
@@ -146,13 +147,15 @@ bool CairoRenderer::open_pdf(double width, double height) {
   return true;
 }
 
-void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_as_text) {
+void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_as_text,
+                         bool paper_as_alpha) {
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
   cairo_rectangle(cr, page.printable.x, page.printable.y, page.printable.width,
                   page.printable.height);
   cairo_clip(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
+  if (paper_as_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
 
   std::unordered_map<const Bitmap*, cairo_surface_t*> masks;
   for (const ImageMark& image : page.images) {
@@ -177,11 +180,17 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
   for (auto& [bitmap, mask] : masks) cairo_surface_destroy(mask);
 
   for (const Rule& rule : page.rules) {
-    cairo_set_source_rgb(cr, 1 - rule.black, 1 - rule.black, 1 - rule.black);
+    if (paper_as_alpha) {
+      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // a fill is opaque, even a white one
+      cairo_set_source_rgba(cr, 0, 0, 0, 1 - rule.black);
+    } else {
+      cairo_set_source_rgb(cr, 1 - rule.black, 1 - rule.black, 1 - rule.black);
+    }
     cairo_rectangle(cr, rule.x, rule.y, rule.width, rule.height);
     cairo_fill(cr);
   }
   cairo_set_source_rgb(cr, 0, 0, 0);
+  if (paper_as_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
 
   // Text in runs of one face and font, each glyph at its own cell.
   std::vector<cairo_glyph_t> glyphs;
@@ -254,19 +263,18 @@ bool CairoRenderer::emit(const Page& page) {
   int height = static_cast<int>(std::lround(page.height * scale));
   std::string name = png_name(target_, page.number);
   if (refuse_job_file(name)) return false;
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
+  // Black and white: the paper's brightness as a grey picture.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
-  cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  draw(cr, page, scale, false);
+  draw(cr, page, scale, false, true);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   auto file = std::make_unique<ReplacedFile>(name);
   *stream_ = Stream{file->fd(), file->error()};
   if (status == CAIRO_STATUS_SUCCESS) {
-    status = file->fd() < 0
-                 ? CAIRO_STATUS_WRITE_ERROR
-                 : cairo_surface_write_to_png_stream(surface, write_to_stream, stream_.get());
+    status = file->fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
+                           : write_grey_png(surface, write_to_stream, stream_.get());
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file->close()) != 0) {

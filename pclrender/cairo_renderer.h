@@ -44,7 +44,9 @@ class CairoRenderer : public PageSink {
   int pages_written() const { return pages_written_; }
 
   // Draws one sheet at `scale` device units per dot on `cr` (a PNG's image, a test's surface).
-  void draw(cairo_t* cr, const Page& page, double scale, bool text_as_text);
+  // With `paper_as_alpha` the surface's alpha is the paper's brightness: ink takes it away.
+  void draw(cairo_t* cr, const Page& page, double scale, bool text_as_text,
+            bool paper_as_alpha = false);
 
  private:
   enum class Kind { pdf, png };

@@ -3,6 +3,8 @@
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
 
+#include <algorithm>
+
 namespace pclrender {
 namespace {
 
@@ -59,6 +61,14 @@ FontLibrary::FontLibrary() {
         cairo_text_extents_t extents;
         cairo_scaled_font_text_extents(f.unit, "0", &extents);
         if (extents.x_advance > 1) f.advance = extents.x_advance / kMeasureSize;
+        // The characters that reach highest and lowest in text: an accented capital, the bar,
+        // the underscore and the descenders.
+        for (const char* reaching : {"\u00c9", "|", "_", "g", "y"}) {
+          cairo_scaled_font_text_extents(f.unit, reaching, &extents);
+          f.ink_top = std::max(f.ink_top, -extents.y_bearing / kMeasureSize);
+          f.ink_bottom =
+              std::max(f.ink_bottom, (extents.y_bearing + extents.height) / kMeasureSize);
+        }
       }
     }
   }
@@ -120,7 +130,10 @@ FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) 
 cairo_matrix_t FontLibrary::matrix(int face, const FontStyle& style) const {
   const Face& f = faces_[static_cast<std::size_t>(face)];
   cairo_matrix_t m;
-  cairo_matrix_init_scale(&m, style.cell_width / f.advance, style.height);
+  constexpr double kCellAbove = 0.75;
+  constexpr double kCellBelow = 0.25;
+  double em = style.height * std::min({1.0, kCellAbove / f.ink_top, kCellBelow / f.ink_bottom});
+  cairo_matrix_init_scale(&m, style.cell_width / f.advance, em);
   return m;
 }
 

@@ -32,7 +32,9 @@ class FontLibrary {
   // The face and glyph that draw `code` in `style`.
   GlyphRef glyph(const FontStyle& style, char32_t code);
   cairo_font_face_t* face(int face) const { return faces_[static_cast<std::size_t>(face)].face; }
-  // The font matrix that stretches the face's characters over the style's cell.
+  // The font matrix that stretches the face's characters over the style's cell: across its
+  // width, and down so that the ink of the tallest and deepest characters stays within the
+  // cell's rows, three quarters of its height above the baseline and one quarter below.
   cairo_matrix_t matrix(int face, const FontStyle& style) const;
 
  private:
@@ -42,6 +44,8 @@ class FontLibrary {
     void* charset = nullptr;              // FcCharSet
     void* pattern = nullptr;              // FcPattern
     double advance = 0.6;                 // of a character, in ems
+    double ink_top = 0.75;                // the highest ink above the baseline, in ems
+    double ink_bottom = 0.25;             // the lowest below it
     std::unordered_map<char32_t, GlyphRef> glyphs;
   };
   static int face_number(Typeface typeface, bool bold, bool italic);

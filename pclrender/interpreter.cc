@@ -59,6 +59,16 @@ std::string command_name(const Command& c) {
   return name;
 }
 
+// A page of the same size with nothing on it.
+Page blank_like(const Page& page) {
+  Page blank;
+  blank.width = page.width;
+  blank.height = page.height;
+  blank.landscape = page.landscape;
+  blank.printable = page.printable;
+  return blank;
+}
+
 }  // namespace
 
 Interpreter::Interpreter(PageSink& sink, Paper paper) : sink_(sink), default_paper_(paper) {
@@ -67,7 +77,11 @@ Interpreter::Interpreter(PageSink& sink, Paper paper) : sink_(sink), default_pap
 
 void Interpreter::note(const std::string& what, long times) { skipped_[what] += times; }
 
-void Interpreter::note_command(const Command& command) { note(command_name(command)); }
+void Interpreter::note_command(const Command& command, std::size_t data_bytes) {
+  std::string name = command_name(command);
+  note(name);
+  if (data_bytes > 0) note(name + " data (bytes)", static_cast<long>(data_bytes));
+}
 
 void Interpreter::skipped(const char* what, std::size_t bytes) {
   note(std::string(what) + " (bytes)", static_cast<long>(bytes));
@@ -78,9 +92,11 @@ void Interpreter::reset() {
   fonts_[1] = FontSelection{};
   active_font_ = 0;
   font_index_ = -1;
-  hmi_ = kDotsPerInch / fonts_[0].pitch;
+  hmi_ = font_advance();
   vmi_ = kDotsPerInch / 6;
   copies_ = 1;
+  left_offset_ = top_offset_ = 0;
+  duplex_ = false;
   perforation_skip_ = true;
   wrap_ = false;
   line_termination_ = 0;
@@ -89,6 +105,8 @@ void Interpreter::reset() {
   cursor_stack_.clear();
   raster_active_ = false;
   block_.reset();
+  seed_rows_.clear();
+  plane_ = 0;
   resolution_ = 75;
   compression_ = 0;
   raster_width_ = 0;
@@ -138,21 +156,40 @@ bool Interpreter::add_image() {
   return false;
 }
 
+bool Interpreter::emit_side(Page& page) {
+  if (failed_) return false;
+  if (sheets_ >= kMaxSheets) {
+    note("sheets beyond the limit of one job");
+    return false;
+  }
+  page.number = ++sheets_;
+  if (sink_.emit(page)) return true;
+  failed_ = true;
+  return false;
+}
+
+// Prints the side and goes on to the next one. Blank sides passed over in duplex come out
+// first, so that every side keeps its place on its sheet.
 void Interpreter::eject(bool only_if_marked) {
   end_raster_block();
   if (only_if_marked && page_.marks() == 0) return;
-  if (!failed_) {
-    page_.copies = copies_;
-    for (int copy = 0; copy < copies_; ++copy) {
-      if (sheets_ >= kMaxSheets) {
-        note("sheets beyond the limit of one job");
-        break;
-      }
-      page_.number = ++sheets_;
-      if (!sink_.emit(page_)) {
-        failed_ = true;
-        break;
-      }
+  if (duplex_ && owed_blank_sides_ > 0) {
+    Page blank = blank_like(page_);
+    for (; owed_blank_sides_ > 0 && emit_side(blank); --owed_blank_sides_) {
+    }
+  }
+  owed_blank_sides_ = 0;
+  page_.copies = copies_;
+  if (duplex_ && !on_back_ && copies_ > 1) {
+    // Copies repeat the sheet: its front waits for its back.
+    held_front_ = page_;
+    held_copies_ = copies_;
+  } else if (held_copies_ > 0) {
+    for (int copy = 0; copy < held_copies_ && emit_side(held_front_) && emit_side(page_); ++copy) {
+    }
+    held_copies_ = 0;
+  } else {
+    for (int copy = 0; copy < copies_ && emit_side(page_); ++copy) {
     }
   }
   page_.text.clear();
@@ -161,11 +198,54 @@ void Interpreter::eject(bool only_if_marked) {
   page_.fonts.clear();
   font_index_ = -1;
   raster_bytes_ = 0;
+  if (duplex_) on_back_ = !on_back_;
+}
+
+// The back of the sheet stays blank: a front that waits for it comes out with each copy, and
+// the last copy's back is owed.
+void Interpreter::pass_over_back() {
+  if (held_copies_ > 0) {
+    Page blank = blank_like(held_front_);
+    for (int copy = 0; copy < held_copies_; ++copy) {
+      if ((copy > 0 && !emit_side(blank)) || !emit_side(held_front_)) break;
+    }
+    held_copies_ = 0;
+  }
+  ++owed_blank_sides_;
+}
+
+// Ends the sheet: a marked side is printed, and a back left blank is owed.
+void Interpreter::end_sheet() {
+  eject(true);
+  if (on_back_) pass_over_back();
+  on_back_ = false;
+}
+
+// ESC &a#G: 0 the next side, 1 the front of a sheet, 2 its back. A marked side is printed
+// first; in simplex that is all.
+void Interpreter::side_command(int side) {
+  if (side < 0 || side > 2) return;
+  end_raster();
+  bool marked = page_.marks() > 0;
+  eject(true);
+  if (duplex_) {
+    bool back = side == 0 ? on_back_ != !marked : side == 2;
+    if (back != on_back_) {
+      if (on_back_) {
+        pass_over_back();
+      } else {
+        ++owed_blank_sides_;
+      }
+      on_back_ = back;
+    }
+  }
+  home();
 }
 
 void Interpreter::end_job() {
   end_raster();
   eject(true);
+  if (held_copies_ > 0) pass_over_back();
 }
 
 // Text and control codes.
@@ -242,7 +322,7 @@ void Interpreter::draw_character(unsigned char c) {
     auto found = downloaded->glyphs.find(c);
     if (found != downloaded->glyphs.end()) glyph = &found->second;
   }
-  double advance = hmi_;
+  double advance = glyph && downloaded->proportional ? glyph->advance : hmi_;
   if (x_ + advance > right_margin_ + 0.001 && wrap_ && x_ > left_margin_) {
     carriage_return();
     line_feed(vmi_);
@@ -251,17 +331,17 @@ void Interpreter::draw_character(unsigned char c) {
   double px = physical_x(x_);
   if (glyph) {
     if (glyph->bitmap && add_image()) {
-      page_.images.push_back({px + glyph->left, y_ - glyph->top, 1, glyph->bitmap});
+      page_.images.push_back({px + glyph->left, physical_y(y_) - glyph->top, 1, glyph->bitmap});
     }
   } else if (c != ' ') {
     char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
     if (code != 0 && add_mark()) {
       page_.text.push_back(
-          {static_cast<float>(px), static_cast<float>(y_), current_font_index(), code});
+          {static_cast<float>(px), static_cast<float>(physical_y(y_)), current_font_index(), code});
     }
   }
   if (underline_ && add_mark()) {
-    Rule rule{static_cast<float>(px), static_cast<float>(y_ + kUnderlineOffset),
+    Rule rule{static_cast<float>(px), static_cast<float>(physical_y(y_) + kUnderlineOffset),
               static_cast<float>(advance), static_cast<float>(kUnderlineThickness), 1};
     if (!page_.rules.empty()) {
       Rule& last = page_.rules.back();
@@ -281,7 +361,7 @@ void Interpreter::two_character(char c) {
   switch (c) {
     case 'E':
       end_raster();
-      eject(true);
+      end_sheet();
       reset();
       return;
     case '=':
@@ -305,9 +385,14 @@ void Interpreter::select_font(int which) {
   if (active_font_ == which) return;
   active_font_ = which;
   font_index_ = -1;
-  const FontSelection& f = fonts_[which];
+  hmi_ = font_advance();
+}
+
+// The horizontal motion that the current font gives.
+double Interpreter::font_advance() const {
   const DownloadedFont* d = current_downloaded_font();
-  hmi_ = d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / f.pitch;
+  if (d && d->pitch_dots > 0) return d->pitch_dots;
+  return select_printer_font(fonts_[active_font_]).style.cell_width;
 }
 
 const Interpreter::DownloadedFont* Interpreter::current_downloaded_font() const {
@@ -319,16 +404,9 @@ const Interpreter::DownloadedFont* Interpreter::current_downloaded_font() const 
 
 std::uint16_t Interpreter::current_font_index() {
   if (font_index_ >= 0) return static_cast<std::uint16_t>(font_index_);
-  const FontSelection& f = fonts_[active_font_];
-  FontStyle style;
-  bool line_printer =
-      f.typeface == 0 || (f.typeface != 3 && f.typeface != 4099 && f.pitch > 13) || f.pitch > 14;
-  style.typeface = line_printer ? Typeface::line_printer : Typeface::courier;
-  style.italic = f.style == 1;
-  style.bold = f.weight > 0;
-  double points = line_printer ? 8.5 : 120 / f.pitch;
-  style.height = points * kDotsPerInch / 72;
-  style.cell_width = kDotsPerInch / f.pitch;
+  PrinterFont font = select_printer_font(fonts_[active_font_]);
+  if (!font.spacing_met) note("proportional font drawn at a fixed pitch");
+  const FontStyle& style = font.style;
   auto found = std::find(page_.fonts.begin(), page_.fonts.end(), style);
   if (found == page_.fonts.end()) {
     page_.fonts.push_back(style);
@@ -385,28 +463,28 @@ void Interpreter::font_command(const Command& command, std::span<const unsigned 
     }
     f.downloaded = -1;  // a selection by characteristics
   } else {
-    note_command(command);
+    note_command(command, data.size());
     return;
   }
   if (which == active_font_) {
     font_index_ = -1;
-    const DownloadedFont* d = current_downloaded_font();
-    hmi_ = d && d->pitch_dots > 0 ? d->pitch_dots : kDotsPerInch / f.pitch;
+    hmi_ = font_advance();
   }
 }
 
 // Bitmap fonts in the download format: ESC )s#W holds the font header, ESC (s#W a character.
 void Interpreter::font_download(const Command& command, std::span<const unsigned char> data) {
   if (command.parameterized == ')') {
-    std::optional<double> pitch = parse_font_header_pitch(data);
-    if (!pitch || (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
+    std::optional<FontHeader> header = parse_font_header(data);
+    if (!header || (!downloaded_.contains(font_id_) && downloaded_.size() >= kMaxFonts)) {
       note("font header not taken");
       return;
     }
     DownloadedFont& font = downloaded_[font_id_];
     for (const auto& [code, glyph] : font.glyphs) font_bytes_ -= held_bytes(glyph);
     font.glyphs.clear();
-    font.pitch_dots = *pitch;
+    font.pitch_dots = header->pitch_dots;
+    font.proportional = header->proportional;
     return;
   }
   auto font = downloaded_.find(font_id_);
@@ -430,7 +508,9 @@ void Interpreter::position_command(const Command& command) {
     x_ = std::clamp(relative ? x_ + distance : distance, 0.0, logical_width_);
   };
   auto set_y = [&](double distance, double absolute_base) {
+    if (raster_active_) y_ = raster_y_;
     y_ = std::clamp(relative ? y_ + distance : absolute_base + distance, 0.0, logical_length_);
+    raster_moved();
   };
   switch (p.letter) {
     case 'C':
@@ -458,6 +538,9 @@ void Interpreter::position_command(const Command& command) {
       if (margin > left_margin_) right_margin_ = margin;
       return;
     }
+    case 'G':
+      side_command(int_value(p));
+      return;
     default:
       note_command(command);
   }
@@ -473,6 +556,9 @@ void Interpreter::page_command(const Command& command) {
       if ((v % 2 == 1) != landscape_) {
         end_raster();
         eject(true);
+        // The motion indexes go back to the font's and to 6 lines per inch, as on the printer.
+        hmi_ = font_advance();
+        vmi_ = kDotsPerInch / 6;
         set_page_format(paper_, v % 2 == 1);
       }
       return;
@@ -502,6 +588,18 @@ void Interpreter::page_command(const Command& command) {
     }
     case 'X':
       copies_ = std::clamp(v, 1, kMaxCopies);
+      return;
+    case 'S':
+      if (v < 0 || v > 2) return;
+      end_raster();
+      end_sheet();
+      duplex_ = v != 0;
+      return;
+    case 'U':
+      left_offset_ = clamped(p) * kDotsPerDecipoint;
+      return;
+    case 'Z':
+      top_offset_ = clamped(p) * kDotsPerDecipoint;
       return;
     case 'E':
       if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
@@ -550,11 +648,49 @@ void Interpreter::page_command(const Command& command) {
 void Interpreter::start_raster(bool at_cursor) {
   if (raster_active_) return;
   raster_active_ = true;
-  // Raster graphics start on a whole dot.
-  raster_left_ = at_cursor ? std::round(x_) : 0;
-  raster_y_ = std::round(y_);
+  // Raster graphics start on a whole dot (on a half dot at 600 dots per inch).
+  double grid = std::min(1.0, kDotsPerInch / resolution_);
+  raster_left_ = at_cursor ? std::round(x_ / grid) * grid : 0;
+  raster_y_ = std::round(y_ / grid) * grid;
   raster_rows_ = 0;
-  seed_row_.clear();
+  seed_rows_.clear();
+  plane_ = 0;
+}
+
+// A vertical move inside raster graphics: the next row goes where the cursor is now.
+void Interpreter::raster_moved() {
+  if (!raster_active_) return;
+  end_raster_block();
+  raster_y_ = y_;
+}
+
+// One plane of a raster row (ESC *b#V), or its last (ESC *b#W). Each plane has a seed row of
+// its own; a row of several planes is drawn black wherever any of them has ink.
+void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
+  if (!raster_active_) start_raster(false);
+  if (plane_ < kMaxPlanes) {
+    if (seed_rows_.size() <= plane_) seed_rows_.resize(plane_ + 1);
+    std::vector<unsigned char>& seed = seed_rows_[plane_];
+    if (!decode_raster_row(compression_, data, seed)) {
+      note("raster compression method " + std::to_string(compression_));
+      seed.clear();
+    }
+    if (plane_ == 0) {
+      row_.assign(seed.begin(), seed.end());
+    } else {
+      if (row_.size() < seed.size()) row_.resize(seed.size(), 0);
+      for (std::size_t i = 0; i < seed.size(); ++i) row_[i] |= seed[i];
+    }
+  } else {
+    note("raster planes beyond the eighth of a row");
+  }
+  if (!last) {
+    ++plane_;
+    return;
+  }
+  if (plane_ > 0) note("raster rows of several planes, drawn in black");
+  plane_ = 0;
+  raster_row();
 }
 
 void Interpreter::end_raster_block() {
@@ -571,13 +707,45 @@ void Interpreter::end_raster() {
   y_ = raster_y_;
 }
 
-void Interpreter::raster_row(std::span<const unsigned char> data) {
-  if (!raster_active_) start_raster(false);
-  double scale = kDotsPerInch / resolution_;
-  if (!decode_raster_row(compression_, data, seed_row_)) {
-    note("raster compression method " + std::to_string(compression_));
-    seed_row_.clear();
+// Rows skipped by ESC *b#Y. A gap of up to an inch stays inside the picture as blank rows, so
+// that a driver's text page is one picture, not one a line; a larger one ends the picture.
+void Interpreter::skip_raster_rows(int rows) {
+  if (!block_) return;
+  std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(block_->stride);
+  bool fits = rows <= resolution_ && raster_bytes_ + bytes <= kMaxRasterBytesPerPage &&
+              raster_y_ + rows * kDotsPerInch / resolution_ < logical_length_;
+  if (!fits) {
+    end_raster_block();
+    return;
   }
+  block_->bits.resize(block_->bits.size() + bytes, 0);
+  block_->height += rows;
+  raster_bytes_ += bytes;
+}
+
+// A row wider than the block's: the block is widened in place, at least doubled so that rows
+// that keep growing cost no more than their bytes; past the limit of a sheet a new block starts.
+void Interpreter::widen_block(int width) {
+  int stride = (width + 7) / 8;
+  auto rows = static_cast<std::size_t>(block_->height);
+  std::size_t added = rows * static_cast<std::size_t>(stride - block_->stride);
+  if (raster_bytes_ + added > kMaxRasterBytesPerPage) {
+    end_raster_block();
+    return;
+  }
+  std::vector<unsigned char> bits(rows * static_cast<std::size_t>(stride), 0);
+  for (std::size_t row = 0; row < rows; ++row) {
+    std::copy_n(block_->bits.begin() + static_cast<std::ptrdiff_t>(row * block_->stride),
+                block_->stride, bits.begin() + static_cast<std::ptrdiff_t>(row * stride));
+  }
+  block_->bits = std::move(bits);
+  block_->width = width;
+  block_->stride = stride;
+  raster_bytes_ += added;
+}
+
+void Interpreter::raster_row() {
+  double scale = kDotsPerInch / resolution_;
   bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
   bool below_page = raster_y_ >= logical_length_;
   ++raster_rows_;
@@ -588,10 +756,11 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
   // Pixels that fit between the raster's left edge and the logical page's right edge.
   int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
   int width = raster_width_ > 0 ? std::min(raster_width_, fit)
-                                : std::min<int>(static_cast<int>(seed_row_.size()) * 8, fit);
+                                : std::min<int>(static_cast<int>(row_.size()) * 8, fit);
   width = std::max(width, 0);
   int stride = (width + 7) / 8;
-  if (block_ && block_->stride < stride) end_raster_block();
+  if (block_ && block_->stride < stride)
+    widen_block(std::min(std::max(width, 2 * block_->width), fit));
   if (!block_) {
     if (stride == 0) {
       raster_y_ += scale;
@@ -601,7 +770,7 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
     block_->width = width;
     block_->stride = stride;
     block_x_ = physical_x(raster_left_);
-    block_y_ = raster_y_;
+    block_y_ = physical_y(raster_y_);
   }
   if (raster_bytes_ + static_cast<std::size_t>(block_->stride) > kMaxRasterBytesPerPage) {
     note("raster rows beyond the limit of one sheet");
@@ -610,8 +779,8 @@ void Interpreter::raster_row(std::span<const unsigned char> data) {
   }
   std::size_t at = block_->bits.size();
   block_->bits.resize(at + static_cast<std::size_t>(block_->stride), 0);
-  std::size_t n = std::min<std::size_t>(seed_row_.size(), static_cast<std::size_t>(block_->stride));
-  std::copy_n(seed_row_.begin(), n, block_->bits.begin() + static_cast<std::ptrdiff_t>(at));
+  std::size_t n = std::min<std::size_t>(row_.size(), static_cast<std::size_t>(block_->stride));
+  std::copy_n(row_.begin(), n, block_->bits.begin() + static_cast<std::ptrdiff_t>(at));
   if (block_->width % 8 != 0) {  // pixels past the raster width are not drawn
     block_->bits[at + static_cast<std::size_t>(block_->stride) - 1] &=
         static_cast<unsigned char>(0xFF << (8 - block_->width % 8));
@@ -627,7 +796,12 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
   int v = int_value(p);
   if (command.group == 't' && p.letter == 'R') {
     if (raster_active_) return;
-    resolution_ = v <= 87 ? 75 : v <= 125 ? 100 : v <= 225 ? 150 : 300;
+    // The nearest resolution the printer has.
+    constexpr int kResolutions[] = {75, 100, 150, 200, 300, 600};
+    resolution_ = kResolutions[0];
+    for (int r : kResolutions) {
+      if (std::abs(v - r) < std::abs(v - resolution_)) resolution_ = r;
+    }
     return;
   }
   if (command.group == 'r') {
@@ -653,16 +827,21 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
   if (command.group == 'b') {
     switch (p.letter) {
       case 'W':
-        raster_row(data);
+        raster_plane(data, true);
+        return;
+      case 'V':
+        raster_plane(data, false);
         return;
       case 'M':
         compression_ = v;
         return;
       case 'Y':
         if (!raster_active_) start_raster(false);
-        end_raster_block();
+        skip_raster_rows(std::max(v, 0));
         raster_y_ += std::max(v, 0) * kDotsPerInch / resolution_;
-        seed_row_.clear();
+        y_ = raster_y_;
+        seed_rows_.clear();
+        plane_ = 0;
         return;
       default:
         note_command(command);
@@ -674,17 +853,19 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
     if (p.letter == 'X') {
       x_ = std::clamp(p.has_sign ? x_ + dots : dots, 0.0, logical_width_);
     } else if (p.letter == 'Y') {
+      if (raster_active_) y_ = raster_y_;
       y_ = std::clamp(p.has_sign ? y_ + dots : top_margin_ + dots, 0.0, logical_length_);
+      raster_moved();
     } else {
       note_command(command);
     }
     return;
   }
-  if (command.group == 'c') {
+  if (command.group == 'c' && p.letter != 'W') {
     rectangle_command(command);
     return;
   }
-  note_command(command);
+  note_command(command, data.size());
 }
 
 void Interpreter::rectangle_command(const Command& command) {
@@ -722,8 +903,9 @@ void Interpreter::rectangle_command(const Command& command) {
       double width = std::min(rectangle_width_, logical_width_ - x_);
       double height = std::min(rectangle_height_, logical_length_ - y_);
       if (width > 0 && height > 0 && add_mark()) {
-        page_.rules.push_back({static_cast<float>(physical_x(x_)), static_cast<float>(y_),
-                               static_cast<float>(width), static_cast<float>(height), black});
+        page_.rules.push_back({static_cast<float>(physical_x(x_)),
+                               static_cast<float>(physical_y(y_)), static_cast<float>(width),
+                               static_cast<float>(height), black});
       }
       return;
     }
@@ -756,7 +938,7 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
               fonts_[active_font_].pitch = pitch;
               fonts_[active_font_].downloaded = -1;
               font_index_ = -1;
-              hmi_ = kDotsPerInch / pitch;
+              hmi_ = font_advance();
             }
           } else {
             note_command(command);
@@ -795,15 +977,13 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
           return;
         case 'p':
           if (p.letter == 'X') {
-            for (unsigned char c : data) {
-              if (c >= 0x20 && c != 0x7F) draw_character(c);
-            }
+            for (unsigned char c : data) draw_character(c);  // control codes as characters
           } else {
             note_command(command);
           }
           return;
         default:
-          note_command(command);
+          note_command(command, data.size());
           return;
       }
     case '(':
@@ -814,7 +994,7 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
       raster_command(command, data);
       return;
     default:
-      note_command(command);
+      note_command(command, data.size());
   }
 }
 

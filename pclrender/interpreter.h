@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pclrender/bitmap_font.h"
+#include "pclrender/font_selection.h"
 #include "pclrender/page.h"
 #include "pclrender/pcl_parser.h"
 #include "pclrender/symbol_set.h"
@@ -49,18 +50,10 @@ class Interpreter : public ParserEvents {
   const std::map<std::string, long>& skipped_counts() const { return skipped_; }
 
  private:
-  struct FontSelection {
-    SymbolSet symbol_set = SymbolSet::roman_8;
-    bool proportional = false;
-    double pitch = 10;
-    double height = 12;  // points
-    int style = 0;
-    int weight = 0;
-    int typeface = 3;     // Courier
-    int downloaded = -1;  // a downloaded font selected by its number
-  };
+  using FontSelection = FontCharacteristics;
   struct DownloadedFont {
-    double pitch_dots = 0;  // character advance
+    double pitch_dots = 0;      // character advance
+    bool proportional = false;  // each character with its own advance
     std::map<int, BitmapCharacter> glyphs;
   };
 
@@ -69,8 +62,13 @@ class Interpreter : public ParserEvents {
   void default_margins();
   void home();
   void eject(bool only_if_marked);
+  bool emit_side(Page& page);
+  void end_sheet();
+  void pass_over_back();
+  void side_command(int side);
   void note(const std::string& what, long times = 1);
-  void note_command(const Command& command);
+  // A command passed over, and the data bytes it carried.
+  void note_command(const Command& command, std::size_t data_bytes = 0);
 
   void print_byte(unsigned char c);
   void draw_character(unsigned char c);
@@ -90,13 +88,19 @@ class Interpreter : public ParserEvents {
   const DownloadedFont* current_downloaded_font() const;
 
   void start_raster(bool at_cursor);
-  void raster_row(std::span<const unsigned char> data);
+  void raster_plane(std::span<const unsigned char> data, bool last);
+  void raster_row();
+  void widen_block(int width);
+  void skip_raster_rows(int rows);
+  void raster_moved();
   void end_raster_block();
   void end_raster();
 
   bool add_mark();
   bool add_image();
-  double physical_x(double x) const { return logical_offset_ + x; }
+  double physical_x(double x) const { return logical_offset_ + left_offset_ + x; }
+  double physical_y(double y) const { return top_offset_ + y; }
+  double font_advance() const;
 
   PageSink& sink_;
   Paper default_paper_;
@@ -112,6 +116,15 @@ class Interpreter : public ParserEvents {
   double logical_width_ = 2400;
   double logical_length_ = 3300;
   int copies_ = 1;
+  double left_offset_ = 0;  // registration, in dots
+  double top_offset_ = 0;
+
+  // Duplex: each side is a sheet of its own for the sink.
+  bool duplex_ = false;
+  bool on_back_ = false;      // the side being printed is the back of its sheet
+  int owed_blank_sides_ = 0;  // sides passed over blank, drawn once a later side is printed
+  Page held_front_;           // with copies, a front waiting for its back
+  int held_copies_ = 0;
 
   // Cursor and text area; y is the baseline, both from the logical page's top left corner.
   double x_ = 0;
@@ -147,7 +160,10 @@ class Interpreter : public ParserEvents {
   int raster_width_ = 0;   // pixels, 0 when not set
   int raster_height_ = 0;  // rows, 0 when not set
   int raster_rows_ = 0;
-  std::vector<unsigned char> seed_row_;
+  static constexpr std::size_t kMaxPlanes = 8;
+  std::vector<std::vector<unsigned char>> seed_rows_;  // one per plane
+  std::size_t plane_ = 0;                              // the next plane of the row
+  std::vector<unsigned char> row_;                     // the planes of the row, as black
   std::shared_ptr<Bitmap> block_;
   double block_x_ = 0;
   double block_y_ = 0;

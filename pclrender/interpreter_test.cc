@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string_view>
 
 namespace pclrender {
@@ -80,7 +81,8 @@ TEST(Interpreter, CursorRules) {
       {"VMI in 48ths", "\x1b&l4C\nX", 75, 187.5f + 25},
       {"HMI in 120ths", "\x1b&k6Hab X", 75 + 45, 187.5f},
       {"top margin in lines, from the next row move", "\x1b&l2EX\x1b&a0RX", 75 + 30, 100 + 37.5f},
-      {"17 pitch", "\x1b(s17Hab X", 75 + 3 * 300.0f / 17, 187.5f},
+      {"17 pitch selects 16.67, 18 dots", "\x1b(s17Hab X", 75 + 3 * 18, 187.5f},
+      {"twoup's right-hand page, column 91", "\x1b&l1O\x1b(s17H\x1b&a91CX", 60 + 91 * 18, 187.5f},
       {"landscape", "\x1b&l1OX", 60, 187.5f},
       {"push and pop", "\x1b&f0S\x1b&a9C\x1b&f1SX", 75, 187.5f},
       {"positions stop at the logical page", "\x1b&a-99999V\x1b*p-99999XX", 75, 0},
@@ -175,10 +177,10 @@ TEST(Interpreter, FontsBySelection) {
   const Case cases[] = {
       {"Courier 10", "X", Typeface::courier, false, false, 30},
       {"Courier 12", "\x1b(s12HX", Typeface::courier, false, false, 25},
-      {"Line Printer by pitch", "\x1b(s16.67HX", Typeface::line_printer, false, false, 300 / 16.67},
-      {"Line Printer by typeface", "\x1b(s0t10HX", Typeface::line_printer, false, false, 30},
+      {"Line Printer by pitch", "\x1b(s16.67HX", Typeface::line_printer, false, false, 18},
+      {"pitch comes before typeface", "\x1b(s0t10HX", Typeface::courier, false, false, 30},
       {"bold italic", "\x1b(s3b1SX", Typeface::courier, true, true, 30},
-      {"compressed pitch mode", "\x1b&k2SX", Typeface::line_printer, false, false, 300 / 16.67},
+      {"compressed pitch mode", "\x1b&k2SX", Typeface::line_printer, false, false, 18},
       {"secondary font by SO", "\x1b)s12H\x0eX", Typeface::courier, false, false, 25},
       {"a font number not downloaded keeps the font", "\x1b(s12H\x1b(5XX", Typeface::courier, false,
        false, 25},
@@ -284,6 +286,27 @@ TEST(Interpreter, RasterWidthClipsRows) {
   EXPECT_EQ(b.bits[1], 0xF0);
 }
 
+TEST(Interpreter, RowsGrowingWiderStayOnePicture) {
+  // Without a raster width, each row as long as its bytes: 1 to 40 bytes, all black.
+  std::string job = "\x1b*t300R\x1b*r0A";
+  for (int bytes = 1; bytes <= 40; ++bytes) {
+    job += "\x1b*b" + std::to_string(bytes) + "W" +
+           std::string(static_cast<std::size_t>(bytes), '\xff');
+  }
+  std::vector<Page> pages = render(job + "\x1b*rB");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  const Bitmap& b = *pages[0].images[0].bitmap;
+  EXPECT_EQ(b.height, 40);
+  EXPECT_GE(b.width, 40 * 8);
+  for (int row : {0, 9, 39}) {
+    std::vector<unsigned char> got = bitmap_row(pages[0], row);
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0xff), row + 1) << "row " << row;
+    EXPECT_EQ(std::count(got.begin(), got.end(), 0xff) + std::count(got.begin(), got.end(), 0),
+              static_cast<long>(got.size()));
+  }
+}
+
 TEST(Interpreter, DownloadedBitmapCharacters) {
   std::string header(26, '\0');
   header[16] = 0;
@@ -298,6 +321,24 @@ TEST(Interpreter, DownloadedBitmapCharacters) {
   EXPECT_NEAR(pages[0].images[0].y, 187.5 - 10, 0.01);
   ASSERT_EQ(pages[0].text.size(), 1u);  // "B" is not in it: drawn with the font before
   EXPECT_NEAR(pages[0].text[0].x, 75 + 30, 0.01);
+}
+
+TEST(Interpreter, DownloadedProportionalFontUsesItsOwnAdvances) {
+  std::string header(26, '\0');
+  header[13] = 1;    // proportional
+  header[17] = 120;  // a pitch of 30 dots, not used for its characters
+  auto glyph = [](char advance_quarter_dots) {
+    std::string g = {4, 0, 14, 1, 0, 0, 0, 0, 0, 10, 0, 8, 0, 1, 0, advance_quarter_dots};
+    return g + "\xff";
+  };
+  std::string job = "\x1b*c7D\x1b)s26W" + header + "\x1b*c65E\x1b(s17W" + glyph(40) +
+                    "\x1b*c66E\x1b(s17W" + glyph(80) + "\x1b(7XABA";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].images.size(), 3u);
+  EXPECT_NEAR(pages[0].images[0].x, 75, 0.01);
+  EXPECT_NEAR(pages[0].images[1].x, 75 + 10, 0.01);
+  EXPECT_NEAR(pages[0].images[2].x, 75 + 10 + 20, 0.01);
 }
 
 TEST(Interpreter, SkippedCommandsAreCounted) {
@@ -328,6 +369,192 @@ TEST(Interpreter, SheetsOfOneJobAreLimited) {
   interpreter.end_job();
   EXPECT_EQ(interpreter.sheets(), Interpreter::kMaxSheets);
   EXPECT_GT(interpreter.skipped_counts().at("sheets beyond the limit of one job"), 0);
+}
+
+}  // namespace
+}  // namespace pclrender
+
+namespace pclrender {
+namespace {
+
+TEST(Interpreter, DataOfCommandsNotDrawnIsPassedOverWhole) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job = std::string("\x1b*v6W\x00\x03\x01\x08\x08\x08", 11) + "\x1b*g4Wabcd" +
+                    "\x1b(f3Wxyz" + "\x1b&k1W\x1b&l1O";
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  EXPECT_TRUE(sink.pages.empty());  // nothing drawn as text
+  const auto& skipped = interpreter.skipped_counts();
+  EXPECT_EQ(skipped.at("ESC *v#W"), 1);
+  EXPECT_EQ(skipped.at("ESC *v#W data (bytes)"), 6);
+  EXPECT_EQ(skipped.at("ESC *g#W data (bytes)"), 4);
+  EXPECT_EQ(skipped.at("ESC (f#W data (bytes)"), 3);
+  // ESC &k1W ends without data: the orientation after it is carried out.
+  std::vector<Page> pages = render("\x1b&k1W\x1b&l1OX");
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(pages[0].landscape);
+}
+
+TEST(Interpreter, PlaneDataIsRasterNeverText) {
+  // Two planes a row, each with its own seed for delta rows: black wherever either has ink.
+  std::string job = "\x1b*t300R\x1b*r1A\x1b*b0M" + std::string("\x1b*b2V\xf0\x00", 8) +
+                    std::string("\x1b*b2W\x0f\x01", 8) + "\x1b*b3M" +
+                    std::string("\x1b*b2V\x01\x33", 8) + std::string("\x1b*b0W", 5) + "\x1b*rB";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  EXPECT_TRUE(pages[0].text.empty());
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  ASSERT_EQ(pages[0].images[0].bitmap->height, 2);
+  EXPECT_EQ(bitmap_row(pages[0], 0), (std::vector<unsigned char>{0xff, 0x01}));
+  // Plane 1 changes its second byte to 33h; plane 2 keeps its seed 0Fh 01h.
+  EXPECT_EQ(bitmap_row(pages[0], 1), (std::vector<unsigned char>{0xff, 0x33}));
+}
+
+// Where the printer puts things that drivers place: registration, units and raster moves.
+TEST(Interpreter, RegistrationOffsetsMoveTheLogicalPage) {
+  // The LaserJet 4 drivers' offsets: 180 decipoints left (75 dots), 36 down (15 dots).
+  std::vector<Page> pages = render("\x1b&l-180u36ZX\x1b*r0A\x1b*b1W\xff\x1b*rB");
+  ASSERT_EQ(pages.size(), 1u);
+  ASSERT_EQ(pages[0].text.size(), 1u);
+  EXPECT_NEAR(pages[0].text[0].x, 0, 0.01);
+  EXPECT_NEAR(pages[0].text[0].y, 187.5 + 15, 0.01);
+  ASSERT_EQ(pages[0].images.size(), 1u);
+  EXPECT_NEAR(pages[0].images[0].x, 0, 0.01);
+  // A reset puts them back.
+  pages = render(
+      "\x1b&l-180u36Z\x1b"
+      "EX");
+  EXPECT_NEAR(pages.at(0).text.at(0).x, 75, 0.01);
+}
+
+TEST(Interpreter, RasterAt600DotsPerInch) {
+  std::string job = "\x1b&u600D\x1b*t600R\x1b*p600x1200Y\x1b*r1A" +
+                    std::string("\x1b*b1W\xff\x1b*b1W\x80", 12) + "\x1b*rB" + "\x1b*p+300YX";
+  std::vector<Page> pages = render(job);
+  ASSERT_EQ(pages.size(), 1u);
+  const ImageMark& image = pages[0].images.at(0);
+  EXPECT_DOUBLE_EQ(image.scale, 0.5);
+  EXPECT_DOUBLE_EQ(image.x, 75 + 300);
+  EXPECT_DOUBLE_EQ(image.y, 150 + 600);
+  EXPECT_EQ(image.bitmap->height, 2);
+  // Two rows are one dot; 300 units of 1/600 inch are 150 dots more.
+  EXPECT_NEAR(pages[0].text.at(0).y, 150 + 600 + 1 + 150, 0.01);
+}
+
+// Where each black raster row lands, in dots from the top of the sheet.
+std::vector<double> black_rows(const Page& page) {
+  std::vector<double> rows;
+  for (const ImageMark& image : page.images) {
+    const Bitmap& b = *image.bitmap;
+    for (int row = 0; row < b.height; ++row) {
+      if (b.bits[static_cast<std::size_t>(row * b.stride)] != 0) rows.push_back(image.y + row);
+    }
+  }
+  return rows;
+}
+
+TEST(Interpreter, VerticalMotionInsideRasterGraphics) {
+  std::string row = std::string("\x1b*b1W\xff", 6);
+  std::vector<Page> pages = render("\x1b*t300R\x1b*p0x300Y\x1b*r1A" + row + "\x1b*p+10Y" + row +
+                                   "\x1b*b2Y" + row + "\x1b*b301Y" + row + "\x1b*rB");
+  ASSERT_EQ(pages.size(), 1u);
+  double top = 150 + 300;
+  EXPECT_EQ(black_rows(pages[0]),
+            (std::vector<double>{top, top + 11, top + 14, top + 14 + 1 + 301}));
+  // Rows skipped by up to an inch stay in the picture; a larger gap starts another.
+  EXPECT_EQ(pages[0].images.size(), 3u);
+}
+
+TEST(Interpreter, MotionIndexesResetWithTheOrientation) {
+  // HMI 6/120 inch and 8 lines per inch, then landscape: 10 pitch and 6 lines per inch again.
+  std::vector<Page> pages = render("\x1b&k6H\x1b&l8D\x1b&l1OabX\nY");
+  ASSERT_EQ(pages.size(), 1u);
+  const TextMark* x = find_text(pages[0], U'X');
+  const TextMark* y = find_text(pages[0], U'Y');
+  ASSERT_TRUE(x && y);
+  EXPECT_NEAR(x->x, 60 + 2 * 30, 0.01);
+  EXPECT_NEAR(x->y, 150 + 37.5, 0.01);
+  EXPECT_NEAR(y->y, 150 + 37.5 + 50, 0.01);
+}
+
+TEST(Interpreter, ControlCodesInTransparentPrintAreCharacters) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<char32_t> codes;
+    float x_of_last;
+  };
+  const Case cases[] = {
+      {"PC-8 has characters for them",
+       "\x1b(10U\x1b&p3X\x01\r\x1b",
+       {U'\u263a', U'\u266a', U'\u2190'},
+       75 + 60},
+      {"Roman-8 leaves them blank, with their advance", "\x1b&p2X\x0d\x0aX", {U'X'}, 75 + 60},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].text.size(), c.codes.size());
+    for (std::size_t i = 0; i < c.codes.size(); ++i) EXPECT_EQ(pages[0].text[i].code, c.codes[i]);
+    EXPECT_NEAR(pages[0].text.back().x, c.x_of_last, 0.01);
+    EXPECT_NEAR(pages[0].text.back().y, 187.5, 0.01);
+  }
+}
+
+TEST(Interpreter, PageSizesAndDuplexSides) {
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<std::string> sides;  // the characters of each side, in order
+    std::vector<double> heights;
+  };
+  const Case cases[] = {
+      {"each page at its paper size",
+       "\x1b&l26Aa\x1b&l3Ab\x1b&l2Ac",
+       {"a", "b", "c"},
+       {3508, 4200, 3300}},
+      {"duplex: each side a page", "\x1b&l1Sa\fb\fc", {"a", "b", "c"}, {3300, 3300, 3300}},
+      {"the back side after a front", "\x1b&l1Sa\x1b&a2Gb", {"a", "b"}, {3300, 3300}},
+      {"a front side after a front leaves its back blank",
+       "\x1b&l1Sa\x1b&a1Gb",
+       {"a", "", "b"},
+       {3300, 3300, 3300}},
+      {"the back side of a blank front", "\x1b&l2S\x1b&a2Gb", {"", "b"}, {3300, 3300}},
+      {"next side", "\x1b&l1S\x1b&a0Gb", {"", "b"}, {3300, 3300}},
+      {"a blank back at the end is not drawn", "\x1b&l1Sa\x1b&a1G", {"a"}, {3300}},
+      {"in simplex, side selection ejects a marked page",
+       "a\x1b&a2G\x1b&a2Gb",
+       {"a", "b"},
+       {3300, 3300}},
+      {"duplex off ends the sheet", "\x1b&l1Sa\x1b&l0Sb\fc", {"a", "b", "c"}, {3300, 3300, 3300}},
+      {"copies repeat the sheet, both sides",
+       "\x1b&l1S\x1b&l2Xa\fb\fc",
+       {"a", "b", "a", "b", "c", "", "c"},
+       {3300, 3300, 3300, 3300, 3300, 3300, 3300}},
+      {"a reset ends the sheet",
+       "\x1b&l1Sa\x1b"
+       "E\x1b&l1Sb",
+       {"a", "", "b"},
+       {3300, 3300, 3300}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job);
+    ASSERT_EQ(pages.size(), c.sides.size());
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+      std::string text;
+      for (const TextMark& mark : pages[i].text) text += static_cast<char>(mark.code);
+      EXPECT_EQ(text, c.sides[i]) << "side " << i + 1;
+      EXPECT_EQ(pages[i].height, c.heights[i]) << "side " << i + 1;
+      if (!text.empty()) {
+        EXPECT_NEAR(pages[i].text[0].y, 187.5, 0.01);
+      }
+    }
+  }
 }
 
 }  // namespace

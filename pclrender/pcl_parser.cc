@@ -1,14 +1,33 @@
 #include "pclrender/pcl_parser.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "pclrender/data_commands.h"
 
 namespace pclrender {
 namespace {
 
 constexpr unsigned char kEscape = 0x1B;
+constexpr std::string_view kUniversalExit = "\x1b%-12345X";
+constexpr std::size_t kMaxPjlLine = 256;
+constexpr const char* kOtherLanguage = "a printer language other than PCL 5";
+
+// Whether a PJL line enters a language other than PCL: "@PJL ENTER LANGUAGE = PCLXL".
+bool enters_other_language(const std::string& line) {
+  std::string upper;
+  for (char c : line) {
+    if (c != ' ' && c != '\t' && c != '\r')
+      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  constexpr std::string_view kEnter = "@PJLENTERLANGUAGE=";
+  if (upper.compare(0, kEnter.size(), kEnter) != 0) return false;
+  return upper.substr(kEnter.size()) != "PCL";
+}
 
 bool is_parameterized_character(unsigned char c) { return c >= 0x21 && c <= 0x2F; }
 bool is_two_character_final(unsigned char c) { return c >= 0x30 && c <= 0x7E; }
@@ -40,13 +59,11 @@ Parameter PclParser::current_parameter(char letter) const {
   return parameter;
 }
 
-// Ends one parameter at its letter; a "W" (and the transparent-print ESC &p#X) is followed by
-// the number of data bytes that its value gives.
+// Ends one parameter at its letter; a command that carries data is followed by the number of
+// data bytes that its value gives.
 void PclParser::end_parameter(char letter, bool terminator) {
   command_.parameter = current_parameter(letter);
-  bool carries_data =
-      letter == 'W' || (command_.parameterized == '&' && command_.group == 'p' && letter == 'X');
-  if (carries_data) {
+  if (carries_data(command_.parameterized, command_.group, letter)) {
     double count = command_.parameter.has_value ? std::floor(command_.parameter.value) : 0;
     if (count > 0) {
       double kept = std::min(count, static_cast<double>(kMaxDataBytes));
@@ -66,6 +83,7 @@ void PclParser::end_parameter(char letter, bool terminator) {
     bool universal_exit = command_.parameterized == '%' && letter == 'X';
     if (enters_hpgl) in_hpgl_ = true;
     if (leaves_hpgl || universal_exit) in_hpgl_ = false;
+    if (universal_exit) pjl_line_.clear();
     state_ = universal_exit ? State::pjl : in_hpgl_ ? State::hpgl : State::text;
   } else {
     begin_value();
@@ -77,14 +95,81 @@ void PclParser::abandon_sequence() {
   state_ = in_hpgl_ ? State::hpgl : State::text;
 }
 
+// PJL up to an escape, line by line; the bytes taken.
+std::size_t PclParser::take_pjl(std::span<const unsigned char> bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] != kEscape) {
+    unsigned char c = bytes[i++];
+    if (c != '\n') {
+      if (pjl_line_.size() < kMaxPjlLine) pjl_line_.push_back(static_cast<char>(c));
+      continue;
+    }
+    bool other = enters_other_language(pjl_line_);
+    pjl_line_.clear();
+    if (other) {
+      state_ = State::other_language;
+      exit_matched_ = 0;
+      break;
+    }
+  }
+  if (i > 0) events_.skipped("PJL", i);
+  return i;
+}
+
+// Another language's bytes up to the universal exit, which is then taken as a command.
+std::size_t PclParser::take_other_language(std::span<const unsigned char> bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (exit_matched_ == 0) {
+      const void* found = std::memchr(bytes.data() + i, kEscape, bytes.size() - i);
+      if (!found) {
+        i = bytes.size();
+        break;
+      }
+      i = static_cast<std::size_t>(static_cast<const unsigned char*>(found) - bytes.data());
+    }
+    unsigned char c = bytes[i++];
+    if (c == static_cast<unsigned char>(kUniversalExit[exit_matched_])) {
+      if (++exit_matched_ == kUniversalExit.size()) break;
+    } else {
+      exit_matched_ = c == kEscape ? 1 : 0;
+    }
+  }
+  std::size_t passed = i;
+  if (exit_matched_ == kUniversalExit.size()) {
+    passed -= std::min(passed, kUniversalExit.size());
+    exit_matched_ = 0;
+    pjl_line_.clear();
+    Command exit;
+    exit.parameterized = '%';
+    exit.parameter = {-12345, true, true, 'X'};
+    if (passed > 0) events_.skipped(kOtherLanguage, passed);
+    events_.command(exit, {});
+    state_ = State::pjl;
+    return i;
+  }
+  if (passed > 0) events_.skipped(kOtherLanguage, passed);
+  return i;
+}
+
 void PclParser::feed(std::span<const unsigned char> bytes) {
   std::size_t i = 0;
   while (i < bytes.size()) {
     unsigned char c = bytes[i];
     switch (state_) {
+      case State::other_language:
+        i += take_other_language(bytes.subspan(i));
+        continue;
+      case State::pjl:
+        i += take_pjl(bytes.subspan(i));
+        if (state_ == State::pjl && i < bytes.size()) {
+          state_ = State::escape;  // an escape ends PJL
+          sequence_bytes_ = 1;
+          ++i;
+        }
+        continue;
       case State::text:
-      case State::hpgl:
-      case State::pjl: {
+      case State::hpgl: {
         const void* found = std::memchr(bytes.data() + i, kEscape, bytes.size() - i);
         std::size_t end =
             found
@@ -94,12 +179,12 @@ void PclParser::feed(std::span<const unsigned char> bytes) {
           if (state_ == State::text) {
             events_.text(bytes.subspan(i, end - i));
           } else {
-            events_.skipped(state_ == State::hpgl ? "HP-GL/2" : "PJL", end - i);
+            events_.skipped("HP-GL/2", end - i);
           }
         }
         i = end;
         if (i < bytes.size()) {
-          // An escape ends PJL; HP-GL/2 goes on after the sequence unless it leaves HP-GL/2.
+          // HP-GL/2 goes on after the sequence unless it leaves HP-GL/2.
           state_ = State::escape;
           sequence_bytes_ = 1;
           ++i;
@@ -197,6 +282,8 @@ void PclParser::finish() {
   state_ = State::text;
   in_hpgl_ = false;
   data_.clear();
+  pjl_line_.clear();
+  exit_matched_ = 0;
 }
 
 }  // namespace pclrender

@@ -32,13 +32,15 @@ class ParserEvents {
   virtual void text(std::span<const unsigned char> bytes) = 0;
   // A two-character escape sequence such as ESC E or ESC =.
   virtual void two_character(char c) = 0;
-  // A parameterized command; `data` holds the bytes that a "W" (or ESC &p#X) announces.
+  // A parameterized command; `data` holds the bytes that it announces (see carries_data).
   virtual void command(const Command& command, std::span<const unsigned char> data) = 0;
   // Bytes that the parser passed over: HP-GL/2, PJL, a broken sequence. `what` names them.
   virtual void skipped(const char* what, std::size_t bytes) = 0;
 };
 
-// The general PCL escape-sequence syntax, fed in pieces of any size. Memory is bounded: a value
+// The general PCL escape-sequence syntax, fed in pieces of any size. After PJL's ENTER LANGUAGE
+// names a language other than PCL (PCL XL, PostScript), everything up to the next universal
+// exit (ESC %-12345X) is passed over. Memory is bounded: a value
 // field keeps at most kMaxValueCharacters, and a command is given at most kMaxDataBytes of data
 // (the largest count that PCL allows); the bytes of a larger count are passed over.
 class PclParser {
@@ -53,12 +55,14 @@ class PclParser {
   void finish();
 
  private:
-  enum class State { text, escape, parameterized, value, data, hpgl, pjl };
+  enum class State { text, escape, parameterized, value, data, hpgl, pjl, other_language };
 
   void begin_value();
   void end_parameter(char letter, bool terminator);
   void abandon_sequence();
   Parameter current_parameter(char letter) const;
+  std::size_t take_pjl(std::span<const unsigned char> bytes);
+  std::size_t take_other_language(std::span<const unsigned char> bytes);
 
   ParserEvents& events_;
   State state_ = State::text;
@@ -70,6 +74,8 @@ class PclParser {
   std::size_t data_wanted_ = 0;
   std::size_t data_dropped_ = 0;  // bytes beyond kMaxDataBytes still to pass over
   bool continue_after_data_ = false;
+  std::string pjl_line_;          // the PJL line so far, to see what language it enters
+  std::size_t exit_matched_ = 0;  // bytes of the universal exit seen in another language
 };
 
 }  // namespace pclrender

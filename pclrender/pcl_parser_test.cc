@@ -103,6 +103,13 @@ TEST(PclParser, SplitsTheGeneralSyntax) {
        "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b"
        "E",
        "C:% s-12345 X\nS:PJL 24\n2:E\n"},
+      {"another language after PJL, up to the universal exit",
+       "\x1b%-12345X@PJL ENTER LANGUAGE = PCLXL\n) HP-PCL XL\x1b\x1b%-1\xf8\x1b%-12345X@PJL\n\x1b"
+       "Ex",
+       "C:% s-12345 X\nS:PJL 28\nS:a printer language other than PCL 5 17\nC:% s-12345 X\n"
+       "S:PJL 5\n2:E\nT:x\n"},
+      {"PJL entering PCL goes on in PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b*b1Wz",
+       "C:% s-12345 X\nS:PJL 24\nC:*b 1 W [z]\n"},
       {"a broken sequence gives its byte back as text", "\x1b&a1\nx",
        "S:broken escape sequence 4\nT:\\x0ax\n"},
       {"a job that ends inside a sequence", "\x1b&l1",
@@ -113,6 +120,25 @@ TEST(PclParser, SplitsTheGeneralSyntax) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(parse(c.job), c.events);
     // Fed one byte at a time, the job gives the same events, text in one-byte pieces.
+    EXPECT_EQ(without_text(parse(c.job, 1)), without_text(c.events));
+  }
+}
+
+TEST(PclParser, OnlyTheDataCommandsCarryData) {
+  const Case cases[] = {
+      {"ESC &k#W takes no data", "\x1b&k1W\x1b&l1O", "C:&k 1 W\nC:&l 1 O\n"},
+      {"plane data", std::string("\x1b*b2V\x1b\x0c\x1b*b1W\x00", 13),
+       "C:*b 2 V [\\x1b\\x0c]\nC:*b 1 W [\\x00]\n"},
+      {"configure raster data", "\x1b*g3Wabc", "C:*g 3 W [abc]\n"},
+      {"configure image data", "\x1b*v6Wabcdef", "C:*v 6 W [abcdef]\n"},
+      {"a symbol set definition", "\x1b(f2Wab", "C:(f 2 W [ab]\n"},
+      {"a user-defined pattern", "\x1b*c2Wab", "C:*c 2 W [ab]\n"},
+      {"a W command not in the table", "\x1b*z2Wab", "C:*z 2 W\nT:ab\n"},
+      {"X carries data only in transparent print", "\x1b&f2Xab", "C:&f 2 X\nT:ab\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(parse(c.job), c.events);
     EXPECT_EQ(without_text(parse(c.job, 1)), without_text(c.events));
   }
 }

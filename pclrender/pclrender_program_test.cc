@@ -138,7 +138,7 @@ TEST(PclrenderProgram, TwoupRowsAndColumnsInPlace) {
   ASSERT_EQ(read.exit_code, 0);
   constexpr double kPointsPerDot = 72.0 / 300;
   const double vmi = 5.14 * 300 / 48;
-  const double hmi = 300.0 / 17;
+  const double hmi = 18;  // 17 pitch selects the 16.67-pitch font, 18 dots
   const double first_baseline = 7 * vmi + 0.75 * vmi;
   int seen = 0;
   double baseline_to_bottom = NAN;

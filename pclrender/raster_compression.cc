@@ -61,6 +61,36 @@ bool decode_raster_row(int method, std::span<const unsigned char> data,
       }
       return true;
     }
+    case 9: {  // replacement delta row, the replacements literal or a run
+      std::size_t at = 0;
+      std::size_t i = 0;
+      auto extended = [&](std::size_t value, std::size_t largest) {
+        if (value != largest) return value;
+        while (i < data.size()) {
+          unsigned char more = data[i++];
+          value += more;
+          if (more != 255) break;
+        }
+        return value;
+      };
+      while (i < data.size()) {
+        unsigned char command = data[i++];
+        bool run = (command & 0x80) != 0;
+        std::size_t offset =
+            extended(run ? (command >> 5) & 0x03 : (command >> 3) & 0x0F, run ? 3 : 15);
+        std::size_t count =
+            extended(run ? command & 0x1F : command & 0x07, run ? 31 : 7) + (run ? 2 : 1);
+        at += offset;
+        if (run) {
+          if (i >= data.size()) break;
+          unsigned char byte = data[i++];
+          for (std::size_t k = 0; k < count && at < kMaxRasterRowBytes; ++k) put(at++, byte);
+        } else {
+          for (std::size_t k = 0; k < count && i < data.size(); ++k) put(at++, data[i++]);
+        }
+      }
+      return true;
+    }
     default:
       return false;
   }

@@ -43,6 +43,22 @@ TEST(RasterCompression, EdgesOfEachMethod) {
        Row(31 + 255 + 2 + 1, 0)},
       {"delta row with no data leaves the seed", 3, "", {4, 5}, {4, 5}},
       {"unencoded replaces the seed", 0, std::string("\x0a", 1), {1, 2, 3}, {10}},
+      {"replacement delta row: literal bytes at an offset",
+       9,
+       std::string("\x09\xaa\xbb", 3),
+       {1, 2, 3, 4},
+       {1, 0xaa, 0xbb, 4}},
+      {"replacement delta row: a run",
+       9,
+       std::string("\xa3\x55", 2),
+       {1, 2},
+       {1, 0x55, 0x55, 0x55, 0x55, 0x55}},
+      {"replacement delta row: a run's count goes on in the next bytes",
+       9,
+       std::string("\x9f\x03\x44", 3),
+       {},
+       Row(36, 0x44)},
+
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -68,7 +84,7 @@ TEST(RasterCompression, UnknownMethodLeavesTheSeed) {
   Row seed = {1, 2};
   std::string data = "\x01";
   EXPECT_FALSE(decode_raster_row(
-      9, std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()), seed));
+      5, std::span(reinterpret_cast<const unsigned char*>(data.data()), data.size()), seed));
   EXPECT_EQ(seed, (Row{1, 2}));
 }
 

@@ -39,7 +39,9 @@ SymbolSet symbol_set_from_id(int id) {
 }
 
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte) {
-  if (byte < 0x20 || byte == 0x7F) return 0;
+  if (byte == 0) return 0;
+  if (byte < 0x20 || byte == 0x7F)
+    return set == SymbolSet::pc_8 ? platform::cp437_to_unicode(byte) : 0;
   if (byte < 0x7F) return byte;
   switch (set) {
     case SymbolSet::pc_8:

@@ -15,7 +15,8 @@ enum class SymbolSet : int {
 // The symbol set a selection names; an unknown one falls back to Roman-8, as on the printer.
 SymbolSet symbol_set_from_id(int id);
 
-// The Unicode character for a printable byte in the set, or 0 where the set has none.
+// The Unicode character for a byte in the set, or 0 where the set has none. Control codes have
+// characters only in PC-8; they are printed as such in transparent print data.
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte);
 
 }  // namespace pclrender

@@ -5,6 +5,7 @@
 // test, or closed), to its end or in the background.
 
 #include <fcntl.h>
+#include <grp.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -52,7 +53,11 @@ struct Launch {
   int error_descriptor = -1;
   // A resource limit for the program, which then has nothing open but its standard descriptors.
   std::optional<std::pair<int, rlim_t>> limit = std::nullopt;
+  // Started by root, the program runs as the user nobody, for whom file permissions count.
+  bool unprivileged = false;
 };
+
+inline constexpr uid_t kNobody = 65534;
 
 // A program running in the background. Environment settings are "NAME=VALUE", which replaces
 // an inherited or earlier value, or a bare "NAME", which removes it.
@@ -239,6 +244,10 @@ class StartedProgram {
         ::close_range(3, ~0U, 0);
         rlimit value{how_.limit->second, how_.limit->second};
         ::setrlimit(how_.limit->first, &value);
+      }
+      if (how_.unprivileged && ::geteuid() == 0 &&
+          (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
+        ::_exit(126);
       }
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
       ::execve(program.c_str(), argv.data(), envp.data());

@@ -8,6 +8,7 @@
 #include "platform/input_stream.h"
 #include "platform/interrupt.h"
 #include "platform/output_stream.h"
+#include "twoup/command_line.h"
 #include "twoup/exit_status.h"
 #include "twoup/full_path_name.h"
 #include "twoup/job_progress.h"
@@ -26,8 +27,8 @@ namespace {
 constexpr std::string_view kPrinterName = "lpt1";
 constexpr std::string_view kStandardInputWord = "-";
 
+constexpr std::string_view kUsageLine = "Usage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n";
 constexpr std::string_view kUsage =
-    "Usage: twoup [FILE-OR-PATTERN]...\n"
     "Print text files two-up in landscape on the PCL printer LPT1: two pages of 66 lines\n"
     "by 80 columns on each sheet, each under a header with the name, the date and time and\n"
     "the page number.\n"
@@ -35,9 +36,23 @@ constexpr std::string_view kUsage =
     "A name is that file; a name that no file has is a pattern (*, ?, [...]).\n"
     "With -, or with no argument and standard input not a terminal, standard input is listed.\n"
     "UTF-8 text prints in the printer's PC-8 characters; any other file goes as its bytes.\n"
+    "With --encoding=utf-8 or latin-1, each file prints in the symbol set that has its\n"
+    "characters: PC-8, Windows 1252 or ISO 8859-1.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "Options may stand anywhere before --, which ends them. A value follows = or a blank;\n"
+    "one in brackets, only =.\n"
+    "  --title=NAME     NAME in every header instead of the file's name\n"
+    "  --tab-size=N     tab stops every N columns (5)\n"
+    "  --pages=RANGE    only the pages in RANGE of each file, such as 3, 2-5, 7- or 1,4-6\n"
+    "  --line-numbers   each line of the file numbered in a column of its own\n"
+    "  --duplex[=long|short]  both sides of the paper, turned about its long edge (the\n"
+    "                   default) or its short one\n"
+    "  --paper=PAPER    letter, a4 or legal: the printer's page size, and the layout placed\n"
+    "                   on it\n"
+    "  --encoding=ENC   the files' text: auto (UTF-8 when valid, else the bytes as they\n"
+    "                   are), utf-8, latin-1 or pc-8\n"
+    "  --help           show this help and exit\n"
+    "  --version        show the version and exit\n"
     "\n"
     "LPT1 in the environment names where the printer's bytes go (see laserkit-printers(7)).\n";
 constexpr std::string_view kVersion = "twoup (laserkit) " TWOUP_VERSION "\n";
@@ -83,11 +98,22 @@ class InterruptedJob {
 
 int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::ostream& err,
               const platform::Clock& clock, Terminals terminals) {
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
-    out << (arguments[0] == "--help" ? kUsage : kVersion);
+  auto line = parse_command_line(arguments);
+  if (!line) {
+    err << "twoup: " << message_text(line.error().reason()) << "\n"
+        << kUsageLine << "Try 'twoup --help' for more information.\n";
+    return kExitBadCommandLine;
+  }
+  if (line->action != CommandLine::Action::list) {
+    if (line->action == CommandLine::Action::help) {
+      out << kUsageLine << kUsage;
+    } else {
+      out << kVersion;
+    }
     return finish_output(out, err, kExitSuccess);
   }
-  std::vector<std::string> words(arguments.begin(), arguments.end());
+  std::vector<std::string>& words = line->words;
+  const ListingOptions& options = line->options;
   if (words.empty()) {
     if (terminals.input) {
       out << "I don't read minds.\n";
@@ -107,8 +133,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     InterruptedJob& job;
     ~Finish() { job.finished(); }
   } finish{interrupted};
-  stream.write(kJobSetup);
-  PageFormatter formatter(stream, clock);
+  stream.write(job_setup(options));
+  PageFormatter formatter(stream, clock, options);
   formatter.stop_when([&] { return interrupted.requested(); });
   ProgressLine progress(
       err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never);
@@ -121,15 +147,30 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   };
   formatter.on_page([&] { progress.update(count()); });
 
+  // Set when a file that the arguments name was not printed whole: the run goes on with the
+  // others, and its status says so at the end.
+  bool incomplete = false;
+  auto report = [&](std::string_view name, const std::string& reason) {
+    progress.clear();
+    out << std::flush;  // the message on standard output that this explains comes first
+    err << "twoup: " << message_text(name) << ": " << message_text(reason) << "\n";
+  };
+
   auto list = [&](platform::InputStream& input, std::string_view name) {
     progress.clear();
     out << "Now printing " << message_text(name) << "\n" << std::flush;
-    formatter.list_file(input, name);
+    formatter.list_file(input, options.title ? *options.title : name);
     ++counts.files;
+    if (auto end = formatter.text_end(); end && end->bytes_after > 0) {
+      progress.clear();
+      err << "twoup: " << message_text(name) << ": the listing stopped at the 1Ah byte at offset "
+          << end->offset << ", with " << end->bytes_after
+          << (end->bytes_after == 1 ? " byte" : " bytes") << " after it\n";
+    }
     // The listing of a file that could not be read to its end is cut short: say so.
     if (input.failed()) {
-      progress.clear();
-      err << "twoup: " << message_text(name) << ": " << input.error()->reason() << "\n";
+      report(name, input.error()->reason());
+      incomplete = true;
     }
   };
 
@@ -138,9 +179,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     if (word == kStandardInputWord) {
       auto input = open_standard_input();
       if (!input) {
-        progress.clear();
-        err << "twoup: " << kStandardInputName << ": " << message_text(input.error().message())
-            << "\n";
+        report(kStandardInputName, input.error().message());
+        incomplete = true;
         continue;
       }
       list(**input, kStandardInputName);
@@ -149,10 +189,12 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     MatchSearch search(word);
     while (!interrupted.requested() && search.find_match() == 0) {
       std::string name = full_path_name(search.name());
-      auto input = platform::InputStream::open(search.name(), platform::StreamMode::text);
+      auto input = platform::InputStream::open(search.name(), platform::StreamMode::binary);
       if (!input) {
         progress.clear();
         out << "File " << message_text(name) << " doesn't exist.\n";
+        report(name, input.error().reason());
+        incomplete = true;
         continue;
       }
       list(**input, name);
@@ -160,6 +202,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     if (search.search_state() == 0 && !interrupted.requested()) {
       progress.clear();
       out << "No match found for " << message_text(word) << "\n";
+      if (search.not_a_match()) report(word, search.not_a_match()->reason());
+      incomplete = true;
     }
   }
 
@@ -171,7 +215,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     err << "twoup: printing failed: " << message_text(closed.error().message()) << "\n";
     return finish_output(out, err, kExitPrinterFailed);
   }
-  return finish_output(out, err, kExitSuccess);
+  return finish_output(out, err, incomplete ? kExitNotAllPrinted : kExitSuccess);
 }
 
 }  // namespace twoup

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/result.h"
 
 namespace twoup {
 
@@ -16,11 +19,16 @@ class MatchSearch {
   const std::string& name() const { return matches_[search_state_ - 1]; }
   // How many matches were found so far; 0 before the first.
   std::size_t search_state() const { return search_state_; }
+  // Why the argument, taken as a name, is no file to print, where the system says more than
+  // that no such file exists: a directory, a file that is not a regular file, a path that cannot
+  // be searched. Set by the first find_match.
+  const std::optional<platform::Error>& not_a_match() const { return not_a_match_; }
 
  private:
   std::string pattern_;
   std::vector<std::string> matches_;
   std::size_t search_state_ = 0;
+  std::optional<platform::Error> not_a_match_;
 };
 
 }  // namespace twoup

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "twoup/pc8_text.h"
+#include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
 namespace twoup {
@@ -18,14 +19,50 @@ namespace {
 
 constexpr int kLinesPerPage = 66;
 constexpr int kColumnsPerLine = 80;
-constexpr int kTabInterval = 5;
 constexpr std::string_view kWrapMarker = "---->";
+// A line number: 6 digits (the last 6 of a larger one) and a blank.
+constexpr int kLineNumberColumns = 7;
 constexpr int kMarkerColumns = static_cast<int>(kWrapMarker.size());
 constexpr int kSeparatorRows = 68;
 
-constexpr std::string_view kLeftPage = "\x1b&a0r85m5L\r";
-constexpr std::string_view kSeparator = "\x1b&a0r90m88L\r|";
-constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
+constexpr std::string_view kReset =
+    "\x1b"
+    "E";
+constexpr std::string_view kDuplexLongEdge = "\x1b&l1S";
+constexpr std::string_view kDuplexShortEdge = "\x1b&l2S";
+// Duplex: the next sheet on the front of a new piece of paper.
+constexpr std::string_view kFrontSide = "\x1b&a1G";
+
+// Where a paper puts the layout: its page size command (ESC&l#A), the columns by which the
+// pages move right of where they stand on letter, and the top margin in lines. The layout is
+// made for letter (3180 dots of the logical page across at 300 dpi, at 17.65 dots a column);
+// on wider paper it moves by half the extra width of the logical page (legal 4080, A4 3389
+// dots), so that it keeps letter's margins on both sides. A4 is lower than letter (2480 dots
+// against 2550): a top margin of 5 lines keeps the 68 rows (32.1 dots each) clear of its
+// bottom.
+struct PaperGeometry {
+  int page_size;
+  int column_shift;
+  int top_margin;
+};
+
+PaperGeometry geometry_of(std::optional<Paper> paper) {
+  switch (paper.value_or(Paper::letter)) {
+    case Paper::letter:
+      return {2, 0, 7};
+    case Paper::legal:
+      return {3, 25, 7};
+    case Paper::a4:
+      return {26, 6, 5};
+  }
+  return {2, 0, 7};
+}
+
+// The PCL command that puts the cursor on row 0 and sets the margins of a column of the layout,
+// moved `shift` columns right; then CR.
+std::string margins(int left, int right, int shift) {
+  return "\x1b&a0r" + std::to_string(right + shift) + "m" + std::to_string(left + shift) + "L\r";
+}
 
 // Room for one page of text: every column is one byte, each line end at most two, and the
 // selection of PC-8 where a file turns out to need it. Plain runs are looked at and copied 64
@@ -33,24 +70,22 @@ constexpr std::string_view kRightPage = "\x1b&a0r171m91L\r";
 constexpr std::size_t kRunWindow = 64;
 constexpr std::size_t kPageBytes =
     kLinesPerPage * (kColumnsPerLine + 2) + kSelectPc8.size() + kRunWindow;
-constexpr std::size_t kSeparatorBytes = kSeparator.size() + (kSeparatorRows - 1) * 3;
 
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kFormFeed = 0x0C;
 constexpr unsigned char kCarriageReturn = 0x0D;
 constexpr unsigned char kTextEnd = 0x1A;
-constexpr unsigned char kEndByte = 0xFF;
 constexpr char32_t kByteOrderMark = 0xFEFF;
 
 // Whether bytes beyond ASCII are printed as they are, or need looking at: in a file that may
 // turn out to be UTF-8, or is.
 enum class HighBytes { plain, stop };
 
-// Bytes that may need more than being printed in the next column: control bytes and FFh, and
-// in UTF-8 every byte beyond ASCII.
+// Bytes that may need more than being printed in the next column: control bytes, and in UTF-8
+// every byte beyond ASCII.
 constexpr bool is_candidate(unsigned char c, HighBytes high) {
-  return c < 0x20 || c == kEndByte || (high == HighBytes::stop && c >= 0x80);
+  return c < 0x20 || (high == HighBytes::stop && c >= 0x80);
 }
 
 bool beyond_ascii(std::string_view text) {
@@ -77,8 +112,7 @@ void skip(platform::InputStream& input, std::uint64_t count) {
 // Bytes that arrive on a full line without starting a continuation line.
 constexpr std::array<bool, 256> kEndsLine = [] {
   std::array<bool, 256> ends{};
-  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd, kEndByte})
-    ends[c] = true;
+  for (unsigned char c : {kLineFeed, kFormFeed, kCarriageReturn, kTextEnd}) ends[c] = true;
   return ends;
 }();
 
@@ -103,16 +137,18 @@ Pattern line_end_of(const platform::OutputStream& printer) {
 }
 
 // Copies bytes from [in, end) to `out` up to the first candidate, at most `limit` of them;
-// returns how many. Most runs take one window of 64 bytes, which may be written whole.
+// returns how many. Most runs take one window of 64 bytes, which may be written whole. Kept
+// inline in the layout loop, where a call for each run costs more than the run.
 template <HighBytes high>
-std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, std::size_t limit,
-                           unsigned char* out) {
+[[gnu::always_inline]] inline std::size_t copy_plain_run(const unsigned char* in,
+                                                         const unsigned char* end,
+                                                         std::size_t limit, unsigned char* out) {
   std::size_t run = 0;
 #ifdef __SSE2__
-  // Adding 1 turns the candidates, 00h to 1Fh and FFh, into 01h to 20h and 00h. Where bytes
-  // beyond ASCII stop the run too, the candidates are the bytes below 20h taken as signed.
-  const __m128i one = _mm_set1_epi8(1);
-  const __m128i highest = _mm_set1_epi8(0x20);
+  // The candidates are the control bytes, 00h to 1Fh; where bytes beyond ASCII stop the run
+  // too, 80h to FFh as well: the bytes below 20h taken as signed.
+  const __m128i last_control = _mm_set1_epi8(0x1F);
+  const __m128i space = _mm_set1_epi8(0x20);
   while (static_cast<std::size_t>(end - in) - run >= kRunWindow) {
     std::uint64_t stops = 0;
     for (std::size_t at = 0; at < kRunWindow; at += 16) {
@@ -120,10 +156,9 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
       _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run + at), block);
       __m128i candidates;
       if constexpr (high == HighBytes::stop) {
-        candidates = _mm_cmplt_epi8(block, highest);
+        candidates = _mm_cmplt_epi8(block, space);
       } else {
-        __m128i shifted = _mm_add_epi8(block, one);
-        candidates = _mm_cmpeq_epi8(_mm_min_epu8(shifted, highest), shifted);
+        candidates = _mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block);
       }
       stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(candidates)))
                << at;
@@ -140,6 +175,24 @@ std::size_t copy_plain_run(const unsigned char* in, const unsigned char* end, st
   return run;
 }
 
+unsigned char* put_blanks(unsigned char* out, int count) {
+  std::memset(out, ' ', static_cast<std::size_t>(count));
+  return out + count;
+}
+
+// The number of a line of the file, right-aligned in front of its text.
+unsigned char* put_line_number(unsigned char* out, std::uint64_t number) {
+  number %= 1000000;
+  unsigned char* digit = out + kLineNumberColumns - 1;
+  *digit = ' ';
+  do {
+    *--digit = static_cast<unsigned char>('0' + number % 10);
+    number /= 10;
+  } while (number > 0);
+  put_blanks(out, static_cast<int>(digit - out));
+  return out + kLineNumberColumns;
+}
+
 // `value` (at least 0) in decimal with at least `digits` digits, as printf's "%0*d" writes it.
 char* put_number(char* out, int value, int digits) {
   char text[16];
@@ -150,36 +203,105 @@ char* put_number(char* out, int value, int digits) {
 
 }  // namespace
 
+std::string job_setup(const ListingOptions& options) {
+  if (options.duplex == Duplex::none && !options.paper) return std::string(kJobSetup);
+  std::string setup(kReset);
+  if (options.duplex != Duplex::none) {
+    setup += options.duplex == Duplex::long_edge ? kDuplexLongEdge : kDuplexShortEdge;
+  }
+  if (!options.paper) return setup + std::string(kJobSetup.substr(kReset.size()));
+  const PaperGeometry paper = geometry_of(options.paper);
+  // The page size first: it, like the orientation, sets the margins and text length afresh.
+  return setup + "\x1b&l" + std::to_string(paper.page_size) + "A" +
+         "\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l" + std::to_string(paper.top_margin) + "E\x1b&l70F";
+}
+
+PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
+                             const ListingOptions& options)
+    : printer_(printer),
+      clock_(clock),
+      options_(options),
+      left_page_(margins(5, 85, geometry_of(options.paper).column_shift)),
+      separator_(margins(88, 90, geometry_of(options.paper).column_shift) + "|"),
+      right_page_(margins(91, 171, geometry_of(options.paper).column_shift)) {
+  static_assert(std::tuple_size_v<decltype(tab_blanks_)> == kColumnsPerLine + 1);
+  const int width = kColumnsPerLine - (options_.line_numbers ? kLineNumberColumns : 0);
+  for (int column = 0; column <= kColumnsPerLine; ++column) {
+    const int stop = std::min(column - column % options_.tab_size + options_.tab_size, width);
+    tab_blanks_[column] = static_cast<std::uint8_t>(std::max(stop - column, 0));
+  }
+}
+
 void PageFormatter::list_file(platform::InputStream& input, std::string_view name) {
   offset_ = 0;
   held_.clear();
   held_at_ = 0;
   held_drained_ = false;
   encoding_ = Encoding::undecided;
-  // A name beyond ASCII shows in the file's encoding from the first header on: decide now. ASCII
-  // text reads the same in PC-8, where a UTF-8 name can show as its characters.
-  if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
-  if (encoding_ == Encoding::pc8) emit(kSelectPc8);
+  text_end_.reset();
+  file_line_ = 1;
+  set_ = SymbolSet::pc8;
+  switch (options_.encoding) {
+    case InputEncoding::automatic:
+      // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
+      // ASCII text reads the same in PC-8, where a UTF-8 name can show as its characters.
+      if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
+      break;
+    case InputEncoding::utf8:
+    case InputEncoding::latin1:
+      encoding_ = choose_symbol_set(input, name);
+      break;
+    case InputEncoding::pc8:
+      encoding_ = Encoding::pc8_bytes;
+      break;
+  }
+  if (set_selected()) emit(select_command(set_));
   int page_number = 1;
   int filled = 0;
-  auto stopped = [&] { return stop_ && stop_(); };
-  while (!ended(input) && filled != -1 && !stopped()) {
-    emit(kLeftPage);
-    print_header(name, page_number++);
-    filled = fill_page(input);
-    page_done();
-    if (!ended(input) && filled == 0 && !stopped()) {
-      print_separator();
-      emit(kRightPage);
-      print_header(name, page_number++);
-      filled = fill_page(input);
-      page_done();
-    }
+  // The pages shown fill the sheets two at a time, left then right, whatever their numbers.
+  bool left_page_out = false;
+  auto eject = [&] {
     printer_.put(kFormFeed);
     ++bytes_written_;
     ++sheets_printed_;
+    if (options_.duplex != Duplex::none) on_back_side_ = !on_back_side_;
+  };
+  bool first_sheet = true;
+  auto stopped = [&] { return stop_ && stop_(); };
+  const int last_page = options_.pages.last();
+  while (!ended(input) && filled != -1 && !stopped() && page_number <= last_page) {
+    const bool shown = options_.pages.selects(page_number);
+    if (shown) {
+      if (left_page_out) {
+        print_separator();
+        emit(right_page_);
+      } else {
+        // Each file begins on a new piece of paper, as without duplex.
+        if (first_sheet && on_back_side_) {
+          emit(kFrontSide);
+          on_back_side_ = false;
+        }
+        first_sheet = false;
+        emit(left_page_);
+      }
+      print_header(name, page_number);
+    }
+    ++page_number;
+    filled = fill_page(input, shown);
+    if (shown) {
+      page_done();
+      if (left_page_out) eject();
+      left_page_out = !left_page_out;
+    }
   }
-  if (encoding_ == Encoding::pc8) emit(kRestoreFont);
+  if (left_page_out) eject();
+  if (set_selected()) emit(kRestoreFont);
+  if (text_end_) {
+    for (auto ready = available(input); !ready.empty(); ready = available(input)) {
+      text_end_->bytes_after += ready.size();
+      consume(input, ready.size());
+    }
+  }
 }
 
 void PageFormatter::emit(std::string_view bytes) {
@@ -192,22 +314,81 @@ void PageFormatter::page_done() {
   if (page_listener_) page_listener_();
 }
 
-PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
-                                                       bool ascii_too) {
+template <typename Scan>
+bool PageFormatter::read_ahead(platform::InputStream& input, Scan scan) {
   std::span<const unsigned char> ready = input.available();
   const std::vector<unsigned char> here(ready.begin(), ready.end());
-  if (!input.seek(0)) return Encoding::bytes;
+  if (!input.seek(0)) return false;
   skip(input, offset_);
-  Utf8Check check;
-  for (ready = input.available(); !ready.empty() && check.feed(ready); ready = input.available()) {
+  // The text ends at its first 1Ah byte: what follows is no part of it.
+  for (ready = input.available(); !ready.empty(); ready = input.available()) {
+    const auto* text_end =
+        static_cast<const unsigned char*>(std::memchr(ready.data(), kTextEnd, ready.size()));
+    if (!scan(ready.first(text_end ? text_end - ready.data() : ready.size())) || text_end) break;
     input.consume(ready.size());
   }
-  bool pc8 = check.valid() && (check.beyond_ascii() || ascii_too) && !input.failed();
+  const bool read = !input.failed();
   bool back = input.seek(0).ok();
   skip(input, offset_);
   // A stream in memory has dropped its bytes at its end; what it had here was all it had left.
   if (!here.empty() && (!back || (input.available().empty() && !input.failed()))) held_ = here;
+  return read;
+}
+
+PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
+                                                       bool ascii_too) {
+  Utf8Check check;
+  const bool read =
+      read_ahead(input, [&](std::span<const unsigned char> text) { return check.feed(text); });
+  bool pc8 = read && check.valid() && (check.beyond_ascii() || ascii_too);
   return pc8 ? Encoding::pc8 : Encoding::bytes;
+}
+
+PageFormatter::Encoding PageFormatter::choose_symbol_set(platform::InputStream& input,
+                                                         std::string_view name) {
+  SymbolSetChoice choice;
+  bool beyond = false;
+  auto add = [&](char32_t c) {
+    beyond = true;
+    // A "?" in any set, or nothing: no set is better for them.
+    if (c == kNotUtf8 || c == kByteOrderMark || (c >= 0x80 && c < 0xA0)) return;
+    choice.add(c);
+  };
+  // The name's characters show in the headers.
+  for (std::string_view rest = name; !rest.empty();) {
+    Utf8Char c =
+        decode_utf8(std::span(reinterpret_cast<const unsigned char*>(rest.data()), rest.size()));
+    if (c.length == 0) c = {kNotUtf8, rest.size()};
+    if (c.code_point >= 0x80) add(c.code_point);
+    rest.remove_prefix(c.length);
+  }
+  const bool latin1 = options_.encoding == InputEncoding::latin1;
+  std::vector<unsigned char> bytes;  // a UTF-8 character cut by the end of a buffer, and more
+  read_ahead(input, [&](std::span<const unsigned char> text) {
+    if (latin1) {
+      for (unsigned char c : text) {
+        if (c >= 0x80) add(c);
+      }
+      return true;
+    }
+    bytes.insert(bytes.end(), text.begin(), text.end());
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      if (bytes[at] < 0x80) {
+        ++at;
+        continue;
+      }
+      Utf8Char c = decode_utf8(std::span(bytes).subspan(at));
+      if (c.length == 0) break;  // goes on in the next buffer
+      add(c.code_point);
+      at += c.length;
+    }
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+  });
+  if (!beyond) return Encoding::bytes;  // ASCII alone: the same in every set
+  set_ = choice.choice();
+  return latin1 ? Encoding::latin1 : Encoding::pc8;
 }
 
 std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
@@ -254,32 +435,53 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
     next += c.length - left;
   }
   if (c.code_point == kByteOrderMark) return out;  // a mark of the encoding, not text
-  *out++ = c.code_point == kNotUtf8 ? '?' : pc8_byte(c.code_point);
+  *out++ = c.code_point == kNotUtf8 ? '?'
+           : set_ == SymbolSet::pc8 ? pc8_byte(c.code_point)
+                                    : symbol_set_byte(set_, c.code_point);
   ++column;
   return out;
 }
 
-int PageFormatter::fill_page(platform::InputStream& input) {
-  // The page's text goes straight into the printer stream's buffer.
+int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
+  return options_.line_numbers ? fill_lines<true>(input, shown) : fill_lines<false>(input, shown);
+}
+
+template <bool kNumbered>
+int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
+  // Columns of text on a line; numbered lines give some of them to the number.
+  constexpr int kWidth = kColumnsPerLine - (kNumbered ? kLineNumberColumns : 0);
+  // The page's text goes straight into the printer stream's buffer; a page not shown is laid
+  // out there all the same, and left out.
   unsigned char* const page = printer_.reserve(kPageBytes);
   unsigned char* out = page;
   int column = 0;
   int line = 0;
-  if (continuation_pending_) {
+  // Numbered: a line of the file begins here, whose number goes in front of its first byte.
+  bool line_start = kNumbered && !continuation_pending_;
+  auto begin_continuation = [&] {
+    if constexpr (kNumbered) out = put_blanks(out, kLineNumberColumns);
     out = append(out, kWrapMarker);
     column = kMarkerColumns;
+  };
+  if (continuation_pending_) {
+    begin_continuation();
     continuation_pending_ = false;
   }
   const Pattern line_end = line_end_of(printer_);
   const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
-  HighBytes high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
+  HighBytes high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
+  bool selected_pc8 = false;  // on this page
   auto finish = [&](int result) {
     consume_handled();
-    printer_.commit(static_cast<std::size_t>(out - page));
-    bytes_written_ += static_cast<std::size_t>(out - page);
+    if (shown) {
+      printer_.commit(static_cast<std::size_t>(out - page));
+      bytes_written_ += static_cast<std::size_t>(out - page);
+    } else if (selected_pc8) {
+      emit(kSelectPc8);
+    }
     return result;
   };
 
@@ -290,8 +492,15 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       next = ready.data();
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
+    if constexpr (kNumbered) {
+      // Bytes that print nothing on the line leave its number to the byte after them.
+      if (line_start && *next != kFormFeed && *next != kCarriageReturn && *next != kTextEnd) {
+        out = put_line_number(out, file_line_);
+        line_start = false;
+      }
+    }
     const unsigned char* const end = ready.data() + ready.size();
-    const std::size_t limit = kColumnsPerLine - column;
+    const std::size_t limit = kWidth - column;
     std::size_t run = high == HighBytes::plain
                           ? copy_plain_run<HighBytes::plain>(next, end, limit, out)
                           : copy_plain_run<HighBytes::stop>(next, end, limit, out);
@@ -301,24 +510,30 @@ int PageFormatter::fill_page(platform::InputStream& input) {
     if (next == end) continue;
 
     unsigned char c = *next;
-    if (column == kColumnsPerLine && !kEndsLine[c]) {
+    if (column == kWidth && !kEndsLine[c]) {
       // The line is full: the byte goes on a continuation line, or on the next page.
       if (++line == kLinesPerPage) {
         continuation_pending_ = true;
         return finish(0);
       }
-      out = append(printer_.put_line_end(out), kWrapMarker);
-      column = kMarkerColumns;
+      out = printer_.put_line_end(out);
+      begin_continuation();
     }
     ++next;
     if (c == kTab || c == kLineFeed) {
       // Text mixes these two unpredictably, so they share one path without branches; `tab` is
-      // 1 for a tab, 0 for a line end. A tab writes 1 to 5 blanks, to the next multiple of 5;
-      // a line end is written unless it completes the page's last line.
+      // 1 for a tab, 0 for a line end. A tab writes blanks to the next tab stop (1 to 5 of
+      // them for stops every 5 columns), at most to the line's end; a line end is written
+      // unless it completes the page's last line.
       const int tab = c == kTab;
-      const int blanks = kTabInterval - column % kTabInterval;
+      const int blanks = tab_blanks_[column];
       std::memcpy(out, &patterns[tab], sizeof patterns[tab]);
+      if (tab && blanks > static_cast<int>(sizeof kBlanks)) std::memset(out, ' ', blanks);
       line += 1 - tab;
+      if constexpr (kNumbered) {
+        file_line_ += static_cast<std::uint64_t>(1 - tab);
+        line_start = !tab;
+      }
       const std::ptrdiff_t written[2] = {line < kLinesPerPage ? line_end.size : 0, blanks};
       out += written[tab];
       column = tab * (column + blanks);
@@ -331,20 +546,30 @@ int PageFormatter::fill_page(platform::InputStream& input) {
       case kCarriageReturn:
         break;
       case kTextEnd:
-      case kEndByte:
+        text_end_ = TextEnd{offset_ + static_cast<std::uint64_t>(next - ready.data()) - 1, 0};
         return finish(-1);
       default:
-        if (c >= 0x80 && encoding_ != Encoding::bytes) {
+        if (c >= 0x80 && encoding_ == Encoding::pc8) {
           --next;  // a character beyond ASCII begins here
-          if (encoding_ == Encoding::pc8) {
-            out = put_pc8_char(input, ready, next, out, column);
-            break;
-          }
-          // The first one: whether the file is UTF-8 decides how it goes on.
+          out = put_pc8_char(input, ready, next, out, column);
+          break;
+        }
+        if (c >= 0x80 && encoding_ == Encoding::latin1) {
+          // Control codes at 80h to 9Fh print nothing of their own.
+          *out++ = c < 0xA0 ? '?' : symbol_set_byte(set_, c);
+          ++column;
+          break;
+        }
+        if (c >= 0x80 && encoding_ == Encoding::undecided) {
+          // The first character beyond ASCII: whether the file is UTF-8 decides how it goes on.
+          --next;
           consume_handled();
           encoding_ = choose_encoding(input);
-          if (encoding_ == Encoding::pc8) out = append(out, kSelectPc8);
-          high = encoding_ == Encoding::bytes ? HighBytes::plain : HighBytes::stop;
+          if (encoding_ == Encoding::pc8) {
+            out = append(out, kSelectPc8);
+            selected_pc8 = true;
+          }
+          high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
           ready = available(input);
           next = ready.data();
           break;
@@ -359,8 +584,10 @@ int PageFormatter::fill_page(platform::InputStream& input) {
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  const TextEncoding encoding =
-      encoding_ == Encoding::pc8 ? TextEncoding::pc8 : TextEncoding::bytes;
+  const TextEncoding encoding = !set_selected()                   ? TextEncoding::bytes
+                                : set_ == SymbolSet::pc8          ? TextEncoding::pc8
+                                : set_ == SymbolSet::windows_1252 ? TextEncoding::windows_1252
+                                                                  : TextEncoding::iso_8859_1;
   if (name != shown_for_ || encoding != shown_encoding_) {
     shown_for_ = name;
     shown_encoding_ = encoding;
@@ -393,8 +620,8 @@ void PageFormatter::print_header(std::string_view name, int page_number) {
 }
 
 void PageFormatter::print_separator() {
-  unsigned char* const start = printer_.reserve(kSeparatorBytes);
-  unsigned char* out = append(start, kSeparator);
+  unsigned char* const start = printer_.reserve(separator_.size() + (kSeparatorRows - 1) * 3);
+  unsigned char* out = append(start, separator_);
   for (int row = 1; row < kSeparatorRows; ++row) {
     out = printer_.put_line_end(out);
     *out++ = '|';

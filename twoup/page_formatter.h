@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,21 +12,34 @@
 #include "platform/clock.h"
 #include "platform/input_stream.h"
 #include "platform/output_stream.h"
+#include "twoup/listing_options.h"
 #include "twoup/shown_name.h"
+#include "twoup/symbol_sets.h"
 
 namespace twoup {
 
 // Sent once before the first file: reset, landscape, 17 pitch, 5.14/48" lines, top margin 7
 // lines, text length 70 lines. The top margin comes first because a PCL 5 printer resets the
 // text length when it gets a top margin.
-inline constexpr std::string_view kJobSetup = "\x1b" "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
+inline constexpr std::string_view kJobSetup =
+    "\x1b"
+    "E\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F";
+// The job set-up for `options`: kJobSetup itself for the defaults; with duplex, the printer's
+// duplex command after its reset; with a paper, its page size command and its top margin.
+std::string job_setup(const ListingOptions& options);
 // Sent once after the last file.
-inline constexpr std::string_view kClosingReset = "\r\x1b" "E";
+inline constexpr std::string_view kClosingReset =
+    "\r\x1b"
+    "E";
 // Sent after a file printed in PC-8: the default font again, at the pitch of the job set-up.
 inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 
 // Lays text files out two logical pages to a landscape sheet, each page under a header line
 // with the name, the date and time, and the page number.
+//
+// The input is read as DOS text: CR bytes are left out and the text ends at the first 1Ah byte,
+// whether the stream reads in text mode and does so itself or passes every byte (binary mode,
+// where text_end() then tells whether anything followed that byte).
 //
 // A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
 // in the PC-8 symbol set, which it selects before the first such character and gives up after
@@ -35,17 +50,26 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // is sent as bytes.
 class PageFormatter {
  public:
-  PageFormatter(platform::OutputStream& printer, const platform::Clock& clock)
-      : printer_(printer), clock_(clock) {}
+  PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
+                const ListingOptions& options = {});
 
   // Prints the whole input as sheets; the last one is ejected. `name` goes into the headers as
   // header_name() shows it.
   void list_file(platform::InputStream& input, std::string_view name);
 
   // One logical page of text from the cursor on: 0 when it is complete, -1 at the input's end.
-  int fill_page(platform::InputStream& input);
+  // A page not `shown` is read and laid out, and nothing of it printed.
+  int fill_page(platform::InputStream& input, bool shown = true);
   void print_header(std::string_view name, int page_number);
   void print_separator();
+
+  // Where the text of the last file listed ended at a 1Ah byte: the byte's offset in the file,
+  // and how many bytes followed it, which the listing left out.
+  struct TextEnd {
+    std::uint64_t offset;
+    std::uint64_t bytes_after;
+  };
+  const std::optional<TextEnd>& text_end() const { return text_end_; }
 
   // Called after each logical page that list_file prints.
   void on_page(std::function<void()> listener) { page_listener_ = std::move(listener); }
@@ -58,13 +82,31 @@ class PageFormatter {
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  enum class Encoding { undecided, bytes, pc8 };
+  // How the bytes of the file beyond ASCII are printed: undecided yet, as they are, as UTF-8 or
+  // Latin-1 characters in set_, or as they are with PC-8 selected.
+  enum class Encoding { undecided, bytes, pc8, latin1, pc8_bytes };
+  bool plain_bytes() const {
+    return encoding_ == Encoding::bytes || encoding_ == Encoding::pc8_bytes;
+  }
+  bool set_selected() const {
+    return encoding_ == Encoding::pc8 || encoding_ == Encoding::latin1 ||
+           encoding_ == Encoding::pc8_bytes;
+  }
 
+  template <bool kNumbered>
+  int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
   // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
   // With `ascii_too`, a file of ASCII alone (the same in PC-8) is printed in PC-8 as well.
   Encoding choose_encoding(platform::InputStream& input, bool ascii_too = false);
+  // For a file in UTF-8 or Latin-1 as the options say: the symbol set for every character of
+  // the file and its name (in set_), read on from `offset_` and gone back.
+  Encoding choose_symbol_set(platform::InputStream& input, std::string_view name);
+  // Hands `scan` the text from `offset_` to its end, a buffer at a time, until it returns false,
+  // and goes back; false where the input could not be read so.
+  template <typename Scan>
+  bool read_ahead(platform::InputStream& input, Scan scan);
   // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);
@@ -76,10 +118,21 @@ class PageFormatter {
 
   platform::OutputStream& printer_;
   const platform::Clock& clock_;
+  const ListingOptions options_;
+  // The positioning strings of the two pages and the separator, where the paper puts them.
+  const std::string left_page_;
+  const std::string separator_;
+  const std::string right_page_;
+  // The blanks that a tab writes at each column of a line, to the next stop or the line's end.
+  std::array<std::uint8_t, 81> tab_blanks_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
   Encoding encoding_ = Encoding::bytes;
+  SymbolSet set_ = SymbolSet::pc8;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
+  std::optional<TextEnd> text_end_;
+  std::uint64_t file_line_ = 1;  // the number of the file's line being read
+  bool on_back_side_ = false;    // duplex: the next sheet is the back of the paper
   // The last name that a header showed, and how.
   std::string shown_for_;
   TextEncoding shown_encoding_ = TextEncoding::bytes;

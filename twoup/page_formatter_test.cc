@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "testsupport/test_support.h"
@@ -100,10 +101,8 @@ TEST(PageFormatter, LaysOutSheets) {
        std::string("ab\x1a"
                    "cd"),
        kLeft + header(1) + "ab\f"},
-      {"byte FF ends the file",
-       "ab\xff"
-       "cd",
-       kLeft + header(1) + "ab\f"},
+      {"byte FF is a column like any other", "ab\xff" + std::string(76, 'x') + "\xff\xff",
+       kLeft + header(1) + "ab\xff" + std::string(76, 'x') + "\xff\r\n---->\xff\f"},
       {"escape and other control bytes are columns", "\x1b\x01" + std::string(78, 'x') + "z",
        kLeft + header(1) + "\x1b\x01" + std::string(78, 'x') + "\r\n---->z\f"},
       {"a form feed moves to the right page", "left\fright",
@@ -161,6 +160,48 @@ TEST(PageFormatter, AFileReadABufferAtATimeListsAsInMemory) {
   auto [at, _] = std::mismatch(read.begin(), read.end(), in_memory.begin(), in_memory.end());
   EXPECT_EQ(at, read.end()) << "first difference at byte " << at - read.begin();
   EXPECT_EQ(read.size(), in_memory.size());
+}
+
+TEST(PageFormatter, ABinaryStreamListsAsTextUpToItsFirstControlZ) {
+  const std::string text = mixed_text(200000);  // CR LF line ends among the rest
+  struct Case {
+    const char* name;
+    std::string file;
+    std::optional<PageFormatter::TextEnd> text_end;
+  };
+  const Case cases[] = {
+      {"without a 1Ah", text, std::nullopt},
+      {"a 1Ah at the very end", text + "\x1a", PageFormatter::TextEnd{text.size(), 0}},
+      {"a 1Ah with more after it", text + "\x1a\r\n\x1a" + text,
+       PageFormatter::TextEnd{text.size(), 3 + text.size()}},
+      {"UTF-8 up to a 1Ah, whatever follows", "caf\xc3\xa9\x1a\xff", PageFormatter::TextEnd{5, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The text as a text-mode stream sees it.
+    std::string as_text = c.file.substr(0, c.file.find('\x1a'));
+    std::erase(as_text, '\r');
+    for (bool from_file : {false, true}) {
+      SCOPED_TRACE(from_file ? "from a file" : "in memory");
+      platform::testing::TempDir dir;
+      platform::testing::write_file(dir.file("f"), c.file);
+      auto opened = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+      ASSERT_TRUE(opened);
+      auto input = from_file
+                       ? std::move(*opened)
+                       : platform::InputStream::from_bytes(c.file, platform::StreamMode::binary);
+      platform::MemoryOutput printer(platform::StreamMode::text);
+      PageFormatter formatter(printer, kClock);
+      formatter.list_file(*input, "A:\\F");
+      printer.flush();
+      EXPECT_EQ(std::string(printer.text()), file_listing(as_text));
+      ASSERT_EQ(formatter.text_end().has_value(), c.text_end.has_value());
+      if (c.text_end) {
+        EXPECT_EQ(formatter.text_end()->offset, c.text_end->offset);
+        EXPECT_EQ(formatter.text_end()->bytes_after, c.text_end->bytes_after);
+      }
+    }
+  }
 }
 
 TEST(PageFormatter, LineEndsAreThoseOfThePrinterStream) {
@@ -244,8 +285,8 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
        kLeft + header(1) + "\xc0\xaf\xed\xa0\x80\f"},
       {"a sequence cut short by the end is no UTF-8", "ok\xe2\x82",
        kLeft + header(1) + "ok\xe2\x82\f"},
-      {"byte FF is no UTF-8 and still ends the file", e_acute + "\xff" + "more",
-       kLeft + header(1) + e_acute + "\f"},
+      {"byte FF is no UTF-8: the file goes as its bytes", e_acute + "\xff" + "more",
+       kLeft + header(1) + e_acute + "\xffmore\f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -331,6 +372,102 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(file_listing(c.file, c.file_name), c.printed);
     EXPECT_EQ(listing(c.file, c.file_name), c.printed);
+  }
+}
+
+TEST(PageFormatter, PagesLeftOutAreLaidOutAndKeepWhatTheyChose) {
+  ListingOptions options;
+  options.pages.add(3, 3);
+  // Page 2 selects PC-8 and breaks its last line onto page 3.
+  const std::string file = "p1\f\xc3\xa9" + lines(65) + std::string(81, 'x');
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "from a file" : "in memory");
+    platform::testing::TempDir dir;
+    platform::testing::write_file(dir.file("f"), file);
+    auto opened = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+    ASSERT_TRUE(opened);
+    auto input = from_file ? std::move(*opened)
+                           : platform::InputStream::from_bytes(file, platform::StreamMode::binary);
+    platform::MemoryOutput printer(platform::StreamMode::text);
+    PageFormatter formatter(printer, kClock, options);
+    formatter.list_file(*input, "A:\\F");
+    printer.flush();
+    EXPECT_EQ(std::string(printer.text()),
+              "\x1b(10U" + kLeft + header(3) + "---->x\f" + std::string(kRestoreFont));
+    EXPECT_EQ(formatter.pages_printed(), 1u);
+    EXPECT_EQ(formatter.sheets_printed(), 1u);
+  }
+}
+
+TEST(PageFormatter, LineNumbersCountTheFilesLinesOverPages) {
+  ListingOptions options;
+  options.line_numbers = true;
+  auto numbered = [&](const std::string& file) {
+    platform::MemoryOutput printer(platform::StreamMode::binary);
+    auto input = platform::InputStream::from_bytes(file, platform::StreamMode::binary);
+    PageFormatter(printer, kClock, options).list_file(*input, "n");
+    printer.flush();
+    return std::string(printer.text());
+  };
+  // Lines 1 to 66 fill the first page; 67 begins the second, where a line broken on the last
+  // row continues, unnumbered, on the third. A form feed inside line 133 leaves the rest of it
+  // to begin the next page under its number again; CR and an empty line are lines as well.
+  const std::string text = lines(67) + lines(64, 68) + std::string(74, 'x') + "\na\fb\r\n\nend";
+  const std::string printed = numbered(text);
+  for (std::string_view expected :
+       {"\n    66 l66\x1b&a0r90m88L", "Page: 002\n\n    67 l67\n", "\n   131 l131\n   132 ",
+        "Page: 003\n\n       ---->x\n   133 a\x1b&a0r90m88L",
+        "Page: 004\n\n   133 b\n   134 \n   135 end\f"}) {
+    EXPECT_NE(printed.find(expected), std::string::npos) << expected;
+  }
+  // Past 999999, the last six digits.
+  const std::string many = numbered(std::string(1000000, '\n') + "last");
+  EXPECT_NE(many.find("\n     0 \n     1 last\f"), std::string::npos);
+}
+
+TEST(PageFormatter, APaperMovesEveryColumnOfTheLayout) {
+  ListingOptions options;
+  options.paper = Paper::a4;
+  platform::MemoryOutput printer(platform::StreamMode::text);
+  auto input = platform::InputStream::from_bytes("a\fb", platform::StreamMode::binary);
+  PageFormatter(printer, kClock, options).list_file(*input, "A:\\F");
+  printer.flush();
+  std::string bars = "\x1b&a0r96m94L\r|";
+  for (int i = 0; i < 67; ++i) bars += "\r\n|";
+  EXPECT_EQ(std::string(printer.text()),
+            "\x1b&a0r91m11L\r" + header(1) + "a" + bars + "\x1b&a0r177m97L\r" + header(2) + "b\f");
+}
+
+TEST(PageFormatter, AChosenEncodingReadsTheFileAheadABufferAtATime) {
+  // Characters of 2 to 4 bytes run over the ends of buffers; PC-8 lacks only the last kind,
+  // Windows 1252 two kinds: PC-8 it is, as UTF-8 found by itself prints.
+  std::string file = std::string(70000, 'a');
+  for (int i = 0; file.size() < 300000; ++i) {
+    file += i % 7 == 0   ? "\n"
+            : i % 3 == 0 ? "\xc3\xa9"
+            : i % 3 == 1 ? "\xe2\x94\x80"
+                         : "\xf0\x9f\x98\x80";
+  }
+  const std::string automatic = file_listing(file);
+  ListingOptions options;
+  options.encoding = InputEncoding::utf8;
+  for (bool from_file : {false, true}) {
+    SCOPED_TRACE(from_file ? "from a file" : "in memory");
+    platform::testing::TempDir dir;
+    platform::testing::write_file(dir.file("f"), file);
+    auto opened = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+    ASSERT_TRUE(opened);
+    auto input = from_file ? std::move(*opened)
+                           : platform::InputStream::from_bytes(file, platform::StreamMode::binary);
+    platform::MemoryOutput printer(platform::StreamMode::text);
+    PageFormatter(printer, kClock, options).list_file(*input, "A:\\F");
+    printer.flush();
+    const std::string read(printer.text());
+    // Selected before the first header rather than at the first character.
+    std::string expected = automatic;
+    expected.erase(expected.find("\x1b(10U"), 5);
+    expected.insert(0, "\x1b(10U");
+    EXPECT_TRUE(read == expected) << "sizes " << read.size() << " and " << expected.size();
   }
 }
 

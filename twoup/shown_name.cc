@@ -2,7 +2,7 @@
 
 #include <span>
 
-#include "twoup/pc8_text.h"
+#include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
 namespace twoup {
@@ -34,7 +34,11 @@ std::string header_name(std::string_view name, TextEncoding encoding) {
   } else {
     while (!name.empty()) {
       Utf8Char c = next_char(name);
-      shown += c.code_point == kNotUtf8 ? kMissing : static_cast<char>(pc8_byte(c.code_point));
+      const SymbolSet set = encoding == TextEncoding::pc8            ? SymbolSet::pc8
+                            : encoding == TextEncoding::windows_1252 ? SymbolSet::windows_1252
+                                                                     : SymbolSet::iso_8859_1;
+      shown += c.code_point == kNotUtf8 ? kMissing
+                                        : static_cast<char>(symbol_set_byte(set, c.code_point));
       name.remove_prefix(c.length);
     }
   }

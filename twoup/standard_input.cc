@@ -30,13 +30,13 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input() {
     return platform::last_error("fstat", std::string(kStandardInputName));
   }
   if (S_ISREG(status.st_mode) && ::lseek(kStandardInput, 0, SEEK_CUR) == 0) {
-    return platform::InputStream::open(here, platform::StreamMode::text);
+    return platform::InputStream::open(here, platform::StreamMode::binary);
   }
 
   std::string path = temporary_directory() + "/twoup-XXXXXX";
   platform::OwnedDescriptor copy(::mkstemp(path.data()));
   if (!copy) return platform::last_error("mkstemp", path);
-  auto stream = platform::InputStream::open(path, platform::StreamMode::text);
+  auto stream = platform::InputStream::open(path, platform::StreamMode::binary);
   ::unlink(path.c_str());  // gone when the stream closes
   if (!stream) return stream;
   unsigned char buffer[64 * 1024];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 
 #include "testsupport/loopback_printer.h"
 #include "testsupport/test_support.h"
+#include "twoup/exit_status.h"
 #include "twoup/page_formatter.h"
 
 namespace twoup {
@@ -29,14 +31,13 @@ class TwoupProgram : public ::testing::Test {
     std::filesystem::create_directory(dir_.path() / "docs");
     printer_ = dir_.file("printer.pcl");
   }
-  testing::Run run(const std::vector<std::string>& arguments,
-                                    std::string lpt1 = "", const testing::Launch& how = {}) {
+  testing::Run run(const std::vector<std::string>& arguments, std::string lpt1 = "",
+                   const testing::Launch& how = {}) {
     if (lpt1.empty()) lpt1 = printer_;
     return testing::launch(TWOUP_PROGRAM, arguments, dir_.path() / "docs",
                            {std::string(kEpoch), "LPT1=" + lpt1}, how);
   }
-  testing::Run run_with(const std::vector<std::string>& arguments,
-                                         const testing::Launch& how) {
+  testing::Run run_with(const std::vector<std::string>& arguments, const testing::Launch& how) {
     return run(arguments, "", how);
   }
   std::string docs() const { return (dir_.path() / "docs").string(); }
@@ -45,6 +46,15 @@ class TwoupProgram : public ::testing::Test {
     std::string padded = name + std::string(40 - name.size(), ' ');
     return "\x1b&a0r85m5L\rFile: " + padded + "06/15/1987   09:25  --  Page: 001\r\n\r\n" + text +
            "\f";
+  }
+  // A logical page under its header, on the left or the right of a sheet.
+  static std::string page(const std::string& name, int number, const std::string& text, bool left) {
+    std::string bars = "\x1b&a0r90m88L\r|";
+    for (int i = 0; i < 67; ++i) bars += "\r\n|";
+    char header[128];
+    std::snprintf(header, sizeof header, "File: %-40s06/15/1987   09:25  --  Page: %03d\r\n\r\n",
+                  name.c_str(), number);
+    return (left ? "\x1b&a0r85m5L\r" : bars + "\x1b&a0r171m91L\r") + header + text;
   }
   std::string job(const std::string& sheets) const {
     return std::string(kJobSetup) + sheets + std::string(kClosingReset);
@@ -66,7 +76,7 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
     std::string argument;
     std::string begins;
   };
-  for (const Case& c : {Case{"--help", "Usage: twoup [FILE-OR-PATTERN]...\n"},
+  for (const Case& c : {Case{"--help", "Usage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n"},
                         Case{"--version", "twoup (laserkit) "}}) {
     SCOPED_TRACE(c.argument);
     auto result = run({c.argument});
@@ -80,11 +90,289 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
     EXPECT_EQ(full.exit_code, 2);
     EXPECT_EQ(full.err, "twoup: cannot write to standard output\n");
   }
-  // Beside other words, it is a name like any other.
-  auto result = run({"--help", "--version"});
+  // Every option is in the help.
+  const std::string help = run({"--help"}).out;
+  for (const char* option :
+       {"--title=NAME", "--tab-size=N", "--pages=RANGE", "--line-numbers", "--duplex[=long|short]",
+        "--paper=PAPER", "--encoding=ENC", "--help", "--version"}) {
+    EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
+  }
+  // Beside other words too; the first of them answers.
+  auto result = run({"a.txt", "--version", "--help"});
   EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "No match found for --help\nNo match found for --version\n");
-  EXPECT_EQ(printed(), job(""));
+  EXPECT_EQ(result.out.substr(0, 17), "twoup (laserkit) ");
+  EXPECT_FALSE(std::filesystem::exists(printer_));
+}
+
+TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrinted) {
+  write_file(docs() + "/f.txt", "f");
+  const std::string usage =
+      "\nUsage: twoup [OPTION]... [FILE-OR-PATTERN | -]...\n"
+      "Try 'twoup --help' for more information.\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"-n", "2", "f.txt"}, "unknown option '-n'"},
+      {{"f.txt", "--bogus"}, "unknown option '--bogus'"},
+      {{"--help", "-x"}, "unknown option '-x'"},
+      {{"-f.txt"}, "unknown option '-f.txt'"},
+      {{"--help=me"}, "option '--help' takes no value"},
+      {{"f.txt", "--title"}, "option '--title' needs a value"},
+      {{"--tab-size=0"}, "option '--tab-size': a number of columns from 1 to 80, not '0'"},
+      {{"--tab-size", "8x"}, "option '--tab-size': a number of columns from 1 to 80, not '8x'"},
+      {{"--tab-size=81"}, "option '--tab-size': a number of columns from 1 to 80, not '81'"},
+      {{"--pages=3-2"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '3-2'"},
+      {{"--pages=1,,2"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '1,,2'"},
+      {{"--pages=0"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '0'"},
+      {{"--pages=-"}, "option '--pages': pages such as 3, 2-5, 7- or 1,4-6, not '-'"},
+      {{"--line-numbers=yes"}, "option '--line-numbers' takes no value"},
+      {{"--duplex=both"}, "option '--duplex': long or short, not 'both'"},
+      {{"--paper=A5"}, "option '--paper': letter, a4 or legal, not 'A5'"},
+      {{"--encoding=ascii"}, "option '--encoding': auto, utf-8, latin-1 or pc-8, not 'ascii'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, kExitBadCommandLine);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "twoup: " + c.reason + usage);
+    EXPECT_FALSE(std::filesystem::exists(printer_));
+  }
+}
+
+// Each option alone, and the pairs that act on each other, on the sheets that they give.
+TEST_F(TwoupProgram, OptionsShapeTheListing) {
+  const std::string x77(77, 'x');
+  const std::string x80(80, 'x');
+  const std::string x73(73, 'x');
+  write_file(docs() + "/f.txt", "one\ntwo\n\tt\n" + x77 + "\ty\n" + x80 + "\tz");
+  const std::string f = docs() + "/f.txt";
+  // A sheet with its left page placed elsewhere.
+  auto on_paper = [](std::string sheet, const std::string& left_page) {
+    return sheet.replace(0, std::string_view("\x1b&a0r85m5L\r").size(), left_page);
+  };
+  // As printed without an option.
+  const std::string plain =
+      "one\r\ntwo\r\n     t\r\n" + x77 + "   \r\n---->y\r\n" + x80 + "\r\n---->     z";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string sheets;
+    std::string setup = std::string(kJobSetup);
+  };
+  const Case cases[] = {
+      {"no option", {"f.txt"}, sheet(f, plain)},
+      {"--title=NAME", {"--title=Listing", "f.txt"}, sheet("Listing", plain)},
+      {"--title NAME, after the name", {"f.txt", "--title", "-x"}, sheet("-x", plain)},
+      {"--tab-size=8",
+       {"--tab-size=8", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n        t\r\n" + x77 + "   \r\n---->y\r\n" + x80 + "\r\n---->   z")},
+      // A stop past the line's end: the tab fills the line.
+      {"--tab-size 3",
+       {"--tab-size", "3", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n   t\r\n" + x77 + " y\r\n" + x80 + "\r\n----> z")},
+      {"--tab-size=1",
+       {"--tab-size=1", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n t\r\n" + x77 + " y\r\n" + x80 + "\r\n----> z")},
+      {"--tab-size=80",
+       {"--tab-size=80", "f.txt"},
+       sheet(f, "one\r\ntwo\r\n" + std::string(80, ' ') + "\r\n---->t\r\n" + x77 +
+                    "   \r\n---->y\r\n" + x80 + "\r\n---->" + std::string(75, ' ') + "\r\n---->z")},
+      {"--paper=letter: its page size, the layout as it is",
+       {"--paper=letter", "f.txt"},
+       sheet(f, plain),
+       "\x1b"
+       "E\x1b&l2A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F"},
+      {"--paper=a4: moved right, and a top margin of 5 lines",
+       {"--paper=a4", "f.txt"},
+       on_paper(sheet(f, plain), "\x1b&a0r91m11L\r"),
+       "\x1b"
+       "E\x1b&l26A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l5E\x1b&l70F"},
+      {"--paper legal",
+       {"--paper", "legal", "f.txt"},
+       on_paper(sheet(f, plain), "\x1b&a0r110m30L\r"),
+       "\x1b"
+       "E\x1b&l3A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l7E\x1b&l70F"},
+      {"--paper=a4 with --duplex=short",
+       {"--duplex=short", "--paper=a4", "f.txt"},
+       on_paper(sheet(f, plain), "\x1b&a0r91m11L\r"),
+       "\x1b"
+       "E\x1b&l2S\x1b&l26A\x1b&l1O\x1b(s17H\x1b&l5.14C\x1b&l5E\x1b&l70F"},
+      // 73 columns of text; tabs count from the text's first column, continuations unnumbered.
+      {"--line-numbers",
+       {"--line-numbers", "f.txt"},
+       sheet(f, "     1 one\r\n     2 two\r\n     3      t\r\n     4 " + x73 +
+                    "\r\n       ---->xxxx y\r\n     5 " + x73 + "\r\n       ---->xxxxxxx   z")},
+      {"--line-numbers with --tab-size=8",
+       {"--line-numbers", "--tab-size=8", "f.txt"},
+       sheet(f, "     1 one\r\n     2 two\r\n     3         t\r\n     4 " + x73 +
+                    "\r\n       ---->xxxx       y\r\n     5 " + x73 +
+                    "\r\n       ---->xxxxxxx    z")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out, "Now printing " + f + "\n");
+    EXPECT_EQ(printed(), c.setup + c.sheets + std::string(kClosingReset));
+  }
+  // Standard input, whose name is otherwise "standard input".
+  std::filesystem::remove(printer_);
+  auto result = run_with({"--title=make", "-"}, {.input_bytes = "ok"});
+  EXPECT_EQ(printed(), job(sheet("make", "ok")));
+}
+
+TEST_F(TwoupProgram, ChosenPagesFillTheSheetsTwoAtATimeWithTheirOwnNumbers) {
+  write_file(docs() + "/p.txt", "p1\fp2\fp3\fp4\fp5");
+  write_file(docs() + "/q.txt", "q1\fq2");
+  const std::string p = docs() + "/p.txt";
+  const std::string q = docs() + "/q.txt";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string sheets;
+  };
+  const Case cases[] = {
+      {{"--pages=3", "p.txt"}, page(p, 3, "p3", true) + "\f"},
+      {{"--pages=2-3", "p.txt"}, page(p, 2, "p2", true) + page(p, 3, "p3", false) + "\f"},
+      {{"--pages=4-", "p.txt"}, page(p, 4, "p4", true) + page(p, 5, "p5", false) + "\f"},
+      {{"--pages=-2", "p.txt"}, page(p, 1, "p1", true) + page(p, 2, "p2", false) + "\f"},
+      {{"--pages=1,3,5", "p.txt"},
+       page(p, 1, "p1", true) + page(p, 3, "p3", false) + "\f" + page(p, 5, "p5", true) + "\f"},
+      {{"--pages", "9", "p.txt"}, ""},
+      {{"--pages=2", "p.txt", "q.txt"},
+       page(p, 2, "p2", true) + "\f" + page(q, 2, "q2", true) + "\f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
+}
+
+TEST_F(TwoupProgram, DuplexSendsItsCommandAndStartsEachFileOnNewPaper) {
+  write_file(docs() + "/p.txt", "p1\fp2\fp3\fp4\fp5");
+  write_file(docs() + "/q.txt", "q1\fq2");
+  const std::string p = docs() + "/p.txt";
+  const std::string q = docs() + "/q.txt";
+  const std::string front = "\x1b&a1G";
+  const std::string q_sheet = page(q, 1, "q1", true) + page(q, 2, "q2", false) + "\f";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string duplex;
+    std::string sheets;
+  };
+  const Case cases[] = {
+      // Three sides: the next file skips the back of the second piece of paper.
+      {{"--duplex", "p.txt", "q.txt"},
+       "\x1b&l1S",
+       page(p, 1, "p1", true) + page(p, 2, "p2", false) + "\f" + page(p, 3, "p3", true) +
+           page(p, 4, "p4", false) + "\f" + page(p, 5, "p5", true) + "\f" + front + q_sheet},
+      // The pages chosen decide the sides: two, and the next file follows on new paper.
+      {{"--duplex=long", "--pages=1-4", "p.txt", "q.txt"},
+       "\x1b&l1S",
+       page(p, 1, "p1", true) + page(p, 2, "p2", false) + "\f" + page(p, 3, "p3", true) +
+           page(p, 4, "p4", false) + "\f" + q_sheet},
+      {{"--duplex=short", "--pages=5", "p.txt", "q.txt"},
+       "\x1b&l2S",
+       page(p, 5, "p5", true) + "\f"},
+      {{"--duplex=short", "q.txt", "q.txt"}, "\x1b&l2S", q_sheet + front + q_sheet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(printed(),
+              "\x1b"
+              "E" +
+                  c.duplex + std::string(kJobSetup.substr(2)) + c.sheets +
+                  std::string(kClosingReset));
+  }
+}
+
+TEST_F(TwoupProgram, EncodingsPrintEachFileInTheSymbolSetThatHasItsCharacters) {
+  const std::string f = docs() + "/f.txt";
+  const std::string pc8 = "\x1b(10U";
+  const std::string windows_1252 = "\x1b(19U";
+  struct Case {
+    const char* name;
+    std::string option;
+    std::string file;
+    std::string text;      // as printed
+    std::string selected;  // the symbol set's command, when one is
+  };
+  const Case cases[] = {
+      {"auto: Latin-1 is no UTF-8, its bytes", "--encoding=auto", "Caf\xe9", "Caf\xe9", ""},
+      {"latin-1 in PC-8, which has its characters", "--encoding=latin-1",
+       "Caf\xe9 cr\xe8me br\xfbl\xe9"
+       "e",
+       "Caf\x82 cr\x8ame br\x96l\x82"
+       "e",
+       pc8},
+      {"latin-1 that PC-8 lacks, in Windows 1252", "--encoding=latin-1", "\xd8re \xe9",
+       "\xd8re \xe9", windows_1252},
+      {"latin-1 control codes are question marks", "--encoding=latin-1",
+       "a\x85"
+       "b",
+       "a?b", pc8},
+      {"utf-8 that PC-8 lacks, in Windows 1252", "--encoding=utf-8",
+       "\xc3\x98 \xe2\x82\xac \xe2\x89\xa0", "\xd8 \x80 ?", windows_1252},
+      {"utf-8 that no set has: the best cover, PC-8 first", "--encoding=utf-8",
+       "\xe2\x89\xa0 \xc3\xa9", "? \x82", pc8},
+      {"utf-8 that is not: question marks", "--encoding=utf-8", "ok\xff", "ok?", pc8},
+      {"utf-8 of ASCII alone: its bytes", "--encoding=utf-8", "ok", "ok", ""},
+      {"pc-8: the bytes, in PC-8", "--encoding=pc-8", "caf\x82 \xb3", "caf\x82 \xb3", pc8},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    write_file(f, c.file);
+    auto result = run({c.option, "f.txt"});
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string restore = c.selected.empty() ? "" : std::string(kRestoreFont);
+    EXPECT_EQ(printed(), job(c.selected + sheet(f, c.text) + restore));
+  }
+}
+
+TEST_F(TwoupProgram, WordsBeginningWithADashAreNamesWhereFilesHaveThemOrAfterTwoDashes) {
+  for (const char* name : {"-n", "-x1.txt", "--help"}) write_file(docs() + "/" + name, name);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string sheets;
+    int exit_code = kExitSuccess;
+  };
+  const std::string n = docs() + "/-n";
+  const Case cases[] = {
+      {"a file's name", {"-n"}, "Now printing " + n + "\n", sheet(n, "-n")},
+      {"a pattern that matches",
+       {"-x*"},
+       "Now printing " + docs() + "/-x1.txt\n",
+       sheet(docs() + "/-x1.txt", "-x1.txt")},
+      {"after --, a name whatever it is",
+       {"--", "--help", "-none"},
+       "Now printing " + docs() + "/--help\nNo match found for -none\n",
+       sheet(docs() + "/--help", "--help"),
+       kExitNotAllPrinted},
+      {"- is still standard input after --",
+       {"--", "-"},
+       "Now printing standard input\n",
+       sheet("standard input", "in")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run_with(c.arguments, {.input_bytes = "in"});
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
 }
 
 TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
@@ -179,7 +467,7 @@ TEST_F(TwoupProgram, ControlCharactersInNamesShowAsQuestionMarks) {
       "E\nname\x7f";
   write_file(docs() + "/" + name, "x");
   auto result = run({"bad*", "no\x1b[2Jsuch"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/bad?E?name?\nNo match found for no?[2Jsuch\n");
   EXPECT_EQ(printed(), job(sheet(docs() + "/bad?E?name?", "x")));
 }
@@ -210,6 +498,43 @@ TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {
   EXPECT_EQ(printed(), job(sheet(docs() + "/utf8.txt",
                                  "\x1b(10U" + std::string(80, '\x82') + "\r\n\"q\" ?\r\n") +
                            std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
+}
+
+TEST_F(TwoupProgram, OnlyTheFilesEndOrAControlZEndsItsListingAndLeftOutBytesAreCounted) {
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;         // as printed on the sheet
+    std::string notice = "";  // on standard error, before the summary
+  };
+  const std::string stopped = "twoup: " + docs() + "/f.txt: the listing stopped at the 1Ah byte ";
+  const Case cases[] = {
+      {"byte FF is printed as it is", "Ha\xffy\nline 2\n", "Ha\xffy\r\nline 2\r\n"},
+      {"byte FF on a full line goes on a continuation line", std::string(80, 'x') + "\xff",
+       std::string(80, 'x') + "\r\n---->\xff"},
+      {"a final 1Ah ends the text without a word", "a\r\nb\x1a", "a\r\nb"},
+      {"bytes after a 1Ah are left out, and counted", "a\r\nb\x1a\r\nlost\x1amore", "a\r\nb",
+       stopped + "at offset 4, with 11 bytes after it\n"},
+      {"a 1Ah first, and one byte after it", "\x1a\n", "",
+       stopped + "at offset 0, with 1 byte after it\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    write_file(docs() + "/f.txt", c.file);
+    auto result = run({"f.txt"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(printed(), job(sheet(docs() + "/f.txt", c.text)));
+    EXPECT_EQ(result.err, c.notice + "twoup: 1 page on 1 sheet\n");
+  }
+  // Standard input alike, copied from a pipe.
+  std::filesystem::remove(printer_);
+  auto piped = run_with({}, {.input = testing::Launch::Input::pipe, .input_bytes = "ok\x1a..."});
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(printed(), job(sheet("standard input", "ok")));
+  EXPECT_EQ(piped.err,
+            "twoup: standard input: the listing stopped at the 1Ah byte at offset 2, with 3 bytes "
+            "after it\ntwoup: 1 page on 1 sheet\n");
 }
 
 TEST_F(TwoupProgram, AJobEndsWithASummaryAndShowsProgressOnlyOnATerminal) {
@@ -252,8 +577,8 @@ TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
        at = printed_job.find("Page: ", at + 1)) {
     ++pages;
   }
-  EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " +
-                            std::to_string(sheets) + " sheets\n");
+  EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " + std::to_string(sheets) +
+                            " sheets\n");
 }
 
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {
@@ -287,7 +612,7 @@ TEST_F(TwoupProgram, NamesAreFullNormalisedPathsInTheirOwnCase) {
   write_file(docs() + "/Read.Me", "x");
   std::filesystem::create_directory(docs() + "/sub");
   auto result = run({"./sub/../Read.Me", "'quoted'", "sub/../Re?d.*"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out, "Now printing " + docs() + "/Read.Me\nNo match found for 'quoted'\n" +
                             "Now printing " + docs() + "/Read.Me\n");
   EXPECT_EQ(printed(), job(sheet(docs() + "/Read.Me", "x") + sheet(docs() + "/Read.Me", "x")));
@@ -297,7 +622,7 @@ TEST_F(TwoupProgram, UnmatchedArgumentsAreReportedAndTheJobStillFramed) {
   write_file(docs() + "/.profile", "hidden but named");
   std::filesystem::create_directory(docs() + "/dir");
   auto result = run({"*.none", "dir", "missing/*.txt", ".profile"});
-  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
   EXPECT_EQ(result.out,
             "No match found for *.none\nNo match found for dir\nNo match found for missing/*.txt\n"
             "Now printing " +
@@ -305,18 +630,113 @@ TEST_F(TwoupProgram, UnmatchedArgumentsAreReportedAndTheJobStillFramed) {
   EXPECT_EQ(printed(), job(sheet(docs() + "/.profile", "hidden but named")));
 
   std::filesystem::remove(printer_);
-  EXPECT_EQ(run({"*.none"}).exit_code, 0);
+  EXPECT_EQ(run({"*.none"}).exit_code, kExitNotAllPrinted);
   EXPECT_EQ(printed(), job(""));
 }
 
-TEST_F(TwoupProgram, AMatchThatCannotBeOpenedIsReported) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root opens unreadable files";
-  write_file(docs() + "/locked.txt", "secret");
-  std::filesystem::permissions(docs() + "/locked.txt", std::filesystem::perms::none);
-  auto result = run({"locked.txt"});
-  EXPECT_EQ(result.exit_code, 0);
-  EXPECT_EQ(result.out, "File " + docs() + "/locked.txt doesn't exist.\n");
-  EXPECT_EQ(result.err, "twoup: 0 pages on 0 sheets\n");
+TEST_F(TwoupProgram, ArgumentsNotPrintedWholeAreExplainedAndFailTheRunAfterTheOthers) {
+  write_file(docs() + "/a.txt", "ay");
+  write_file(docs() + "/b.txt", "bee");
+  std::filesystem::create_directory(docs() + "/dir");
+  ASSERT_EQ(::mkfifo((docs() + "/fifo").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string out;
+    std::string reasons;  // on standard error, before the summary
+    std::string sheets;
+    std::string summary;
+    int exit_code = kExitNotAllPrinted;
+  };
+  const std::string a = docs() + "/a.txt";
+  const std::string b = docs() + "/b.txt";
+  const Case cases[] = {
+      {"all printed",
+       {"a.txt"},
+       "Now printing " + a + "\n",
+       "",
+       sheet(a, "ay"),
+       "1 page on 1 sheet",
+       kExitSuccess},
+      {"no such file, between two that are printed",
+       {"a.txt", "nosuch.txt", "b.txt"},
+       "Now printing " + a + "\nNo match found for nosuch.txt\nNow printing " + b + "\n",
+       "",
+       sheet(a, "ay") + sheet(b, "bee"),
+       "2 pages on 2 sheets"},
+      {"a pattern that matches nothing",
+       {"*.none"},
+       "No match found for *.none\n",
+       "",
+       "",
+       "0 pages on 0 sheets"},
+      {"a directory",
+       {"dir"},
+       "No match found for dir\n",
+       "twoup: dir: Is a directory\n",
+       "",
+       "0 pages on 0 sheets"},
+      {"a path through a file",
+       {"a.txt/x"},
+       "No match found for a.txt/x\n",
+       "twoup: a.txt/x: Not a directory\n",
+       "",
+       "0 pages on 0 sheets"},
+      {"no regular file",
+       {"fifo"},
+       "No match found for fifo\n",
+       "twoup: fifo: not a regular file\n",
+       "",
+       "0 pages on 0 sheets"},
+      // Memory that is not mapped, at the start of the program's own, reads as an I/O error.
+      {"a read error",
+       {"/proc/self/mem", "b.txt"},
+       "Now printing /proc/self/mem\nNow printing " + b + "\n",
+       "twoup: /proc/self/mem: Input/output error\n",
+       sheet("/proc/self/mem", "") + sheet(b, "bee"),
+       "2 pages on 2 sheets"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.reasons + "twoup: " + c.summary + "\n");
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
+}
+
+TEST_F(TwoupProgram, FilesThatCannotBeReadAreReportedWithTheSystemsReason) {
+  // Run as nobody where the tests run as root, for whom file permissions do not count: the
+  // scratch directory is opened to others, and the printer file made before.
+  namespace fs = std::filesystem;
+  fs::permissions(dir_.path(), fs::perms::others_exec | fs::perms::group_exec,
+                  fs::perm_options::add);
+  fs::permissions(docs(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  write_file(printer_, "");
+  fs::permissions(printer_, fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec |
+                                               fs::perms::others_exec));
+  for (const char* name : {"a-locked.txt", "b-locked.txt"}) {
+    write_file(docs() + "/" + name, "secret");
+    fs::permissions(docs() + "/" + name, fs::perms::none);
+  }
+  fs::create_directory(docs() + "/private");
+  write_file(docs() + "/private/inner.txt", "secret");
+  fs::permissions(docs() + "/private", fs::perms::none);
+
+  auto result = run_with({"*-locked.txt", "private/inner.txt"}, {.unprivileged = true});
+  fs::permissions(docs() + "/private", fs::perms::owner_all);  // so that it can be removed
+  EXPECT_EQ(result.exit_code, kExitNotAllPrinted);
+  const std::string a = docs() + "/a-locked.txt";
+  const std::string b = docs() + "/b-locked.txt";
+  EXPECT_EQ(result.out, "File " + a + " doesn't exist.\nFile " + b +
+                            " doesn't exist.\nNo match found for private/inner.txt\n");
+  EXPECT_EQ(result.err, "twoup: " + a + ": Permission denied\ntwoup: " + b +
+                            ": Permission denied\ntwoup: private/inner.txt: Permission denied\n"
+                            "twoup: 0 pages on 0 sheets\n");
+  EXPECT_EQ(printed(), job(""));
 }
 
 TEST_F(TwoupProgram, AnUnopenablePrinterEndsTheRunWith255) {

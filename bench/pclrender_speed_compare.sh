@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# pclrender of an earlier revision against this build, side by side in one run: a 20-sheet
+# twoup listing; from Ghostscript's LaserJet 4 driver, 17 sheets of a picture at 300 and at
+# 600 dpi (a netpbm ramp, halftoned by the driver) and 10 text pages as raster; each to PDF
+# and to PNG at 100 and at 300 dpi. Best of three wall-clock runs each.
+# Usage: pclrender_speed_compare.sh BUILD_DIR BEFORE_REVISION
+set -euo pipefail
+build=$(realpath "${1:?build directory}")
+before_rev=${2:?the revision to compare with}
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+source "$(dirname "$0")/best_seconds.sh"
+
+# The earlier pclrender, built from that revision's sources alone.
+git -C "$source_dir" archive "$before_rev" | tar -x -C "$work" --one-top-level=before
+cmake -S "$work/before" -B "$work/before-build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DBUILD_TESTING=OFF -DLASERKIT_BENCH=OFF > /dev/null
+cmake --build "$work/before-build" -j4 --target pclrender > /dev/null
+before="$work/before-build/pclrender/pclrender"
+after="$build/pclrender/pclrender"
+
+# The jobs.
+python3 - "$work/listing.txt" <<'PY'
+import random, sys
+random.seed(7)
+words = ["int", "return", "printer", "page", "column", "the", "of", "a", "listing", "x = y + 1;",
+         "for (i = 0; i < n; ++i)", "{", "}", "/* comment */", "if", "else", "while"]
+lines = [("    " * random.choice([0, 0, 1, 2]) + " ".join(
+    random.choice(words) for _ in range(random.choice([0, 1, 3, 6, 9]))))[:80]
+    for _ in range(20 * 2 * 66 - 1)]
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+(cd "$work" && LPT1=listing.pcl "$build/twoup/twoup" listing.txt > /dev/null 2>&1)
+pgmramp -ellipse 1200 1500 | pnmtops -noturn -scale 0.5 > "$work/picture.ps" 2> /dev/null
+python3 - "$work/text.ps" <<'PY'
+import sys
+lines = ["%!", "/Courier findfont 10 scalefont setfont"]
+for page in range(10):
+    for line in range(60):
+        lines.append("36 %d moveto (Line %d of a text page the driver sends as raster) show"
+                     % (760 - line * 12, line))
+    lines.append("showpage")
+open(sys.argv[1], "w").write("\n".join(lines) + "\n")
+PY
+gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ljet4 -r300 -sOutputFile="$work/textraster.pcl" \
+  "$work/text.ps"
+for dpi in 300 600; do
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ljet4 -r$dpi -sOutputFile="$work/one$dpi.pcl" \
+    "$work/picture.ps"
+  for _ in $(seq 17); do cat "$work/one$dpi.pcl"; done > "$work/picture$dpi.pcl"
+done
+
+printf "%-22s %-9s %9s %9s %8s\n" job output before after speed-up
+for job in listing picture300 picture600 textraster; do
+  for output in pdf png100 png300; do
+    case $output in
+      pdf) args="-o '$work/out.pdf'" ;;
+      png100) args="-o '$work/out.png' -r 100" ;;
+      png300) args="-o '$work/out.png' -r 300" ;;
+    esac
+    t_before=$(best_seconds 3 "'$before' '$work/$job.pcl' $args")
+    t_after=$(best_seconds 3 "'$after' '$work/$job.pcl' $args")
+    awk -v j="$job" -v o="$output" -v b="$t_before" -v a="$t_after" \
+      'BEGIN { printf "%-22s %-9s %8.3fs %8.3fs %7.1fx\n", j, o, b, a, b / a }'
+  done
+done

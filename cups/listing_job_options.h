@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "cups/options.h"
+#include "twoup/listing_options.h"
+
+namespace cups {
+
+// A job's page-ranges as the pages of a listing: "3", "2-5", "7-" and lists of them with
+// commas, as IPP clients send them (an end of 2147483647 is no end); none when malformed.
+std::optional<twoup::PageRanges> ipp_page_ranges(std::string_view text);
+
+// How the listing queue lays out and prints a job: page-ranges as the pages; sides, else the
+// PPD's Duplex (the job's, then the queue's), as the duplex; the job's paper (see job_paper).
+// A value that the printer cannot print as asked is refused, with the reason.
+struct ListingChoice {
+  twoup::ListingOptions options;
+  std::optional<std::string> refusal;
+};
+ListingChoice listing_options(const JobOptions& options);
+
+}  // namespace cups

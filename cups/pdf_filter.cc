@@ -1,0 +1,220 @@
+// laserkit-pclrender: a PCL job as a PDF, drawn by pclrender, for a queue whose printer takes
+// PDF and no PCL (a driverless printer); CUPS carries the PDF on from there. The paper is the
+// job's PageSize or media, else the queue's PageSize, until the job chooses one. The PDF is drawn
+// whole into a temporary folder before any of it is sent, so a job that cannot be drawn sends
+// nothing. The copies are CUPS's to make from the PDF, as for any PDF job.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cups/filter_main.h"
+#include "cups/paper.h"
+#include "platform/interrupt.h"
+#include "platform/render_port.h"
+
+namespace {
+
+// What is kept of pclrender's messages: they say why a job could not be drawn.
+constexpr std::size_t kMessagesKept = 16 * 1024;
+constexpr int kCouldNotRun = 127;
+// How long a cancelled job waits for pclrender to end: 100 waits of 20 ms.
+constexpr int kEndingWaits = 100;
+constexpr useconds_t kEndingWaitMicroseconds = 20 * 1000;
+
+// pclrender as the package's commands find it; where that is only a name for PATH, the one that
+// the package installed, since the scheduler's PATH need not hold the install's bin folder.
+std::string pclrender_program() {
+  std::string program = platform::pclrender_program();
+  if (program.find('/') == std::string::npos && ::access(LASERKIT_INSTALLED_PCLRENDER, X_OK) == 0) {
+    return LASERKIT_INSTALLED_PCLRENDER;
+  }
+  return program;
+}
+
+std::optional<std::string> paper_argument(const cups::JobOptions& options) {
+  // A size that pclrender does not draw leaves the paper to the job's own commands.
+  std::optional<cups::Paper> paper = cups::job_paper(options).paper;
+  if (!paper) return std::nullopt;
+  switch (*paper) {
+    case cups::Paper::letter:
+      return "letter";
+    case cups::Paper::a4:
+      return "a4";
+    case cups::Paper::legal:
+      return "legal";
+  }
+  return std::nullopt;
+}
+
+// A folder of the job's own under TMPDIR, removed with what is in it when the job ends.
+class TemporaryFolder {
+ public:
+  static platform::Result<std::filesystem::path> create() {
+    const char* dir = std::getenv("TMPDIR");
+    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-pdf-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return platform::last_error("mkdtemp", pattern);
+    return std::filesystem::path(pattern);
+  }
+  static void remove(const std::filesystem::path& folder) {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+  }
+};
+
+struct Drawing {
+  int status = 0;  // pclrender's exit status, or 128 + the signal that ended it
+  std::string messages;
+};
+
+// The pclrender that is drawing and the job's folder, for the signal that ends the filter to
+// end and remove them too.
+std::atomic<pid_t> drawing_child{0};
+std::atomic<const std::filesystem::path*> job_folder{nullptr};
+
+// Runs pclrender on the job (its file, or standard input), the PDF to `pdf`; its standard
+// output and standard error are kept as messages, so that nothing but the PDF reaches the
+// printer.
+platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob& job,
+                               const std::optional<std::string>& paper, const std::string& pdf) {
+  std::vector<std::string> arguments = {program, job.file.value_or("-"), "--format", "pdf", "-o",
+                                        pdf};
+  if (paper) {
+    arguments.push_back("--paper");
+    arguments.push_back(*paper);
+  }
+  std::vector<char*> argv;
+  for (std::string& a : arguments) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  int pipe_fds[2];
+  if (::pipe2(pipe_fds, O_CLOEXEC) < 0) return platform::last_error("pipe", program);
+  pid_t parent = ::getpid();
+  pid_t child = ::fork();
+  if (child < 0) {
+    platform::Error error = platform::last_error("fork", program);
+    ::close(pipe_fds[0]);
+    ::close(pipe_fds[1]);
+    return error;
+  }
+  if (child == 0) {
+    // Ends with the filter, however the filter ends.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent) ::_exit(kCouldNotRun);
+    ::dup2(pipe_fds[1], STDOUT_FILENO);
+    ::dup2(pipe_fds[1], STDERR_FILENO);
+    if (program.find('/') != std::string::npos) {
+      ::execv(program.c_str(), argv.data());
+    } else {
+      ::execvp(program.c_str(), argv.data());
+    }
+    ::_exit(kCouldNotRun);
+  }
+  drawing_child = child;
+  ::close(pipe_fds[1]);
+  Drawing drawing;
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::read(pipe_fds[0], buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    std::size_t room = kMessagesKept - std::min(kMessagesKept, drawing.messages.size());
+    drawing.messages.append(buffer, std::min(room, static_cast<std::size_t>(got)));
+  }
+  ::close(pipe_fds[0]);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return platform::last_error("waitpid", program);
+  }
+  drawing_child = 0;
+  drawing.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return drawing;
+}
+
+// Sends the drawn PDF to the printer, whole.
+int send_pdf(const std::filesystem::path& pdf, cups::Messages& messages) {
+  auto drawn = platform::InputStream::open(pdf.string(), platform::StreamMode::binary);
+  if (!drawn) {
+    messages.error("cannot read the drawn PDF: " + drawn.error().message());
+    return cups::kFilterFailed;
+  }
+  auto standard_output = platform::standard_output_stream(platform::StreamMode::binary);
+  platform::OutputStream& printer = *standard_output;
+  for (;;) {
+    std::span<const unsigned char> bytes = (*drawn)->available();
+    if (bytes.empty()) break;
+    printer.write(bytes);
+    (*drawn)->consume(bytes.size());
+    if (printer.failed() || platform::interrupt_signal() != 0) break;
+  }
+  if ((*drawn)->failed()) {
+    messages.error("cannot read the drawn PDF: " + (*drawn)->error()->message());
+    return cups::finish_printer_output(printer, messages, cups::kFilterFailed);
+  }
+  return cups::finish_printer_output(printer, messages, cups::kFilterConverted);
+}
+
+int convert_job(const cups::FilterRun& run) {
+  // Cancelled: pclrender ends, and once it has ended (bounded: it is told again, then killed),
+  // the job's folder goes. Registered before the folder is made, so that no signal comes
+  // between the two; the folder's name outlives the action.
+  std::filesystem::path folder;
+  platform::InterruptAction cancelled([] {
+    for (int wait = 0; wait < kEndingWaits; ++wait) {
+      pid_t child = drawing_child.load();
+      if (child <= 0) break;
+      ::kill(child, wait < kEndingWaits / 2 ? SIGTERM : SIGKILL);
+      ::usleep(kEndingWaitMicroseconds);
+    }
+    if (const std::filesystem::path* held = job_folder.load()) TemporaryFolder::remove(*held);
+  });
+  platform::Result<std::filesystem::path> made = TemporaryFolder::create();
+  if (!made) {
+    run.messages.error("cannot make a folder for the PDF: " + made.error().message());
+    return cups::kFilterFailed;
+  }
+  folder = *made;
+  job_folder = &folder;
+  std::string program = pclrender_program();
+  std::filesystem::path pdf = folder / "job.pdf";
+  platform::Result<Drawing> drawing =
+      draw(program, run.job, paper_argument(run.options), pdf.string());
+  int status = cups::kFilterFailed;
+  if (platform::interrupt_signal() != 0) {
+    // Cancelled while it drew: nothing of it is sent, and the run ends by the signal.
+  } else if (!drawing) {
+    run.messages.error("cannot draw the job: " + drawing.error().message());
+  } else if (drawing->status != 0) {
+    run.messages.lines("ERROR: ", drawing->messages);
+    run.messages.error(drawing->status == kCouldNotRun
+                           ? program + " could not be run (set LASERKIT_PCLRENDER)"
+                           : "the PCL job could not be drawn as a PDF (" + program +
+                                 " ended with status " + std::to_string(drawing->status) +
+                                 "); nothing was printed");
+  } else if (!std::filesystem::exists(pdf)) {
+    // pclrender said so; an empty document would only fail further on.
+    run.messages.lines("ERROR: ", drawing->messages);
+    run.messages.error("the PCL job prints no sheet; nothing was printed");
+  } else {
+    run.messages.lines("INFO: ", drawing->messages);
+    status = send_pdf(pdf, run.messages);
+  }
+  job_folder = nullptr;
+  TemporaryFolder::remove(folder);
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return cups::filter_main(argc, argv, "laserkit-pclrender", convert_job);
+}

@@ -1,0 +1,185 @@
+#include "twoup/command_line.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string_view>
+
+#include "platform/directory_search.h"
+
+namespace twoup {
+namespace {
+
+constexpr std::string_view kEndOfOptions = "--";
+
+struct OptionSpec {
+  std::string_view name;
+  enum class Value { none, required, optional } value;
+};
+
+constexpr std::array kOptions = {
+    OptionSpec{"help", OptionSpec::Value::none},
+    OptionSpec{"version", OptionSpec::Value::none},
+    OptionSpec{"title", OptionSpec::Value::required},
+    OptionSpec{"tab-size", OptionSpec::Value::required},
+    OptionSpec{"pages", OptionSpec::Value::required},
+    OptionSpec{"line-numbers", OptionSpec::Value::none},
+    OptionSpec{"duplex", OptionSpec::Value::optional},
+    OptionSpec{"paper", OptionSpec::Value::required},
+    OptionSpec{"encoding", OptionSpec::Value::required},
+};
+
+const OptionSpec* find_option(std::string_view name) {
+  auto found = std::find_if(kOptions.begin(), kOptions.end(),
+                            [&](const OptionSpec& spec) { return spec.name == name; });
+  return found == kOptions.end() ? nullptr : &*found;
+}
+
+// `text` as a whole decimal number from `low` to `high`.
+std::optional<int> number_in(std::string_view text, int low, int high) {
+  int number = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+  if (error != std::errc() || end != text.data() + text.size() || number < low || number > high)
+    return std::nullopt;
+  return number;
+}
+
+constexpr int kHighestPage = 999999999;
+
+// "3", "2-5", "7-", "-4", or a list of them with commas.
+std::optional<PageRanges> page_ranges(std::string_view text) {
+  PageRanges ranges;
+  for (std::size_t at = 0; at <= text.size();) {
+    std::size_t comma = std::min(text.find(',', at), text.size());
+    std::string_view item = text.substr(at, comma - at);
+    std::size_t dash = item.find('-');
+    std::optional<int> first;
+    std::optional<int> last;
+    if (dash == std::string_view::npos) {
+      first = last = number_in(item, 1, kHighestPage);
+    } else {
+      first = dash == 0 ? 1 : number_in(item.substr(0, dash), 1, kHighestPage);
+      last = dash + 1 == item.size() ? PageRanges::kOpen
+                                     : number_in(item.substr(dash + 1), 1, kHighestPage);
+      if (dash == 0 && dash + 1 == item.size()) first.reset();  // "-" alone
+    }
+    if (!first || !last || *first > *last) return std::nullopt;
+    ranges.add(*first, *last);
+    at = comma + 1;
+  }
+  return ranges;
+}
+
+bool names_a_file(const std::string& word) {
+  struct stat status {};
+  return ::stat(word.c_str(), &status) == 0 || !platform::find_matches(word).empty();
+}
+
+platform::Error refused(const std::string& word, std::string reason) {
+  return platform::Error{"parse", word, 0, std::move(reason)};
+}
+
+// Sets what option `name` with `value` chooses; the reason where the value is wrong.
+std::optional<std::string> apply(CommandLine& line, std::string_view name,
+                                 const std::optional<std::string>& value) {
+  if (name == "help" || name == "version") {
+    // The first of them is the answer; the rest of the line is still checked.
+    if (line.action == CommandLine::Action::list) {
+      line.action = name == "help" ? CommandLine::Action::help : CommandLine::Action::version;
+    }
+  } else if (name == "title") {
+    line.options.title = *value;
+  } else if (name == "tab-size") {
+    auto size = number_in(*value, 1, ListingOptions::kMaxTabSize);
+    if (!size) return "a number of columns from 1 to 80, not '" + *value + "'";
+    line.options.tab_size = *size;
+  } else if (name == "pages") {
+    auto pages = page_ranges(*value);
+    if (!pages) return "pages such as 3, 2-5, 7- or 1,4-6, not '" + *value + "'";
+    line.options.pages = *pages;
+  } else if (name == "line-numbers") {
+    line.options.line_numbers = true;
+  } else if (name == "duplex") {
+    if (!value || *value == "long") {
+      line.options.duplex = Duplex::long_edge;
+    } else if (*value == "short") {
+      line.options.duplex = Duplex::short_edge;
+    } else {
+      return "long or short, not '" + *value + "'";
+    }
+  } else if (name == "paper") {
+    if (*value == "letter") {
+      line.options.paper = Paper::letter;
+    } else if (*value == "legal") {
+      line.options.paper = Paper::legal;
+    } else if (*value == "a4") {
+      line.options.paper = Paper::a4;
+    } else {
+      return "letter, a4 or legal, not '" + *value + "'";
+    }
+  } else if (name == "encoding") {
+    if (*value == "auto") {
+      line.options.encoding = InputEncoding::automatic;
+    } else if (*value == "utf-8") {
+      line.options.encoding = InputEncoding::utf8;
+    } else if (*value == "latin-1") {
+      line.options.encoding = InputEncoding::latin1;
+    } else if (*value == "pc-8") {
+      line.options.encoding = InputEncoding::pc8;
+    } else {
+      return "auto, utf-8, latin-1 or pc-8, not '" + *value + "'";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+platform::Result<CommandLine> parse_command_line(std::span<const std::string> arguments) {
+  CommandLine line;
+  bool options = true;
+  for (std::size_t at = 0; at < arguments.size(); ++at) {
+    const std::string& word = arguments[at];
+    if (!options || word == "-" || !word.starts_with('-')) {
+      line.words.push_back(word);
+      continue;
+    }
+    if (word == kEndOfOptions) {
+      options = false;
+      continue;
+    }
+    const std::size_t equals = word.find('=');
+    std::string_view name;
+    if (word.starts_with(kEndOfOptions)) name = std::string_view(word).substr(0, equals).substr(2);
+    const OptionSpec* spec = name.empty() ? nullptr : find_option(name);
+    if (!spec) {
+      if (names_a_file(word)) {
+        line.words.push_back(word);
+        continue;
+      }
+      return refused(word, "unknown option '" + word + "'");
+    }
+    const std::string option = "--" + std::string(name);
+    std::optional<std::string> value;
+    if (equals != std::string::npos) {
+      if (spec->value == OptionSpec::Value::none) {
+        return refused(word, "option '" + option + "' takes no value");
+      }
+      value = word.substr(equals + 1);
+    } else if (spec->value == OptionSpec::Value::required) {
+      if (at + 1 == arguments.size()) {
+        return refused(word, "option '" + option + "' needs a value");
+      }
+      value = arguments[++at];
+    }
+    if (auto wrong = apply(line, name, value)) {
+      return refused(word, "option '" + option + "': " + *wrong);
+    }
+  }
+  return line;
+}
+
+}  // namespace twoup

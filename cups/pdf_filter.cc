@@ -22,6 +22,7 @@
 #include "cups/paper.h"
 #include "platform/interrupt.h"
 #include "platform/render_port.h"
+#include "platform/temporary_file.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ std::optional<std::string> paper_argument(const cups::JobOptions& options) {
 class TemporaryFolder {
  public:
   static platform::Result<std::filesystem::path> create() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-pdf-XXXXXX";
+    std::string pattern = platform::temporary_folder() + "/laserkit-pdf-XXXXXX";
     if (!::mkdtemp(pattern.data())) return platform::last_error("mkdtemp", pattern);
     return std::filesystem::path(pattern);
   }

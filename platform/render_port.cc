@@ -18,6 +18,7 @@
 #include "platform/file_descriptor_io.h"
 #include "platform/interrupt.h"
 #include "platform/printer_waits.h"
+#include "platform/temporary_file.h"
 
 namespace platform {
 namespace {
@@ -196,8 +197,7 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   }
   Result<int> held = hold_render_destination(where, name);
   if (!held) return held.error();
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-job-XXXXXX";
+  std::string pattern = temporary_folder() + "/laserkit-job-XXXXXX";
   int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
   if (fd < 0) {
     Error failure = last_error("mkstemp", pattern);

@@ -6,10 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <utility>
 
+#include "platform/child_program.h"
 #include "platform/descriptor_port.h"
 #include "platform/destination_lock.h"
+#include "platform/owned_descriptor.h"
 #include "platform/printer_destination.h"
 #include "platform/printer_waits.h"
 #include "platform/reader_wait.h"
@@ -32,18 +34,11 @@ class CommandPort : public DescriptorPort {
   Result<void> close_descriptor() override {
     Result<void> closed = DescriptorPort::close_descriptor();
     if (child_ <= 0) return closed;
-    int status = 0;
-    pid_t child = child_;
-    child_ = -1;
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) return last_error("waitpid", name());
-    }
+    Result<int> status = wait_for_child(std::exchange(child_, -1), name());
+    if (!status) return status.error();
     if (!closed) return closed;
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    std::string detail = WIFEXITED(status)
-                             ? "command exited with status " + std::to_string(WEXITSTATUS(status))
-                             : "command ended by signal " + std::to_string(WTERMSIG(status));
-    return Error{"command", name(), 0, detail};
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
+    return Error{"command", name(), 0, child_ending(*status, "command")};
   }
 
  private:
@@ -89,23 +84,16 @@ Result<std::unique_ptr<PrinterPort>> open_command(int printer, const PrinterDest
                                                   const std::string& name) {
   int pipe_ends[2];
   if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return last_error("pipe", name);
-  pid_t child = ::fork();
-  if (child < 0) {
-    Error failure = last_error("fork", name);
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
-    return failure;
-  }
-  if (child == 0) {
-    ::dup2(pipe_ends[0], STDIN_FILENO);
-    ::execl("/bin/sh", "sh", "-c", where.command.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  ::close(pipe_ends[0]);
+  OwnedDescriptor reading(pipe_ends[0]);
+  OwnedDescriptor writing(pipe_ends[1]);
+  ChildProgram shell("/bin/sh", {"sh", "-c", where.command});
+  Result<pid_t> child = shell.start([&reading] { ::dup2(reading.get(), STDIN_FILENO); }, name);
+  if (!child) return child.error();
+  reading.reset();
   // A command that ends early makes the next write fail with EPIPE instead of killing us.
   ::signal(SIGPIPE, SIG_IGN);
-  stop_blocking(pipe_ends[1]);
-  return std::unique_ptr<PrinterPort>(new CommandPort(printer, pipe_ends[1], name, child));
+  stop_blocking(writing.get());
+  return std::unique_ptr<PrinterPort>(new CommandPort(printer, writing.release(), name, *child));
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <filesystem>
 #include <mutex>
 #include <thread>
-#include <vector>
 
+#include "platform/child_program.h"
 #include "platform/destination_lock.h"
 #include "platform/file_descriptor_io.h"
 #include "platform/interrupt.h"
@@ -110,25 +110,14 @@ class RenderPort : public PrinterPort {
   Result<void> render(int job) {
     if (::lseek(job, 0, SEEK_SET) < 0) return last_error("lseek", name_);
     std::string program = pclrender_program();
-    std::vector<std::string> arguments = {
-        program, "-", "--format", where_.render_png ? "png" : "pdf", "-o", where_.render_output};
-    std::vector<char*> argv;
-    for (std::string& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
+    ChildProgram renderer(program, {program, "-", "--format", where_.render_png ? "png" : "pdf",
+                                    "-o", where_.render_output});
     RendererStop stop;
     InterruptAction on_interrupt([&stop] { stop.stop(); });
     if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
-    pid_t child = ::fork();
-    if (child < 0) return last_error("fork", name_);
-    if (child == 0) {
-      ::dup2(job, STDIN_FILENO);
-      if (program.find('/') != std::string::npos) {
-        ::execv(program.c_str(), argv.data());
-      } else {
-        ::execvp(program.c_str(), argv.data());
-      }
-      ::_exit(127);
-    }
+    Result<pid_t> started = renderer.start([job] { ::dup2(job, STDIN_FILENO); }, name_);
+    if (!started) return started.error();
+    pid_t child = *started;
     if (!stop.started(child)) ::kill(child, SIGTERM);
     // Waits for its end without reaping it, so that the interrupt action never signals a pid
     // that another process may have taken.
@@ -137,16 +126,12 @@ class RenderPort : public PrinterPort {
       if (errno != EINTR) return last_error("waitid", name_);
     }
     stop.reaped();
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-      if (errno != EINTR) return last_error("waitpid", name_);
-    }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return {};
-    std::string detail =
-        !WIFEXITED(status) ? program + " ended by signal " + std::to_string(WTERMSIG(status))
-        : WEXITSTATUS(status) == 127
-            ? program + " could not be run (set " + kProgramVariable + ")"
-            : program + " exited with status " + std::to_string(WEXITSTATUS(status));
+    Result<int> status = wait_for_child(child, name_);
+    if (!status) return status.error();
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
+    std::string detail = WIFEXITED(*status) && WEXITSTATUS(*status) == kCouldNotRun
+                             ? program + " could not be run (set " + kProgramVariable + ")"
+                             : child_ending(*status, program);
     return Error{"render", name_, 0, detail};
   }
 

@@ -1,6 +1,6 @@
 #include "printfilter/lpcopy.h"
 
-#include <algorithm>
+#include <chrono>
 #include <optional>
 #include <span>
 #include <vector>
@@ -8,6 +8,7 @@
 #include "platform/device_name.h"
 #include "platform/lone_line_feeds.h"
 #include "platform/output_stream.h"
+#include "platform/progress_line.h"
 
 namespace printfilter {
 namespace {
@@ -58,41 +59,25 @@ std::optional<Request> parse(std::span<const std::string> arguments, std::ostrea
   return request;
 }
 
-// How long a job runs before its progress shows, and how often the line changes then.
-constexpr auto kProgressAfter = std::chrono::seconds(1);
-constexpr auto kProgressEvery = std::chrono::milliseconds(200);
+// How the progress line of a long job appears and is redrawn.
+constexpr platform::ProgressLine::Pace kProgressPace{.interval = std::chrono::milliseconds(200)};
 
 // "lpcopy: N bytes sent", rewritten in place on a terminal while a job lasts, gone at its end.
 class Progress {
  public:
-  Progress(std::ostream& err, ProgressLine line)
-      : err_(err), shown_(line == ProgressLine::on_terminal), start_(Clock::now()) {}
+  Progress(std::ostream& err, platform::ProgressLine::Shown shown)
+      : line_(err, shown, kProgressPace) {}
 
   void sent(std::size_t count) {
     bytes_ += count;
-    if (!shown_) return;
-    Clock::time_point now = Clock::now();
-    if (now - start_ < kProgressAfter || now - last_ < kProgressEvery) return;
-    last_ = now;
-    std::string line = "lpcopy: " + std::to_string(bytes_) + " bytes sent";
-    width_ = std::max(width_, line.size());
-    err_ << '\r' << line << std::flush;
+    line_.update([this] { return "lpcopy: " + std::to_string(bytes_) + " bytes sent"; });
   }
   // Clears the line, before a message or at the end.
-  void clear() {
-    if (width_ == 0) return;
-    err_ << '\r' << std::string(width_, ' ') << '\r' << std::flush;
-    width_ = 0;
-  }
+  void clear() { line_.clear(); }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  std::ostream& err_;
-  bool shown_;
-  Clock::time_point start_;
-  Clock::time_point last_{};
+  platform::ProgressLine line_;
   std::size_t bytes_ = 0;
-  std::size_t width_ = 0;
 };
 
 // Copies one input to the printer; false when it could not be read.
@@ -118,7 +103,7 @@ bool copy(platform::InputStream& in, platform::OutputStream& printer,
 }  // namespace
 
 int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener& standard_input,
-               std::ostream& out, std::ostream& err, ProgressLine progress_line) {
+               std::ostream& out, std::ostream& err, platform::ProgressLine::Shown progress_line) {
   std::optional<Request> request = parse(arguments, err);
   if (!request) return kLpcopyUsage;
   if (request->help || request->version) {

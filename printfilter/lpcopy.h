@@ -1,6 +1,5 @@
 #pragma once
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -9,6 +8,7 @@
 #include <string_view>
 
 #include "platform/input_stream.h"
+#include "platform/progress_line.h"
 #include "platform/result.h"
 
 namespace printfilter {
@@ -32,12 +32,10 @@ inline constexpr std::string_view kLpcopyUsageText =
 using StandardInputOpener =
     std::function<platform::Result<std::unique_ptr<platform::InputStream>>()>;
 
-// Whether standard error is a terminal, where a progress line can be updated in place.
-enum class ProgressLine { never, on_terminal };
-
-// One run of lpcopy. Failures on `err`, and a progress line there on a terminal for a job that
-// lasts; usage on `out` for -h, the version for --version.
+// One run of lpcopy. Failures on `err`, and a progress line there when it is a terminal, for a
+// job that lasts; usage on `out` for -h, the version for --version.
 int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener& standard_input,
-               std::ostream& out, std::ostream& err, ProgressLine progress = ProgressLine::never);
+               std::ostream& out, std::ostream& err,
+               platform::ProgressLine::Shown progress = platform::ProgressLine::Shown::never);
 
 }  // namespace printfilter

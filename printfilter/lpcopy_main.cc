@@ -12,8 +12,8 @@ int lpcopy(const std::vector<std::string>& arguments, const platform::StandardSt
   auto standard_input = [] {
     return platform::InputStream::open("/dev/stdin", platform::StreamMode::binary);
   };
-  auto progress = ::isatty(STDERR_FILENO) ? printfilter::ProgressLine::on_terminal
-                                          : printfilter::ProgressLine::never;
+  auto progress = ::isatty(STDERR_FILENO) ? platform::ProgressLine::Shown::on_terminal
+                                          : platform::ProgressLine::Shown::never;
   return printfilter::run_lpcopy(arguments, standard_input, streams.out, streams.err, progress);
 }
 

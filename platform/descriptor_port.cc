@@ -54,11 +54,11 @@ DescriptorPort::DescriptorPort(int printer, int fd, std::string name, Waiting wa
 
 DescriptorPort::~DescriptorPort() {
   on_interrupt_.reset();
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
 }
 
 ssize_t DescriptorPort::write_some(std::span<const unsigned char> bytes) {
-  return ::write(fd_, bytes.data(), bytes.size());
+  return ::write(fd_.get(), bytes.data(), bytes.size());
 }
 
 // Bytes handed over before a signal that is ending the run, and not taken yet, are dropped when
@@ -93,7 +93,7 @@ Result<void> DescriptorPort::wait_for_room(bool until_signal) {
   auto tell_at = std::chrono::steady_clock::now() + notice_;
   for (;;) {
     if (until_signal && SignalDrain::dropping()) return {};
-    pollfd watch{fd_, static_cast<short>(listens() ? POLLOUT | POLLIN : POLLOUT), 0};
+    pollfd watch{fd_.get(), static_cast<short>(listens() ? POLLOUT | POLLIN : POLLOUT), 0};
     // The signal is caught on another thread: it is looked for at short steps.
     int step = until_signal ? kSignalLook : -1;
     if (!told_) step = std::min(step < 0 ? INT_MAX : step, milliseconds_until(tell_at));
@@ -116,11 +116,11 @@ Result<void> DescriptorPort::wait_for_room(bool until_signal) {
 }
 
 Result<void> DescriptorPort::close() {
-  if (fd_ < 0) return {};
+  if (!fd_) return {};
   // A signal during the last waits still gives a terminal back its settings.
   Result<void> ended = finish();
   if (raw_) {
-    while (::tcdrain(fd_) != 0 && errno == EINTR) {
+    while (::tcdrain(fd_.get()) != 0 && errno == EINTR) {
     }
     std::lock_guard lock(restoring_);
     Result<void> restored = raw_->restore(RawMode::When::now);
@@ -132,9 +132,7 @@ Result<void> DescriptorPort::close() {
 }
 
 Result<void> DescriptorPort::close_descriptor() {
-  int fd = fd_;
-  fd_ = -1;
-  return platform::close_descriptor(fd, name_);
+  return platform::close_descriptor(fd_.release(), name_);
 }
 
 // Runs on the interrupt thread: stops the job's writes, sends its end as far as the printer
@@ -146,7 +144,7 @@ void DescriptorPort::end_interrupted_job() {
   interrupted_ = true;
   std::string job_end = interrupted_job_end();
   if (between_writes && !job_end.empty()) {
-    ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd_.get(), F_SETFL, ::fcntl(fd_.get(), F_GETFL) | O_NONBLOCK);
     std::span<const unsigned char> rest(reinterpret_cast<const unsigned char*>(job_end.data()),
                                         job_end.size());
     while (!rest.empty() && std::chrono::steady_clock::now() < give_up_at) {
@@ -154,7 +152,7 @@ void DescriptorPort::end_interrupted_job() {
       if (written >= 0) {
         rest = rest.subspan(static_cast<std::size_t>(written));
       } else if (errno == EAGAIN) {
-        pollfd watch{fd_, POLLOUT, 0};
+        pollfd watch{fd_.get(), POLLOUT, 0};
         ::poll(&watch, 1, std::min(milliseconds_until(give_up_at), 10));
       } else if (errno != EINTR) {
         break;

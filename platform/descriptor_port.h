@@ -8,6 +8,7 @@
 
 #include "platform/interrupt.h"
 #include "platform/interrupted_output.h"
+#include "platform/owned_descriptor.h"
 #include "platform/printer_port.h"
 #include "platform/raw_mode.h"
 
@@ -45,7 +46,7 @@ class DescriptorPort : public PrinterPort {
   // Closes the descriptor and whatever goes with it.
   virtual Result<void> close_descriptor();
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& name() const { return name_; }
   const std::chrono::milliseconds notice_;
 
@@ -53,7 +54,7 @@ class DescriptorPort : public PrinterPort {
   Result<void> wait_for_room(bool until_signal);
   void end_interrupted_job();
 
-  int fd_;
+  OwnedDescriptor fd_;
   std::string name_;
   Waiting waiting_;
   std::optional<RawMode> raw_;

@@ -146,15 +146,11 @@ Result<void> hold_for_job(int fd, const std::string& name, std::chrono::millisec
   }
 }
 
-Result<int> hold_lock_file_for_job(const std::string& path, const std::string& name,
-                                   std::chrono::milliseconds notice) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0222);
-  if (fd < 0) return lock_file_error(path, name);
-  Result<void> held = hold_for_job(fd, name, notice);
-  if (!held) {
-    ::close(fd);
-    return held.error();
-  }
+Result<OwnedDescriptor> hold_lock_file_for_job(const std::string& path, const std::string& name,
+                                               std::chrono::milliseconds notice) {
+  OwnedDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0222));
+  if (!fd) return lock_file_error(path, name);
+  if (Result<void> held = hold_for_job(fd.get(), name, notice); !held) return held.error();
   return fd;
 }
 

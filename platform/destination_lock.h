@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -21,7 +22,7 @@ Result<void> hold_for_job(int fd, const std::string& name, std::chrono::millisec
 // Holds the destination through a lock file of its own at `path`, created when missing with
 // write permission only (less the umask), so that no one who cannot send jobs can even open it.
 // Gives the descriptor, which holds the destination until it is closed.
-Result<int> hold_lock_file_for_job(const std::string& path, const std::string& name,
-                                   std::chrono::milliseconds notice);
+Result<OwnedDescriptor> hold_lock_file_for_job(const std::string& path, const std::string& name,
+                                               std::chrono::milliseconds notice);
 
 }  // namespace platform

@@ -22,7 +22,7 @@ using namespace std::chrono_literals;
 TEST(DestinationLock, ALockFileOpensOnlyForWritingAndHoldsOneJobAtATime) {
   testing::TempDir dir;
   std::string path = dir.file("pages.lock");
-  Result<int> first = hold_lock_file_for_job(path, "png:pages", 0ms);
+  Result<OwnedDescriptor> first = hold_lock_file_for_job(path, "png:pages", 0ms);
   ASSERT_TRUE(first) << first.error().message();
   struct stat info {};
   ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -36,9 +36,8 @@ TEST(DestinationLock, ALockFileOpensOnlyForWritingAndHoldsOneJobAtATime) {
   });
   std::atomic<bool> second_held{false};
   std::thread second([&] {
-    Result<int> held = hold_lock_file_for_job(path, "png:pages", 20ms);
+    Result<OwnedDescriptor> held = hold_lock_file_for_job(path, "png:pages", 20ms);
     second_held = true;
-    if (held) ::close(*held);
   });
   std::this_thread::sleep_for(200ms);
   EXPECT_FALSE(second_held);
@@ -46,7 +45,7 @@ TEST(DestinationLock, ALockFileOpensOnlyForWritingAndHoldsOneJobAtATime) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(told, "png:pages: waiting for another job on this printer to end");
   }
-  ::close(*first);
+  first->reset();
   second.join();
   EXPECT_TRUE(second_held);
   set_waiting_notice(nullptr);

@@ -55,29 +55,25 @@ Result<std::unique_ptr<PrinterPort>> open_path(int printer, const PrinterDestina
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (where.configured ? O_CREAT : 0);
   Result<int> opened = open_for_writing(where.path, flags, 0666, name, waits.notice);
   if (!opened) return opened.error();
-  int fd = *opened;
-  Result<void> held = hold_for_job(fd, name, waits.notice);
+  OwnedDescriptor fd(*opened);
+  Result<void> held = hold_for_job(fd.get(), name, waits.notice);
   struct stat info {};
-  if (held && ::fstat(fd, &info) != 0) held = last_error("fstat", name);
-  if (!held) {
-    ::close(fd);
-    return held.error();
-  }
-  if (::isatty(fd)) {
-    Result<RawMode> raw = RawMode::enable(fd);
-    if (!raw) {
-      ::close(fd);
-      return Error{raw.error().call, name, raw.error().code, raw.error().detail};
-    }
-    stop_blocking(fd);
+  if (held && ::fstat(fd.get(), &info) != 0) held = last_error("fstat", name);
+  if (!held) return held.error();
+  if (::isatty(fd.get())) {
+    Result<RawMode> raw = RawMode::enable(fd.get());
+    if (!raw) return Error{raw.error().call, name, raw.error().code, raw.error().detail};
+    stop_blocking(fd.get());
     return std::unique_ptr<PrinterPort>(
-        new DescriptorPort(printer, fd, name, Waiting::watched, std::move(*raw)));
+        new DescriptorPort(printer, fd.release(), name, Waiting::watched, std::move(*raw)));
   }
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-    stop_blocking(fd);
-    return std::unique_ptr<PrinterPort>(new DescriptorPort(printer, fd, name, Waiting::watched));
+    stop_blocking(fd.get());
+    return std::unique_ptr<PrinterPort>(
+        new DescriptorPort(printer, fd.release(), name, Waiting::watched));
   }
-  return std::unique_ptr<PrinterPort>(new DescriptorPort(printer, fd, name, Waiting::in_write));
+  return std::unique_ptr<PrinterPort>(
+      new DescriptorPort(printer, fd.release(), name, Waiting::in_write));
 }
 
 Result<std::unique_ptr<PrinterPort>> open_command(int printer, const PrinterDestination& where,

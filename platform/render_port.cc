@@ -17,6 +17,7 @@
 #include "platform/destination_lock.h"
 #include "platform/file_descriptor_io.h"
 #include "platform/interrupt.h"
+#include "platform/owned_descriptor.h"
 #include "platform/printer_waits.h"
 #include "platform/temporary_file.h"
 
@@ -80,29 +81,24 @@ class RendererStop {
 
 class RenderPort : public PrinterPort {
  public:
-  RenderPort(int printer, int fd, int held, std::string name, PrinterDestination where)
+  RenderPort(int printer, OwnedDescriptor fd, OwnedDescriptor held, std::string name,
+             PrinterDestination where)
       : PrinterPort(printer),
-        fd_(fd),
-        held_(held),
+        held_(std::move(held)),
+        fd_(std::move(fd)),
         name_(std::move(name)),
         where_(std::move(where)) {}
-  ~RenderPort() override {
-    if (fd_ >= 0) ::close(fd_);
-    if (held_ >= 0) ::close(held_);
-  }
 
   Result<void> send(std::span<const unsigned char> bytes) override {
-    return write_all(fd_, bytes, name_);
+    return write_all(fd_.get(), bytes, name_);
   }
 
   Result<void> close() override {
-    if (fd_ < 0) return {};
-    int fd = fd_;
-    fd_ = -1;
-    Result<void> rendered = render(fd);
-    ::close(fd);
-    if (held_ >= 0) ::close(held_);  // the next job may draw now
-    held_ = -1;
+    if (!fd_) return {};
+    OwnedDescriptor job = std::move(fd_);
+    Result<void> rendered = render(job.get());
+    job.reset();
+    held_.reset();  // the next job may draw now
     return rendered;
   }
 
@@ -135,8 +131,8 @@ class RenderPort : public PrinterPort {
     return Error{"render", name_, 0, detail};
   }
 
-  int fd_;
-  int held_;  // locked for the whole job
+  OwnedDescriptor held_;  // locked for the whole job; given up after the job's file goes
+  OwnedDescriptor fd_;
   std::string name_;
   PrinterDestination where_;
 };
@@ -145,7 +141,7 @@ class RenderPort : public PrinterPort {
 // the PNG sheets (their name with ".lock") is held from the opening of the job to the end of its
 // render. Not the PDF, so that a job that is never drawn leaves no empty PDF behind; not the
 // directory, which may be one that any user can read and lock, such as /tmp.
-Result<int> hold_render_destination(const PrinterDestination& where, const std::string& name) {
+Result<OwnedDescriptor> hold_render_destination(const PrinterDestination& where, const std::string& name) {
   return hold_lock_file_for_job(where.render_output + ".lock", name, printer_waits().notice);
 }
 
@@ -180,17 +176,14 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
     return Error{"open", name, 0,
                  "standard output carries the program's messages, not a PDF; name a file"};
   }
-  Result<int> held = hold_render_destination(where, name);
+  Result<OwnedDescriptor> held = hold_render_destination(where, name);
   if (!held) return held.error();
   std::string pattern = temporary_folder() + "/laserkit-job-XXXXXX";
-  int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) {
-    Error failure = last_error("mkstemp", pattern);
-    ::close(*held);
-    return failure;
-  }
+  OwnedDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd) return last_error("mkstemp", pattern);
   ::unlink(pattern.c_str());  // private: nobody else can open it, and it goes when closed
-  return std::unique_ptr<PrinterPort>(new RenderPort(printer, fd, *held, name, where));
+  return std::unique_ptr<PrinterPort>(
+      new RenderPort(printer, std::move(fd), std::move(*held), name, where));
 }
 
 }  // namespace platform

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "platform/descriptor_port.h"
+#include "platform/owned_descriptor.h"
 
 namespace platform {
 namespace {
@@ -172,20 +173,20 @@ Result<std::unique_ptr<PrinterPort>> open_socket_port(int printer, const Printer
   if (lookup != 0) return Error{"getaddrinfo", name, 0, ::gai_strerror(lookup)};
   Error failure{"connect", name, ECONNREFUSED, {}};
   for (addrinfo* address = found; address; address = address->ai_next) {
-    int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                      address->ai_protocol);
-    if (fd < 0) {
+    OwnedDescriptor fd(::socket(address->ai_family,
+                                address->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                                address->ai_protocol));
+    if (!fd) {
       failure = last_error("socket", name);
       continue;
     }
-    Result<int> connected = connect_within(fd, *address, waits.connect, name);
+    Result<int> connected = connect_within(fd.get(), *address, waits.connect, name);
     if (connected) {
       ::freeaddrinfo(found);
       return std::unique_ptr<PrinterPort>(
-          new SocketPort(printer, fd, name, waits.close, *connected));
+          new SocketPort(printer, fd.release(), name, waits.close, *connected));
     }
     failure = connected.error();
-    ::close(fd);
   }
   ::freeaddrinfo(found);
   return failure;

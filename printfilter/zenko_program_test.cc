@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "lpcopy/lpcopy.h"
 #include "printfilter/filter.h"
-#include "printfilter/lpcopy.h"
 #include "printfilter/printer_output.h"
 #include "printfilter/resident/client.h"
 #include "printfilter/resident/messages.h"
@@ -33,6 +33,8 @@
 namespace printfilter {
 namespace {
 
+using lpcopy::kLpcopyPrinterFailed;
+using lpcopy::kLpcopyUsageText;
 using platform::testing::read_file;
 using platform::testing::write_file;
 

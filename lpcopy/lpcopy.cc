@@ -1,4 +1,4 @@
-#include "printfilter/lpcopy.h"
+#include "lpcopy/lpcopy.h"
 
 #include <chrono>
 #include <optional>
@@ -10,7 +10,7 @@
 #include "platform/output_stream.h"
 #include "platform/progress_line.h"
 
-namespace printfilter {
+namespace lpcopy {
 namespace {
 
 constexpr std::string_view kDefaultDevice = "LPT1";
@@ -156,4 +156,4 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
   return status;
 }
 
-}  // namespace printfilter
+}  // namespace lpcopy

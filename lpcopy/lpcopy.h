@@ -11,7 +11,7 @@
 #include "platform/progress_line.h"
 #include "platform/result.h"
 
-namespace printfilter {
+namespace lpcopy {
 
 // Exit codes of lpcopy.
 inline constexpr int kLpcopyOk = 0;
@@ -38,4 +38,4 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
                std::ostream& out, std::ostream& err,
                platform::ProgressLine::Shown progress = platform::ProgressLine::Shown::never);
 
-}  // namespace printfilter
+}  // namespace lpcopy

@@ -3,18 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "lpcopy/lpcopy.h"
 #include "platform/program.h"
-#include "printfilter/lpcopy.h"
 
 namespace {
 
-int lpcopy(const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
+int run(const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
   auto standard_input = [] {
     return platform::InputStream::open("/dev/stdin", platform::StreamMode::binary);
   };
   auto progress = ::isatty(STDERR_FILENO) ? platform::ProgressLine::Shown::on_terminal
                                           : platform::ProgressLine::Shown::never;
-  return printfilter::run_lpcopy(arguments, standard_input, streams.out, streams.err, progress);
+  return lpcopy::run_lpcopy(arguments, standard_input, streams.out, streams.err, progress);
 }
 
 }  // namespace
@@ -23,7 +23,7 @@ int lpcopy(const std::vector<std::string>& arguments, const platform::StandardSt
 int main(int argc, char** argv) {
   return platform::run_program(
       argc, argv,
-      {"lpcopy", printfilter::kLpcopyOutputFailed, platform::OutputFailureWording::said_by_the_run,
-       printfilter::kLpcopyPrinterFailed},
-      lpcopy);
+      {"lpcopy", lpcopy::kLpcopyOutputFailed, platform::OutputFailureWording::said_by_the_run,
+       lpcopy::kLpcopyPrinterFailed},
+      run);
 }

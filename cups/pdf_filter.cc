@@ -23,7 +23,7 @@
 #include "platform/child_program.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
-#include "platform/render_port.h"
+#include "platform/printer/render_port.h"
 #include "platform/temporary_file.h"
 
 namespace {

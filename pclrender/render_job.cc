@@ -94,7 +94,7 @@ class Job {
   const RenderOptions& options_;
   int input_fd_;
   int output_fd_;
-  int fd_ = -1;                      // the job's bytes: input_fd_, or opened_
+  int fd_ = -1;                       // the job's bytes: input_fd_, or opened_
   platform::OwnedDescriptor opened_;  // the job's file, when it names one
   std::string job_name_;
   RenderResult result_;

@@ -106,9 +106,8 @@ LinuxFilterSwitch::LinuxFilterSwitch(resident::Notice notice, resident::CreateDi
   }
 }
 
-LinuxFilterSwitch::~LinuxFilterSwitch() {
-  client_.reset();
-}
+// The connection ends before the turn is given up, so that the next run finds it gone.
+LinuxFilterSwitch::~LinuxFilterSwitch() { client_.reset(); }
 
 void LinuxFilterSwitch::take_turn() {
   turns_.reset(::openat(dir_->fd(), kTurnsLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));

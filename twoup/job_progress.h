@@ -22,7 +22,7 @@ std::string progress_text(const JobCounts& counts);
 std::string summary_text(const JobCounts& counts);
 
 // How the progress line of a long job appears and is redrawn.
-inline constexpr platform::ProgressLine::Pace kProgressPace{
-    .interval = std::chrono::milliseconds(250)};
+inline constexpr platform::ProgressLine::Pace kProgressPace{.interval =
+                                                                std::chrono::milliseconds(250)};
 
 }  // namespace twoup

@@ -1,4 +1,4 @@
-#include "platform/render_port.h"
+#include "platform/printer/render_port.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,10 +14,10 @@
 #include <thread>
 
 #include "platform/child_program.h"
-#include "platform/destination_lock.h"
 #include "platform/file_descriptor_io.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
+#include "platform/printer/destination_lock.h"
 #include "platform/printer_waits.h"
 #include "platform/temporary_file.h"
 
@@ -141,7 +141,8 @@ class RenderPort : public PrinterPort {
 // the PNG sheets (their name with ".lock") is held from the opening of the job to the end of its
 // render. Not the PDF, so that a job that is never drawn leaves no empty PDF behind; not the
 // directory, which may be one that any user can read and lock, such as /tmp.
-Result<OwnedDescriptor> hold_render_destination(const PrinterDestination& where, const std::string& name) {
+Result<OwnedDescriptor> hold_render_destination(const PrinterDestination& where,
+                                                const std::string& name) {
   return hold_lock_file_for_job(where.render_output + ".lock", name, printer_waits().notice);
 }
 

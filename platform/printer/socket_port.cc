@@ -1,4 +1,4 @@
-#include "platform/socket_port.h"
+#include "platform/printer/socket_port.h"
 
 #include <linux/sockios.h>
 #include <netdb.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <thread>
 
-#include "platform/descriptor_port.h"
 #include "platform/owned_descriptor.h"
+#include "platform/printer/descriptor_port.h"
 
 namespace platform {
 namespace {

@@ -24,7 +24,7 @@ struct PrinterDestination {
   std::string command;        // Kind::command
   std::string render_output;  // Kind::render: the PDF, or the PNG pattern
   bool render_png = false;    // Kind::render
-  bool configured = false;  // set by the environment rather than the default /dev/lpN
+  bool configured = false;    // set by the environment rather than the default /dev/lpN
 
   // How the destination is named in messages: "LPT1 (/dev/lp0)", "LPT2 (socket://[::1]:9100)".
   std::string describe(int printer) const;

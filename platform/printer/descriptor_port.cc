@@ -1,4 +1,4 @@
-#include "platform/descriptor_port.h"
+#include "platform/printer/descriptor_port.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "platform/destination_lock.h"
+#include "platform/printer/destination_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "platform/printer_destination.h"
+#include "platform/printer/printer_destination.h"
 
 #include <gtest/gtest.h>
 

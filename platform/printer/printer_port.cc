@@ -1,4 +1,4 @@
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -9,14 +9,14 @@
 #include <utility>
 
 #include "platform/child_program.h"
-#include "platform/descriptor_port.h"
-#include "platform/destination_lock.h"
 #include "platform/owned_descriptor.h"
-#include "platform/printer_destination.h"
+#include "platform/printer/descriptor_port.h"
+#include "platform/printer/destination_lock.h"
+#include "platform/printer/printer_destination.h"
+#include "platform/printer/render_port.h"
+#include "platform/printer/socket_port.h"
 #include "platform/printer_waits.h"
 #include "platform/reader_wait.h"
-#include "platform/render_port.h"
-#include "platform/socket_port.h"
 
 namespace platform {
 namespace {

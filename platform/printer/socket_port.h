@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/printer_destination.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_destination.h"
+#include "platform/printer/printer_port.h"
 #include "platform/printer_waits.h"
 
 namespace platform {

@@ -1,4 +1,4 @@
-#include "platform/socket_port.h"
+#include "platform/printer/socket_port.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

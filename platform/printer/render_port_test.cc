@@ -1,4 +1,4 @@
-#include "platform/render_port.h"
+#include "platform/printer/render_port.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

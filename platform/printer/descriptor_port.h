@@ -9,7 +9,7 @@
 #include "platform/interrupt.h"
 #include "platform/interrupted_output.h"
 #include "platform/owned_descriptor.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 #include "platform/raw_mode.h"
 
 namespace platform {

@@ -16,7 +16,7 @@ class ProgressLine {
   // How long the job runs before the line appears, and how often it is redrawn then.
   struct Pace {
     Clock::duration delay = std::chrono::seconds(1);
-    Clock::duration interval;
+    Clock::duration interval{};
   };
 
   ProgressLine(std::ostream& terminal, Shown shown, Pace pace)

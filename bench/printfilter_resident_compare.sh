@@ -94,6 +94,11 @@ def timed(command, directory):
                    stderr=subprocess.DEVNULL)
     return time.perf_counter() - start
 
+def lpcopy(build):
+    # A build from before lpcopy had a folder of its own has it beside ZENKO.
+    moved = f"{build}/lpcopy/lpcopy"
+    return moved if os.path.exists(moved) else f"{build}/printfilter/lpcopy"
+
 print(f"{'job':<24s} {'yardstick s':>12s} {'on s':>10s} {'ratio':>8s}")
 def report(name, base, on):
     base, on = statistics.median(base), statistics.median(on)
@@ -123,7 +128,7 @@ for run in range(rounds):
     if run > 0:
         base.append(seconds)
     for name, build, runtime in designs:
-        seconds = timed([f"{build}/printfilter/lpcopy", f"{tmp}/letter.txt"], runtime)
+        seconds = timed([lpcopy(build), f"{tmp}/letter.txt"], runtime)
         if run > 0:
             on[name].append(seconds)
         if not filecmp.cmp(lpt1, reference, shallow=False):

@@ -13,6 +13,7 @@
 
 #include "crccheck/chunk_sum.h"
 #include "crccheck/crc16.h"
+#include "platform/owned_descriptor.h"
 
 namespace crccheck {
 
@@ -157,11 +158,9 @@ platform::Result<FileSum> sum_measured(int fd, const std::string& name, const st
 platform::Result<FileSum> sum_file(const std::string& name, ReadPlan plan) {
   if (name.empty()) return platform::Error{"open", name, ENOENT, ""};
   if (name.find('\0') != std::string::npos) return platform::Error{"open", name, EINVAL, ""};
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return platform::last_error("open", name);
-  auto result = sum_descriptor(fd, name, plan);
-  ::close(fd);
-  return result;
+  const platform::OwnedDescriptor fd(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+  if (!fd) return platform::last_error("open", name);
+  return sum_descriptor(fd.get(), name, plan);
 }
 
 }  // namespace crccheck

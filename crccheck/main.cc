@@ -3,9 +3,16 @@
 #include <vector>
 
 #include "crccheck/talmor.h"
+#include "platform/program.h"
 
+// run_talmor checks that standard output took the report, and says it when not.
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
-  return crccheck::run_talmor(args, std::cin, std::cout, std::cerr);
+  return platform::run_program(
+      argc, argv,
+      {"TALMOR", crccheck::kExitOutputFailed, platform::OutputFailureWording::said_by_the_run,
+       crccheck::kExitReadFailed},
+      [](const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
+        return crccheck::run_talmor(arguments, streams.in, streams.out, streams.err);
+      });
 }

@@ -37,6 +37,11 @@ std::string quoted(const std::string& word) {
   return q + "'";
 }
 
+// Runs a shell command line; its exit code, or -1 when it did not end normally.
+int shell(const std::string& command) {
+  return platform::testing::run_program("/bin/sh", {"-c", command}, "/").exit_code;
+}
+
 std::string slurp(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream text;
@@ -60,9 +65,8 @@ class TalmorProgramTest : public ::testing::Test {
     command += " <" + quoted(in.string()) + " >" +
                quoted(stdout_target.empty() ? out.string() : stdout_target) + " 2>" +
                quoted(err.string());
-    const int status = std::system(command.c_str());
     Outcome outcome;
-    outcome.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.exit_code = shell(command);
     outcome.out = stdout_target.empty() ? slurp(out) : "";
     outcome.err = slurp(err);
     return outcome;
@@ -137,8 +141,7 @@ TEST_F(TalmorProgramTest, DashChecksStandardInput) {
 
   const std::string command = "cd " + quoted(dir_.path().string()) + " && cat check.txt | " +
                               quoted(TALMOR_PATH) + " - > piped.out 2>&1";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitReported);
+  EXPECT_EQ(shell(command), kExitReported);
   EXPECT_EQ(slurp(dir_.path() / "piped.out"), expected);
   // A file named "-" is still reached by another path to it.
   dir_.write("-", bytes_of("abc"));
@@ -150,8 +153,7 @@ TEST_F(TalmorProgramTest, EndlessInputAtThePromptIsRefused) {
   if (!std::filesystem::exists("/dev/zero")) GTEST_SKIP() << "no /dev/zero";
   const std::string command = "cd " + quoted(dir_.path().string()) + " && " + quoted(TALMOR_PATH) +
                               " < /dev/zero > zero.out 2> zero.err";
-  const int status = std::system(command.c_str());
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitNameTooLong);
+  EXPECT_EQ(shell(command), kExitNameTooLong);
   EXPECT_EQ(slurp(dir_.path() / "zero.out"), "Name of file to check ?\n");
   EXPECT_NE(slurp(dir_.path() / "zero.err").find("longer than 4095 bytes"), std::string::npos);
 }

@@ -3,9 +3,6 @@
 // Helpers shared by the crccheck tests.
 
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <random>
 #include <span>
 #include <string>
@@ -14,6 +11,7 @@
 #include "crccheck/chunk_sum.h"
 #include "crccheck/crc16.h"
 #include "crccheck/file_sum.h"
+#include "testsupport/test_support.h"
 
 namespace crccheck::testing {
 
@@ -43,31 +41,6 @@ inline FileSum reference_sum(std::span<const std::uint8_t> bytes) {
 }
 
 // A fresh directory, removed with everything in it at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "crccheck-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-
-  std::string write(const std::string& name, std::span<const std::uint8_t> bytes) const {
-    const auto file = path_ / name;
-    std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    return file.string();
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using platform::testing::TempDir;
 
 }  // namespace crccheck::testing

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include "platform/file_descriptor_io.h"
+#include "platform/owned_descriptor.h"
+#include "platform/spooled_input.h"
+#include "platform/temporary_file.h"
 
 namespace cups {
 namespace {
@@ -28,47 +28,30 @@ std::optional<long> copies_from(const std::string& text) {
 }
 
 // Copies standard input to a temporary file; the descriptor reads it.
-platform::Result<int> spool_standard_input() {
-  platform::Result<int> fd = job_temporary_file();
-  if (!fd) return fd;
-  unsigned char buffer[64 * 1024];
-  for (;;) {
-    ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      platform::Error error = platform::last_error("read", "standard input");
-      ::close(*fd);
-      return error;
-    }
-    if (got == 0) break;
-    if (auto written = platform::write_all(*fd, std::span(buffer, static_cast<std::size_t>(got)),
-                                           "the job's temporary file");
-        !written) {
-      ::close(*fd);
-      return written.error();
-    }
+platform::Result<platform::OwnedDescriptor> spool_standard_input() {
+  auto copy = job_temporary_file();
+  if (!copy) return copy;
+  if (auto spooled = platform::spool_standard_input(copy->get(), "the job's temporary file");
+      !spooled) {
+    return spooled.error();
   }
-  return fd;
+  return copy;
 }
 
 }  // namespace
 
-platform::Result<int> job_temporary_file() {
-  const char* dir = std::getenv("TMPDIR");
-  std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-job-XXXXXX";
-  int fd = ::mkstemp(pattern.data());
-  if (fd < 0) return platform::last_error("mkstemp", pattern);
-  ::unlink(pattern.c_str());
-  return fd;
+platform::Result<platform::OwnedDescriptor> job_temporary_file() {
+  auto file = platform::create_temporary_file("laserkit-job-");
+  if (!file) return file.error();
+  ::unlink(file->path.c_str());
+  return std::move(file->fd);
 }
 
 platform::Result<std::unique_ptr<platform::InputStream>> read_temporary_file(
-    int fd, platform::StreamMode mode) {
+    platform::OwnedDescriptor fd, platform::StreamMode mode) {
   // The stream opens the file by its descriptor's name and keeps a descriptor of its own.
-  std::string path = "/proc/self/fd/" + std::to_string(fd);
-  auto input = platform::InputStream::open(path, mode);
-  ::close(fd);
-  return input;
+  std::string path = "/proc/self/fd/" + std::to_string(fd.get());
+  return platform::InputStream::open(path, mode);
 }
 
 ParsedJob parse_filter_arguments(std::span<const std::string> arguments) {
@@ -97,9 +80,9 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_job_input(const Fi
       return platform::Error{"open", "standard input", direct.error().code, direct.error().detail};
     return direct;
   }
-  platform::Result<int> spooled = spool_standard_input();
+  auto spooled = spool_standard_input();
   if (!spooled) return spooled.error();
-  auto input = read_temporary_file(*spooled, mode);
+  auto input = read_temporary_file(std::move(*spooled), mode);
   if (!input)
     return platform::Error{"open", "standard input", input.error().code, input.error().detail};
   return input;

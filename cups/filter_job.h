@@ -7,6 +7,7 @@
 
 #include "cups/options.h"
 #include "platform/input_stream.h"
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 
 namespace cups {
@@ -37,10 +38,10 @@ platform::Result<std::unique_ptr<platform::InputStream>> open_job_input(const Fi
                                                                         platform::StreamMode mode);
 
 // A file with no name, under TMPDIR, for a job's bytes while it prints: its descriptor.
-platform::Result<int> job_temporary_file();
+platform::Result<platform::OwnedDescriptor> job_temporary_file();
 // A stream that reads the temporary file `fd` from its start; `fd` itself is closed.
 platform::Result<std::unique_ptr<platform::InputStream>> read_temporary_file(
-    int fd, platform::StreamMode mode);
+    platform::OwnedDescriptor fd, platform::StreamMode mode);
 
 // The job's options, with the queue's defaults from the PPD file that PPD names (when set).
 JobOptions job_options(const FilterJob& job, const char* ppd_path);

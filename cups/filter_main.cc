@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
-namespace cups {
+#include "platform/program.h"
 
-int filter_main(int argc, char** argv, std::string_view name, const FilterBody& body) {
+namespace cups {
+namespace {
+
+int run_filter(const std::vector<std::string>& arguments, std::string_view name,
+               const FilterBody& body) {
   // A printer that goes away shows as a failed write, reported, not as a silent death.
   std::signal(SIGPIPE, SIG_IGN);
   Messages messages(std::cerr);
-  std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   const std::string usage =
       "Usage: " + std::string(name) + " job-id user title copies options [file]\n";
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "--version")) {
@@ -33,6 +36,18 @@ int filter_main(int argc, char** argv, std::string_view name, const FilterBody& 
   }
   JobOptions options = job_options(*parsed.job, std::getenv("PPD"));
   return body(FilterRun{*parsed.job, options, messages});
+}
+
+}  // namespace
+
+// The answer to --help and --version is checked where it is written.
+int filter_main(int argc, char** argv, std::string_view name, const FilterBody& body) {
+  return platform::run_program(
+      argc, argv,
+      {name, kFilterFailed, platform::OutputFailureWording::said_by_the_run, kFilterFailed},
+      [&](const std::vector<std::string>& arguments, const platform::StandardStreams&) {
+        return run_filter(arguments, name, body);
+      });
 }
 
 int finish_printer_output(platform::OutputStream& printer, Messages& messages, int status) {

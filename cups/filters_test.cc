@@ -14,9 +14,9 @@
 #include "picprint/job_driver.h"
 #include "picprint/test_pictures.h"
 #include "platform/clock.h"
-#include "platform/test_support.h"
 #include "printfilter/filter.h"
 #include "printfilter/filter_bulk.h"
+#include "testsupport/test_support.h"
 #include "twoup/page_formatter.h"
 
 namespace cups {

@@ -1,20 +1,10 @@
 #pragma once
 
-#include <cstdint>
-#include <span>
-#include <vector>
+#include "platform/lone_line_feeds.h"
 
 namespace cups {
 
-// Text with Linux line ends for a printer: each LF that no CR precedes goes out as CR LF, so
-// that lines start at the left margin instead of a staircase. Runs across calls.
-class LoneLineFeeds {
- public:
-  // Appends `bytes`, translated, to `out`.
-  void translate(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out);
-
- private:
-  bool after_carriage_return_ = false;
-};
+// Text with Linux line ends for a printer, as lpcopy -t sends it.
+using LoneLineFeeds = platform::LoneLineFeeds;
 
 }  // namespace cups

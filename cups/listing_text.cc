@@ -1,7 +1,5 @@
 #include "cups/listing_text.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -63,7 +61,7 @@ std::string_view control_stand_in(unsigned char byte) {
 }
 
 platform::Result<ShownText> shown_listing_text(platform::InputStream& job) {
-  platform::Result<int> fd = job_temporary_file();
+  auto fd = job_temporary_file();
   if (!fd) return fd.error();
   std::vector<unsigned char> shown;
   shown.reserve(2 * kChunk);
@@ -109,7 +107,7 @@ platform::Result<ShownText> shown_listing_text(platform::InputStream& job) {
       shown.insert(shown.end(), run, end);
       out = shown;
     }
-    written = platform::write_all(*fd, out, kTemporaryName);
+    written = platform::write_all(fd->get(), out, kTemporaryName);
     job.consume(consumed);
     offset += consumed;
     if (!written) break;
@@ -122,10 +120,9 @@ platform::Result<ShownText> shown_listing_text(platform::InputStream& job) {
     job.consume(rest.size());
   }
   if (job.failed() || !written) {
-    ::close(*fd);
     return job.failed() ? *job.error() : written.error();
   }
-  auto text = read_temporary_file(*fd, platform::StreamMode::binary);
+  auto text = read_temporary_file(std::move(*fd), platform::StreamMode::binary);
   if (!text) return text.error();
   if (cut_short && cut_short->bytes_after == 0) cut_short.reset();  // the DOS file's own end
   return ShownText{std::move(*text), cut_short};

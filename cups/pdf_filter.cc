@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -20,14 +19,16 @@
 
 #include "cups/filter_main.h"
 #include "cups/paper.h"
+#include "platform/child_program.h"
 #include "platform/interrupt.h"
-#include "platform/render_port.h"
+#include "platform/owned_descriptor.h"
+#include "platform/printer/render_port.h"
+#include "platform/temporary_file.h"
 
 namespace {
 
 // What is kept of pclrender's messages: they say why a job could not be drawn.
 constexpr std::size_t kMessagesKept = 16 * 1024;
-constexpr int kCouldNotRun = 127;
 // How long a cancelled job waits for pclrender to end: 100 waits of 20 ms.
 constexpr int kEndingWaits = 100;
 constexpr useconds_t kEndingWaitMicroseconds = 20 * 1000;
@@ -61,8 +62,7 @@ std::optional<std::string> paper_argument(const cups::JobOptions& options) {
 class TemporaryFolder {
  public:
   static platform::Result<std::filesystem::path> create() {
-    const char* dir = std::getenv("TMPDIR");
-    std::string pattern = std::string(dir && *dir ? dir : "/tmp") + "/laserkit-pdf-XXXXXX";
+    std::string pattern = platform::temporary_folder() + "/laserkit-pdf-XXXXXX";
     if (!::mkdtemp(pattern.data())) return platform::last_error("mkdtemp", pattern);
     return std::filesystem::path(pattern);
   }
@@ -93,48 +93,37 @@ platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob
     arguments.push_back("--paper");
     arguments.push_back(*paper);
   }
-  std::vector<char*> argv;
-  for (std::string& a : arguments) argv.push_back(a.data());
-  argv.push_back(nullptr);
+  platform::ChildProgram pclrender(program, std::move(arguments));
   int pipe_fds[2];
   if (::pipe2(pipe_fds, O_CLOEXEC) < 0) return platform::last_error("pipe", program);
+  platform::OwnedDescriptor reading(pipe_fds[0]);
+  platform::OwnedDescriptor writing(pipe_fds[1]);
   pid_t parent = ::getpid();
-  pid_t child = ::fork();
-  if (child < 0) {
-    platform::Error error = platform::last_error("fork", program);
-    ::close(pipe_fds[0]);
-    ::close(pipe_fds[1]);
-    return error;
-  }
-  if (child == 0) {
-    // Ends with the filter, however the filter ends.
-    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (::getppid() != parent) ::_exit(kCouldNotRun);
-    ::dup2(pipe_fds[1], STDOUT_FILENO);
-    ::dup2(pipe_fds[1], STDERR_FILENO);
-    if (program.find('/') != std::string::npos) {
-      ::execv(program.c_str(), argv.data());
-    } else {
-      ::execvp(program.c_str(), argv.data());
-    }
-    ::_exit(kCouldNotRun);
-  }
-  drawing_child = child;
-  ::close(pipe_fds[1]);
+  platform::Result<pid_t> child = pclrender.start(
+      [parent, &writing] {
+        // Ends with the filter, however the filter ends.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent) ::_exit(platform::kCouldNotRun);
+        ::dup2(writing.get(), STDOUT_FILENO);
+        ::dup2(writing.get(), STDERR_FILENO);
+      },
+      program);
+  if (!child) return child.error();
+  drawing_child = *child;
+  writing.reset();
   Drawing drawing;
   char buffer[4096];
   for (;;) {
-    ssize_t got = ::read(pipe_fds[0], buffer, sizeof buffer);
+    ssize_t got = ::read(reading.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     std::size_t room = kMessagesKept - std::min(kMessagesKept, drawing.messages.size());
     drawing.messages.append(buffer, std::min(room, static_cast<std::size_t>(got)));
   }
-  ::close(pipe_fds[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return platform::last_error("waitpid", program);
-  }
+  reading.reset();
+  platform::Result<int> ended = platform::wait_for_child(*child, program);
+  if (!ended) return ended.error();
+  int status = *ended;
   drawing_child = 0;
   drawing.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return drawing;
@@ -195,7 +184,7 @@ int convert_job(const cups::FilterRun& run) {
     run.messages.error("cannot draw the job: " + drawing.error().message());
   } else if (drawing->status != 0) {
     run.messages.lines("ERROR: ", drawing->messages);
-    run.messages.error(drawing->status == kCouldNotRun
+    run.messages.error(drawing->status == platform::kCouldNotRun
                            ? program + " could not be run (set LASERKIT_PCLRENDER)"
                            : "the PCL job could not be drawn as a PDF (" + program +
                                  " ended with status " + std::to_string(drawing->status) +

@@ -27,7 +27,7 @@ render "$work/zov.pcl" "$docs/zov-sheet.png"
 
 export ZENKO_RUNTIME_DIR=$runtime
 "$build/printfilter/ZENKO" > /dev/null
-LPT1="$work/letter.pcl" "$build/printfilter/lpcopy" "$samples/zenko/marked-up-letter.txt"
+LPT1="$work/letter.pcl" "$build/lpcopy/lpcopy" "$samples/zenko/marked-up-letter.txt"
 "$build/printfilter/ZENKO" > /dev/null
 render "$work/letter.pcl" "$docs/marked-up-letter-sheet.png"
 ls -l "$docs"/*.png

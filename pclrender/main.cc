@@ -1,27 +1,17 @@
 // pclrender: draws a PCL print job as a PDF or as PNG files, one page per sheet.
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <iostream>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "pclrender/command_line.h"
 #include "pclrender/render_job.h"
+#include "platform/program.h"
 
 namespace {
-
-// Writes text that the run is for (the usage, the version) on standard output, and checks it.
-int show(const std::string& text) {
-  using namespace pclrender;
-  if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    std::fprintf(stderr, "pclrender: standard output: %s\n", std::strerror(errno));
-    return kExitFailure;
-  }
-  return kExitSuccess;
-}
 
 int run(const pclrender::RenderOptions& options) {
   using namespace pclrender;
@@ -45,18 +35,28 @@ int run(const pclrender::RenderOptions& options) {
 
 int main(int argc, char** argv) {
   using namespace pclrender;
-  CommandLine line = parse_command_line(std::vector<std::string>(argv + 1, argv + argc));
-  if (!line.ok) {
-    std::fprintf(stderr, "pclrender: %s\n%s", line.error.c_str(), kUsage);
-    return kExitUsage;
-  }
-  if (line.options.help) return show(kUsage);
-  if (line.options.version)
-    return show(std::string("pclrender (laserkit) ") + LASERKIT_VERSION + "\n");
-  try {
-    return run(line.options);
-  } catch (const std::bad_alloc&) {
-    std::fputs("pclrender: out of memory: the job needs more than this run may take\n", stderr);
-    return kExitFailure;
-  }
+  return platform::run_program(
+      argc, argv,
+      {"pclrender", kExitFailure, platform::OutputFailureWording::name_and_reason, kExitFailure},
+      [](const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
+        CommandLine line = parse_command_line(arguments);
+        if (!line.ok) {
+          streams.err << "pclrender: " << line.error << '\n' << kUsage;
+          return static_cast<int>(kExitUsage);
+        }
+        if (line.options.help) {
+          streams.out << kUsage;
+          return static_cast<int>(kExitSuccess);
+        }
+        if (line.options.version) {
+          streams.out << "pclrender (laserkit) " << LASERKIT_VERSION << "\n";
+          return static_cast<int>(kExitSuccess);
+        }
+        try {
+          return run(line.options);
+        } catch (const std::bad_alloc&) {
+          streams.err << "pclrender: out of memory: the job needs more than this run may take\n";
+          return static_cast<int>(kExitFailure);
+        }
+      });
 }

@@ -13,9 +13,9 @@
 
 #include "pclrender/cairo_renderer.h"
 #include "pclrender/interpreter.h"
-#include "platform/test_support.h"
 #include "printfilter/filter.h"
 #include "printfilter/filter_bulk.h"
+#include "testsupport/test_support.h"
 
 namespace pclrender {
 namespace {
@@ -188,9 +188,8 @@ Pbm parse_pbm(const std::string& image) {
 TEST(PclrenderProgram, ZovPicturesPixelForPixel) {
   if (!have(PCLRENDER_MACPTOPBM)) GTEST_SKIP() << "netpbm's macptopbm is not installed";
   std::vector<std::filesystem::path> pictures = {PCLRENDER_SAMPLES "/zov/sunrise.mac"};
-  if (std::filesystem::exists(PCLRENDER_FIXTURES "/femhead1.mac")) {
-    pictures.push_back(PCLRENDER_FIXTURES "/femhead1.mac");
-  }
+  const bool have_fixture = std::filesystem::exists(PCLRENDER_FIXTURES "/femhead1.mac");
+  if (have_fixture) pictures.push_back(PCLRENDER_FIXTURES "/femhead1.mac");
   TempDir dir;
   for (const auto& picture : pictures) {
     auto decoded = run_program(PCLRENDER_MACPTOPBM, {picture.string()}, dir.path());
@@ -238,6 +237,10 @@ TEST(PclrenderProgram, ZovPicturesPixelForPixel) {
       cairo_surface_destroy(png);
       EXPECT_EQ(wrong, 0);
     }
+  }
+  if (!have_fixture) {
+    GTEST_SKIP() << "femhead1.mac of the shared fixtures is not beside this source tree; only "
+                    "the sample was compared";
   }
 }
 

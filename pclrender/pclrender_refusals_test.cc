@@ -11,8 +11,8 @@
 
 #include "pclrender/interpreter.h"
 #include "pclrender/render_job.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/test_support.h"
+#include "testsupport/pseudo_terminal.h"
+#include "testsupport/test_support.h"
 
 namespace pclrender {
 namespace {
@@ -207,23 +207,14 @@ TEST(PclrenderRefusals, WhatTheRunShowsAndWhereItWillNotWrite) {
   for (std::vector<std::string> arguments :
        {std::vector<std::string>{"-"}, std::vector<std::string>{"-", "-o", terminal.name()}}) {
     SCOPED_TRACE(arguments.back());
-    std::string err = dir.file("err");
-    pid_t child = ::fork();
-    if (child == 0) {
-      int to_err = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = ::open("/dev/null", O_RDONLY);
-      ::dup2(in, 0);
-      ::dup2(line, 1);
-      ::dup2(to_err, 2);
-      platform::testing::exec_program(PCLRENDER_PROGRAM, arguments, dir.path(), {});
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-    EXPECT_NE(read_file(err).find("is a terminal, where a drawing is unreadable; name a file "
-                                  "with -o"),
+    using platform::testing::Launch;
+    auto run = platform::testing::launch(
+        PCLRENDER_PROGRAM, arguments, dir.path(), {},
+        Launch{.output = Launch::Output::descriptor, .output_descriptor = line});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find("is a terminal, where a drawing is unreadable; name a file with -o"),
               std::string::npos)
-        << read_file(err);
+        << run.err;
   }
   ::close(line);
 }

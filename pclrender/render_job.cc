@@ -14,6 +14,7 @@
 #include "pclrender/interpreter.h"
 #include "pclrender/job_language.h"
 #include "pclrender/pcl_parser.h"
+#include "platform/owned_descriptor.h"
 
 namespace pclrender {
 namespace {
@@ -67,11 +68,8 @@ class PngLimits : public PageSink {
 bool names_terminal(const std::string& path) {
   struct stat there {};
   if (::stat(path.c_str(), &there) != 0 || !S_ISCHR(there.st_mode)) return false;
-  int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool terminal = ::isatty(fd) == 1;
-  ::close(fd);
-  return terminal;
+  platform::OwnedDescriptor fd(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  return fd && ::isatty(fd.get()) == 1;
 }
 
 class Job {
@@ -79,9 +77,6 @@ class Job {
   Job(const RenderOptions& options, int input_fd, int output_fd)
       : options_(options), input_fd_(input_fd), output_fd_(output_fd) {
     job_name_ = options.job.empty() ? "standard input" : options.job;
-  }
-  ~Job() {
-    if (fd_ >= 0 && fd_ != input_fd_) ::close(fd_);
   }
   Job(const Job&) = delete;
   Job& operator=(const Job&) = delete;
@@ -99,7 +94,8 @@ class Job {
   const RenderOptions& options_;
   int input_fd_;
   int output_fd_;
-  int fd_ = -1;
+  int fd_ = -1;                       // the job's bytes: input_fd_, or opened_
+  platform::OwnedDescriptor opened_;  // the job's file, when it names one
   std::string job_name_;
   RenderResult result_;
 };
@@ -129,8 +125,9 @@ std::optional<std::string> Job::refused_output(const CairoRenderer& renderer) co
 RenderResult Job::run() {
   fd_ = input_fd_;
   if (!options_.job.empty()) {
-    fd_ = ::open(options_.job.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return failure(job_name_ + ": " + std::strerror(errno));
+    opened_.reset(::open(options_.job.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!opened_) return failure(job_name_ + ": " + std::strerror(errno));
+    fd_ = opened_.get();
   }
   CairoRenderer renderer = options_.kind == OutputKind::png
                                ? CairoRenderer::png(options_.output, options_.dpi)

@@ -46,11 +46,10 @@ ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
     });
     std::string name = folder_of(path_) + "." + base + ".XXXXXX";
     std::lock_guard lock(temporary->mutex);
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd >= 0) {
+    fd_.reset(::mkostemp(name.data(), O_CLOEXEC));
+    if (fd_) {
       // As the file would have been created: its mode from the umask, not mkstemp's 0600.
-      ::fchmod(fd, creation_mode());
-      fd_ = fd;
+      ::fchmod(fd_.get(), creation_mode());
       temporary->name = std::move(name);
       return;
     }
@@ -66,8 +65,8 @@ void ReplacedFile::open_in_place() {
   auto tell_at = std::chrono::steady_clock::now() + platform::printer_waits().notice;
   bool told = false;
   for (;;) {
-    fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (fd_ >= 0) break;
+    fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
+    if (fd_) break;
     if (errno == EINTR) continue;
     if (errno != ENXIO) {
       error_ = errno;
@@ -79,24 +78,23 @@ void ReplacedFile::open_in_place() {
     }
     std::this_thread::sleep_for(kRetry);
   }
-  int flags = ::fcntl(fd_, F_GETFL);
-  if (flags >= 0) ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+  int flags = ::fcntl(fd_.get(), F_GETFL);
+  if (flags >= 0) ::fcntl(fd_.get(), F_SETFL, flags & ~O_NONBLOCK);
 }
 
 ReplacedFile::~ReplacedFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   if (temporary_) ::unlink(temporary_->name.c_str());
 }
 
 int ReplacedFile::close() {
-  if (fd_ < 0) return error_ ? error_ : close_error_;
-  close_error_ = ::close(fd_) == 0 ? 0 : errno;
-  fd_ = -1;
+  if (!fd_) return error_ ? error_ : close_error_;
+  close_error_ = ::close(fd_.release()) == 0 ? 0 : errno;
   return close_error_;
 }
 
 int ReplacedFile::commit() {
-  if (fd_ < 0 && error_) return error_;
+  if (!fd_ && error_) return error_;
   int result = close();
   if (temporary_) {
     if (result == 0 && std::rename(temporary_->name.c_str(), path_.c_str()) != 0) result = errno;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/interrupt.h"
+#include "platform/owned_descriptor.h"
 
 namespace pclrender {
 
@@ -23,7 +24,7 @@ class ReplacedFile {
 
   const std::string& path() const { return path_; }
   // The descriptor to write to; -1 when the file could not be opened, with error().
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   // The errno of the failure to open, 0 when open.
   int error() const { return error_; }
   // Closes the file, which keeps its temporary name until commit(): 0, or the errno.
@@ -44,7 +45,7 @@ class ReplacedFile {
 
   std::string path_;
   std::unique_ptr<Temporary> temporary_;
-  int fd_ = -1;
+  platform::OwnedDescriptor fd_;
   int error_ = 0;
   int close_error_ = 0;
   std::unique_ptr<platform::InterruptAction> on_interrupt_;

@@ -13,8 +13,8 @@
 #include "picprint/raster_writer.h"
 #include "platform/device_name.h"
 #include "platform/input_stream.h"
-#include "platform/printer_destination.h"
-#include "platform/printer_port.h"
+#include "platform/printer/printer_destination.h"
+#include "platform/printer/printer_port.h"
 #include "platform/raw_mode.h"
 
 namespace picprint {

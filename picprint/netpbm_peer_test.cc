@@ -7,7 +7,7 @@
 #include <random>
 
 #include "picprint/test_pictures.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace picprint {
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "picprint/test_pictures.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace picprint {
 namespace {

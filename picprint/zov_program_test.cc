@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "picprint/test_pictures.h"
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace picprint {
 namespace {

@@ -18,10 +18,6 @@ constexpr unsigned char kTextEnd = 0x1A;
 InputStream::InputStream(int fd, std::string name, StreamMode mode)
     : fd_(fd), name_(std::move(name)), mode_(mode) {}
 
-InputStream::~InputStream() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 Result<std::unique_ptr<InputStream>> InputStream::open(const std::string& path, StreamMode mode) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return last_error("open", path);
@@ -61,12 +57,12 @@ void InputStream::translate_text() {
 bool InputStream::refill() {
   position_ = 0;
   for (;;) {
-    if (fd_ < 0 || failed() || text_end_in_buffer_) {
+    if (!fd_ || failed() || text_end_in_buffer_) {
       buffer_.clear();
       return false;
     }
     buffer_.resize(kBufferSize);  // which clears only what the last read left short
-    ssize_t got = ::read(fd_, buffer_.data(), buffer_.size());
+    ssize_t got = ::read(fd_.get(), buffer_.data(), buffer_.size());
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) error_ = last_error("read", name_);
     buffer_.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
@@ -128,11 +124,13 @@ std::size_t InputStream::read(std::span<unsigned char> bytes) {
 Result<void> InputStream::seek(std::uint64_t offset) {
   pushed_back_.reset();
   at_end_ = false;
-  if (fd_ < 0) {
+  if (!fd_) {
     position_ = static_cast<std::size_t>(std::min<std::uint64_t>(offset, buffer_.size()));
     return {};
   }
-  if (::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) return last_error("lseek", name_);
+  if (::lseek(fd_.get(), static_cast<off_t>(offset), SEEK_SET) < 0) {
+    return last_error("lseek", name_);
+  }
   buffer_.clear();
   position_ = 0;
   text_end_in_buffer_ = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/output_stream.h"
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -24,7 +25,6 @@ class InputStream {
   // A stream over bytes in memory, for tests.
   static std::unique_ptr<InputStream> from_bytes(std::string_view bytes, StreamMode mode);
 
-  ~InputStream();
   InputStream(const InputStream&) = delete;
   InputStream& operator=(const InputStream&) = delete;
 
@@ -58,7 +58,7 @@ class InputStream {
   bool refill();
   void translate_text();
 
-  int fd_;
+  OwnedDescriptor fd_;
   std::string name_;
   StreamMode mode_;
   std::vector<unsigned char> buffer_;

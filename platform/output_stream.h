@@ -143,7 +143,8 @@ class OpenDescriptorSink : public ByteSink {
   std::string target_;
 };
 
-// A stream that keeps every byte written, for tests.
+// A stream that keeps every byte written in memory, for a job that must be whole before any of it
+// is sent (a damaged picture sends nothing).
 class MemoryOutput : public OutputStream {
  public:
   explicit MemoryOutput(StreamMode mode = StreamMode::binary)

@@ -4,7 +4,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/printer_port.h"
+#include "platform/printer/printer_port.h"
 #include "platform/result.h"
 
 namespace platform {

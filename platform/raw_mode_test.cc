@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace platform {
 namespace {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/owned_descriptor.h"
 #include "platform/printer_waits.h"
 #include "printfilter/resident/server.h"
 #include "printfilter/resident/transport.h"
@@ -105,24 +106,22 @@ LinuxFilterSwitch::LinuxFilterSwitch(resident::Notice notice, resident::CreateDi
   }
 }
 
-LinuxFilterSwitch::~LinuxFilterSwitch() {
-  client_.reset();
-  if (turns_ >= 0) ::close(turns_);
-}
+// The connection ends before the turn is given up, so that the next run finds it gone.
+LinuxFilterSwitch::~LinuxFilterSwitch() { client_.reset(); }
 
 void LinuxFilterSwitch::take_turn() {
-  turns_ = ::openat(dir_->fd(), kTurnsLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (turns_ < 0) return;
+  turns_.reset(::openat(dir_->fd(), kTurnsLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (!turns_) return;
   using Clock = std::chrono::steady_clock;
   Clock::time_point tell_at = Clock::now() + platform::printer_waits().notice;
   bool told = false;
-  while (::flock(turns_, LOCK_EX | LOCK_NB) != 0) {
+  while (::flock(turns_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     if (errno != EWOULDBLOCK) return;
     if (!told && Clock::now() >= tell_at) {
       told = true;
       char text[24] = {};
-      ssize_t got = ::pread(turns_, text, sizeof text - 1, 0);
+      ssize_t got = ::pread(turns_.get(), text, sizeof text - 1, 0);
       long holder = got > 0 ? std::atol(text) : 0;
       if (notice_) {
         notice_("waiting for the run of ZENKO before this one" +
@@ -135,8 +134,8 @@ void LinuxFilterSwitch::take_turn() {
   // For a run that waits its turn meanwhile; a file that cannot be written only leaves it
   // without the number.
   std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(turns_, 0) == 0) {
-    [[maybe_unused]] ssize_t wrote = ::pwrite(turns_, pid.data(), pid.size(), 0);
+  if (::ftruncate(turns_.get(), 0) == 0) {
+    [[maybe_unused]] ssize_t wrote = ::pwrite(turns_.get(), pid.data(), pid.size(), 0);
   }
 }
 
@@ -171,43 +170,44 @@ Result<void> LinuxFilterSwitch::install() {
   Result<resident::Listener> listener = resident::Listener::listen(*dir_);
   if (!listener) return starting(listener.error());
   // The copy says on this pipe that it serves, or why it cannot.
-  int ready[2];
-  if (::pipe2(ready, O_CLOEXEC) != 0) {
+  int ready_ends[2];
+  if (::pipe2(ready_ends, O_CLOEXEC) != 0) {
     listener->remove_name();
     return starting(platform::last_error("pipe", dir_->path()));
   }
+  platform::OwnedDescriptor ready_to_read(ready_ends[0]);
+  platform::OwnedDescriptor ready_to_write(ready_ends[1]);
+  const int ready = ready_to_write.get();
   // Nothing buffered may come out twice.
   std::fflush(nullptr);
   pid_t child = ::fork();
   if (child < 0) {
     Error failure = starting(platform::last_error("fork", dir_->path()));
-    ::close(ready[0]);
-    ::close(ready[1]);
     listener->remove_name();
     return failure;
   }
   if (child == 0) {
-    ::close(ready[0]);
+    ready_to_read.reset();
     ::setsid();
     pid_t copy = ::fork();
-    if (copy < 0) write_text(ready[1], std::string("fork: ") + std::strerror(errno));
+    if (copy < 0) write_text(ready, std::string("fork: ") + std::strerror(errno));
     if (copy != 0) ::_exit(copy < 0 ? 1 : 0);
     if (Result<void> recorded = lock->record(::getpid()); !recorded) {
-      write_text(ready[1],
+      write_text(ready,
                  dir_->path() + "/" + resident::kResidentLock + ": " + recorded.error().reason());
       ::_exit(1);
     }
-    detach({listener->fd(), lock->fd(), dir_->fd(), ready[1]});
-    write_text(ready[1], std::string(1, kServing));
-    ::close(ready[1]);
+    detach({listener->fd(), lock->fd(), dir_->fd(), ready});
+    write_text(ready, std::string(1, kServing));
+    ready_to_write.reset();
     resident::serve_resident(*listener, *dir_);
     ::_exit(0);
   }
-  ::close(ready[1]);
+  ready_to_write.reset();
   while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
   }
-  std::string said = read_all(ready[0]);
-  ::close(ready[0]);
+  std::string said = read_all(ready_to_read.get());
+  ready_to_read.reset();
   if (said.empty() || said.front() != kServing) {
     listener->remove_name();
     return not_started(said.empty() ? "it ended as it started" : said);

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 #include "printfilter/filter_switch.h"
 #include "printfilter/resident/client.h"
@@ -38,7 +39,7 @@ class LinuxFilterSwitch : public FilterSwitch {
   std::optional<platform::Error> dir_error_;
   std::optional<platform::Error> find_error_;
   std::optional<resident::ResidentClient> client_;
-  int turns_ = -1;
+  platform::OwnedDescriptor turns_;
 };
 
 }  // namespace printfilter

@@ -22,17 +22,19 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_support.h"
+#include "lpcopy/lpcopy.h"
 #include "printfilter/filter.h"
-#include "printfilter/lpcopy.h"
 #include "printfilter/printer_output.h"
 #include "printfilter/resident/client.h"
 #include "printfilter/resident/messages.h"
 #include "printfilter/zenko.h"
+#include "testsupport/test_support.h"
 
 namespace printfilter {
 namespace {
 
+using lpcopy::kLpcopyPrinterFailed;
+using lpcopy::kLpcopyUsageText;
 using platform::testing::read_file;
 using platform::testing::write_file;
 
@@ -89,38 +91,12 @@ class ZenkoProgram : public ::testing::Test {
   // output through pipes, which no file-size limit touches.
   platform::testing::ProgramRun run_limited(const std::string& program, int resource, rlim_t limit,
                                             const std::string& input = "") {
-    write_file(dir_.file("limited.in"), input);
-    int out[2];
-    int err[2];
-    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
-    std::vector<std::string> env = settings();
-    pid_t child = ::fork();
-    if (child == 0) {
-      int in = ::open(dir_.file("limited.in").c_str(), O_RDONLY);
-      ::dup2(in, STDIN_FILENO);
-      ::dup2(out[1], STDOUT_FILENO);
-      ::dup2(err[1], STDERR_FILENO);
-      ::close_range(3, ~0U, 0);
-      rlimit value{limit, limit};
-      ::setrlimit(resource, &value);
-      platform::testing::exec_program(program, {}, dir_.path(), env);
-    }
-    ::close(out[1]);
-    ::close(err[1]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    auto drain = [](int fd) {
-      std::string text;
-      char chunk[4096];
-      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;) text.append(chunk, got);
-      ::close(fd);
-      return text;
-    };
-    platform::testing::ProgramRun run;
-    run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    run.out = drain(out[0]);
-    run.err = drain(err[0]);
-    return run;
+    using Launch = platform::testing::Launch;
+    return platform::testing::launch(program, {}, dir_.path(), settings(),
+                                     Launch{.output = Launch::Output::pipe,
+                                            .error = Launch::Error::pipe,
+                                            .input_bytes = input,
+                                            .limit = std::pair{resource, limit}});
   }
 
   platform::testing::ProgramRun lpcopy(const std::string& input,

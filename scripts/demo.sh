@@ -39,7 +39,7 @@ trap 'rm -rf "$runtime"' EXIT
 export ZENKO_RUNTIME_DIR=$runtime
 rm -f out/marked-up-letter.pcl
 build/printfilter/ZENKO
-LPT1=out/marked-up-letter.pcl build/printfilter/lpcopy samples/zenko/marked-up-letter.txt
+LPT1=out/marked-up-letter.pcl build/lpcopy/lpcopy samples/zenko/marked-up-letter.txt
 build/printfilter/ZENKO
 echo "printer output: out/marked-up-letter.pcl ($(wc -c < out/marked-up-letter.pcl) bytes from" \
   "$(wc -c < samples/zenko/marked-up-letter.txt) bytes of marked-up text)"

@@ -1,10 +1,13 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "platform/program.h"
 #include "setup/console/terminal_backend.h"
 #include "setup/exit_status.h"
 #include "setup/setup_program.h"
@@ -16,31 +19,26 @@ constexpr const char* kHelp =
     "Sets up the QMS KISS laser printer on LPT1 from a full-screen option screen.\n"
     "Takes no arguments; LPT1 names the printer (see laserkit-printers(7)).\n";
 
-// --help and --version alone; true when one was answered.
-bool answered_alone(int argc, char** argv, int& status) {
-  if (argc != 2) return false;
-  std::string word = argv[1];
-  if (word == "--help") {
-    std::fputs(kHelp, stdout);
-  } else if (word == "--version") {
-    std::printf("VANDRELO (laserkit) %s\n", LASERKIT_VERSION);
+// --help and --version alone; true when one was answered. The program's top level checks that
+// standard output took it.
+bool answered_alone(const std::vector<std::string>& arguments, std::ostream& out) {
+  if (arguments.size() != 1) return false;
+  if (arguments[0] == "--help") {
+    out << kHelp;
+  } else if (arguments[0] == "--version") {
+    out << "VANDRELO (laserkit) " << LASERKIT_VERSION << "\n";
   } else {
     return false;
   }
-  status = std::fflush(stdout) == 0 && !std::ferror(stdout) ? setup::kExitSuccess
-                                                             : setup::kExitOutputFailed;
-  if (status != setup::kExitSuccess) std::perror("VANDRELO: standard output");
   return true;
 }
 
-}  // namespace
-
 // Any other arguments are ignored.
-int main(int argc, char** argv) {
-  if (int status = 0; answered_alone(argc, argv, status)) return status;
+int vandrelo(const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
+  if (answered_alone(arguments, streams.out)) return setup::kExitSuccess;
   auto started = setup::console::TerminalBackend::start();
   if (const std::string* why = std::get_if<std::string>(&started)) {
-    std::fprintf(stderr, "%s\n", why->c_str());
+    streams.err << *why << std::endl;
     return setup::kExitNoTerminal;
   }
   auto& backend = std::get<std::unique_ptr<setup::console::TerminalBackend>>(started);
@@ -52,10 +50,20 @@ int main(int argc, char** argv) {
   }
   backend->restore();
   std::fflush(stdout);
-  if (!outcome.message.empty()) std::fprintf(stderr, "%s\n", outcome.message.c_str());
+  if (!outcome.message.empty()) streams.err << outcome.message << std::endl;
   if (outcome.signal != 0) {
     std::signal(outcome.signal, SIG_DFL);
     std::raise(outcome.signal);
   }
   return outcome.exit_code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  return platform::run_program(
+      argc, argv,
+      {"VANDRELO", setup::kExitOutputFailed, platform::OutputFailureWording::name_and_reason,
+       setup::kExitInternalError},
+      vandrelo);
 }

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/test_support.h"
 #include "setup/console/scripted_backend.h"
 #include "setup/exit_status.h"
 #include "setup/option_screen.h"
+#include "testsupport/test_support.h"
 
 namespace setup {
 namespace {

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,11 +21,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/test_support.h"
 #include "setup/exit_status.h"
 #include "setup/option_screen.h"
-
-extern char** environ;
+#include "testsupport/test_support.h"
 
 namespace setup {
 namespace {
@@ -204,48 +201,13 @@ struct CommandResult {
 // standard output.
 CommandResult run_command(const std::vector<std::string>& argv,
                           const std::vector<std::string>& settings) {
-  int pipe_ends[2];
-  if (::pipe(pipe_ends) != 0) return {};
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    std::string_view setting(*entry);
-    if (!setting.starts_with("TMUX=")) environment.emplace_back(setting);
-  }
+  using platform::testing::Launch;
+  std::vector<std::string> environment{"TMUX"};
   environment.insert(environment.end(), settings.begin(), settings.end());
-  std::vector<char*> envp;
-  for (std::string& setting : environment) envp.push_back(setting.data());
-  envp.push_back(nullptr);
-  std::vector<std::string> arguments = argv;
-  std::vector<char*> args;
-  for (std::string& argument : arguments) args.push_back(argument.data());
-  args.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-  posix_spawn_file_actions_addclose(&actions, pipe_ends[1]);
-  pid_t child = 0;
-  int spawned = ::posix_spawn(&child, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(pipe_ends[1]);
-  CommandResult result;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) != 0;) {
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    result.out.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(pipe_ends[0]);
-  if (spawned != 0) return result;
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  platform::testing::ProgramRun run =
+      platform::testing::launch(argv[0], {argv.begin() + 1, argv.end()}, fs::current_path(),
+                                environment, Launch{.output = Launch::Output::pipe});
+  return {run.exit_code, run.out};
 }
 
 // A tmux server of our own, on a socket in the test's directory, with one session.
@@ -1160,9 +1122,10 @@ TEST(VandreloCommandLine, HelpAndVersionAloneNeedNoTerminal) {
   EXPECT_EQ(beside.out, "");
   // A standard output that takes nothing.
   if (std::filesystem::exists("/dev/full")) {
-    const std::string command = std::string("'") + VANDRELO_PROGRAM + "' --help > /dev/full 2>&1";
-    const int status = std::system(command.c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOutputFailed) << status;
+    using platform::testing::Launch;
+    auto full = platform::testing::launch(VANDRELO_PROGRAM, {"--help"}, fs::current_path(), {},
+                                          Launch{.output = Launch::Output::full});
+    EXPECT_EQ(full.exit_code, kExitOutputFailed);
   }
 }
 
@@ -1176,33 +1139,20 @@ struct Ended {
 // Runs VANDRELO with `input` as standard input (-1: closed) and `output` as standard output
 // (-1: a file), and ends it if it has not ended in time.
 Ended run_without_terminal(const TempDir& dir, int input, int output = -1) {
-  pid_t child = ::fork();
-  if (child == 0) {
-    if (input >= 0) {
-      ::dup2(input, STDIN_FILENO);
-    } else {
-      ::close(STDIN_FILENO);
-    }
-    int out =
-        output >= 0 ? output : ::open(dir.file("out").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int err = ::open(dir.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ::dup2(out, STDOUT_FILENO);
-    ::dup2(err, STDERR_FILENO);
-    ::setenv("TERM", "xterm-256color", 1);
-    ::setenv("LPT1", dir.file("lpt1").c_str(), 1);
-    ::execl(VANDRELO_PROGRAM, VANDRELO_PROGRAM, static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
+  using platform::testing::Launch;
+  platform::testing::StartedProgram child(
+      VANDRELO_PROGRAM, {}, dir.path(), {"TERM=xterm-256color", "LPT1=" + dir.file("lpt1")},
+      Launch{.input = input >= 0 ? Launch::Input::descriptor : Launch::Input::closed,
+             .output = output >= 0 ? Launch::Output::descriptor : Launch::Output::file,
+             .input_descriptor = input,
+             .output_descriptor = output});
   Ended run;
-  int status = 0;
-  run.ended = eventually([&] { return ::waitpid(child, &status, WNOHANG) == child; });
-  if (!run.ended) {
-    ::kill(child, SIGKILL);
-    ::waitpid(child, &status, 0);
-  }
-  run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = read_file(dir.path() / "out");
-  run.err = read_file(dir.path() / "err");
+  run.ended = eventually([&] { return child.ended(); });
+  if (!run.ended) child.signal(SIGKILL);
+  platform::testing::ProgramRun result = child.finish();
+  run.exit_code = result.exit_code;
+  run.out = result.out;
+  run.err = result.err;
   return run;
 }
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "picprint/test_pictures.h"
-#include "platform/loopback_printer.h"
-#include "platform/pseudo_terminal.h"
-#include "platform/test_support.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/pseudo_terminal.h"
+#include "testsupport/test_support.h"
 
 namespace {
 
@@ -33,85 +33,21 @@ using platform::testing::TempDir;
 using platform::testing::write_file;
 using namespace std::chrono_literals;
 
-// A program started in the background, its output kept in files.
-class ProgramRun {
+// A program started in the background, its output kept in files, with no printer settings of
+// this environment but the ones given.
+class ProgramRun : public platform::testing::StartedProgram {
  public:
   ProgramRun(const std::string& program, const std::vector<std::string>& arguments,
-             const std::string& directory, const std::vector<std::string>& settings) {
-    // Everything the child needs is made here: between fork and exec it only makes system
-    // calls, since a thread of this process (a test printer's) may hold a lock at the fork.
-    std::string out_file = io_.file("out");
-    std::string err_file = io_.file("err");
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) {
-      std::string_view setting(*entry);
-      bool ours = false;
-      for (std::string_view name : {"LPT1", "LPT2", "LPT3", "LASERKIT_CONNECT_TIMEOUT",
-                                    "LASERKIT_CLOSE_TIMEOUT", "LASERKIT_NOTICE_DELAY"}) {
-        ours = ours || (setting.starts_with(name) && setting.substr(name.size()).starts_with('='));
-      }
-      if (!ours) environment.emplace_back(setting);
-    }
-    environment.insert(environment.end(), settings.begin(), settings.end());
-    std::vector<char*> envp;
-    for (std::string& setting : environment) envp.push_back(setting.data());
-    envp.push_back(nullptr);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) {
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    child_ = ::fork();
-    if (child_ == 0) {
-      int in = ::open("/dev/null", O_RDONLY);
-      int out = ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err = ::open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (::chdir(directory.c_str()) != 0) ::_exit(126);
-      ::execve(program.c_str(), argv.data(), envp.data());
-      ::_exit(127);
-    }
-  }
-  ~ProgramRun() {
-    if (child_ > 0 && !ended_) {
-      ::kill(child_, SIGKILL);
-      wait();
-    }
-  }
-
-  // The wait status.
-  int wait() {
-    if (!ended_) {
-      ::waitpid(child_, &status_, 0);
-      ended_ = true;
-    }
-    return status_;
-  }
-  int exit_code() {
-    int status = wait();
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  void signal(int number) { ::kill(child_, number); }
-  std::string out() const { return read_file(io_.file("out")); }
-  std::string err() const { return read_file(io_.file("err")); }
-
-  // Waits for `text` on standard error; only a failing test sees the end of the wait.
-  bool says(const std::string& text) const {
-    auto deadline = std::chrono::steady_clock::now() + 30s;
-    while (err().find(text) == std::string::npos) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(5ms);
-    }
-    return true;
+             const std::string& directory, const std::vector<std::string>& settings)
+      : StartedProgram(program, arguments, directory, only(settings), platform::testing::Launch{}) {
   }
 
  private:
-  TempDir io_;
-  pid_t child_ = -1;
-  int status_ = 0;
-  bool ended_ = false;
+  static std::vector<std::string> only(std::vector<std::string> settings) {
+    settings.insert(settings.begin(), {"LPT1", "LPT2", "LPT3", "LASERKIT_CONNECT_TIMEOUT",
+                                       "LASERKIT_CLOSE_TIMEOUT", "LASERKIT_NOTICE_DELAY"});
+    return settings;
+  }
 };
 
 struct Program {

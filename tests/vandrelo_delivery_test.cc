@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "platform/loopback_printer.h"
-#include "platform/test_support.h"
 #include "setup/console/scripted_backend.h"
 #include "setup/exit_status.h"
 #include "setup/setup_program.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/test_support.h"
 
 namespace setup {
 namespace {

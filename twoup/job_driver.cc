@@ -136,8 +136,10 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   stream.write(job_setup(options));
   PageFormatter formatter(stream, clock, options);
   formatter.stop_when([&] { return interrupted.requested(); });
+  using platform::ProgressLine;
   ProgressLine progress(
-      err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never);
+      err, terminals.error ? ProgressLine::Shown::on_terminal : ProgressLine::Shown::never,
+      kProgressPace);
   JobCounts counts;
   auto count = [&] {
     counts.pages = formatter.pages_printed();
@@ -145,7 +147,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     counts.bytes = formatter.bytes_written();
     return counts;
   };
-  formatter.on_page([&] { progress.update(count()); });
+  formatter.on_page([&] { progress.update([&] { return progress_text(count()); }); });
 
   // Set when a file that the arguments name was not printed whole: the run goes on with the
   // others, and its status says so at the end.

@@ -31,28 +31,4 @@ std::string summary_text(const JobCounts& counts) {
          counted(counts.sheets, "sheet", "sheets");
 }
 
-void ProgressLine::update(const JobCounts& counts) {
-  if (shown_ == Shown::never) return;
-  Clock::time_point now = Clock::now();
-  if (now < next_draw_) return;
-  next_draw_ = now + kRedrawInterval;
-  draw(progress_text(counts));
-}
-
-void ProgressLine::clear() {
-  if (drawn_ == 0) return;
-  draw("");
-  drawn_ = 0;
-}
-
-void ProgressLine::draw(const std::string& text) {
-  // Back to the line's start, the text, blanks over what is left of the last one, and back
-  // again for a clear line.
-  std::string line = "\r" + text;
-  if (text.size() < drawn_) line.append(drawn_ - text.size(), ' ');
-  if (text.empty()) line += '\r';
-  drawn_ = text.size();
-  terminal_ << line << std::flush;
-}
-
 }  // namespace twoup

@@ -1,16 +1,22 @@
 #include <unistd.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/program.h"
+#include "twoup/exit_status.h"
 #include "twoup/job_driver.h"
-#include "twoup/standard_input.h"
 
+// run_twoup checks that standard output took its messages, and says it when not.
 int main(int argc, char** argv) {
-  twoup::fill_closed_standard_descriptors();
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  twoup::Terminals terminals{::isatty(STDIN_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
-  return twoup::run_twoup(arguments, std::cout, std::cerr, platform::system_clock(), terminals);
+  return platform::run_program(
+      argc, argv,
+      {"twoup", twoup::kExitOutputFailed, platform::OutputFailureWording::said_by_the_run,
+       twoup::kExitPrinterFailed},
+      [](const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
+        twoup::Terminals terminals{::isatty(STDIN_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+        return twoup::run_twoup(arguments, streams.out, streams.err, platform::system_clock(),
+                                terminals);
+      });
 }

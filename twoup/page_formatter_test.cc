@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 #include "twoup/pc8_text.h"
 
 namespace twoup {

@@ -17,10 +17,4 @@ inline constexpr std::string_view kStandardInputName = "standard input";
 // is first copied to an unnamed temporary file, until its end.
 platform::Result<std::unique_ptr<platform::InputStream>> open_standard_input();
 
-// Fills standard input, output or error where the program was started with one closed, so that
-// no file opened later takes its place (a printer file read as standard input, or written with
-// the messages): /dev/null for input, /dev/full for output and error, so that lost messages
-// still fail the run.
-void fill_closed_standard_descriptors();
-
 }  // namespace twoup

@@ -7,13 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/loopback_printer.h"
-#include "platform/test_support.h"
+#include "testsupport/loopback_printer.h"
+#include "testsupport/test_support.h"
 #include "twoup/exit_status.h"
 #include "twoup/page_formatter.h"
-#include "twoup/program_launch.h"
 
 namespace twoup {
+namespace testing {
+using platform::testing::launch;
+using platform::testing::Launch;
+using Run = platform::testing::ProgramRun;
+}  // namespace testing
 namespace {
 
 using platform::testing::read_file;

@@ -73,54 +73,31 @@ platform::Result<RuntimeDir> RuntimeDir::open(CreateDir create) {
   return dir;
 }
 
-RuntimeDir::~RuntimeDir() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-RuntimeDir::RuntimeDir(RuntimeDir&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)) {
-  other.fd_ = -1;
-}
-
-RuntimeDir& RuntimeDir::operator=(RuntimeDir&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    path_ = std::move(other.path_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 std::string RuntimeDir::through_descriptor(const char* entry) const {
-  return "/proc/self/fd/" + std::to_string(fd_) + "/" + entry;
+  return "/proc/self/fd/" + std::to_string(fd_.get()) + "/" + entry;
 }
 
 bool RuntimeDir::removed() const {
   struct stat info {};
-  return ::fstat(fd_, &info) != 0 || info.st_nlink == 0;
+  return ::fstat(fd_.get(), &info) != 0 || info.st_nlink == 0;
 }
 
 platform::Result<std::optional<pid_t>> living_resident(const RuntimeDir& dir) {
   std::string name = dir.path() + "/" + kResidentLock;
-  int fd = ::openat(dir.fd(), kResidentLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
+  platform::OwnedDescriptor fd(
+      ::openat(dir.fd(), kResidentLock, O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+  if (!fd) {
     if (!lacks_resources(errno)) return std::optional<pid_t>();
     return last_error("open", name);
   }
   flock held = whole_file(F_WRLCK);
   std::optional<pid_t> pid;
-  if (::fcntl(fd, F_OFD_GETLK, &held) != 0) {
-    Error failure = last_error("lock", name);
-    ::close(fd);
-    return failure;
-  }
+  if (::fcntl(fd.get(), F_OFD_GETLK, &held) != 0) return last_error("lock", name);
   if (held.l_type != F_UNLCK) {
     char text[24] = {};
-    ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    ssize_t got = ::pread(fd.get(), text, sizeof text - 1, 0);
     pid = got > 0 ? static_cast<pid_t>(std::atol(text)) : 0;
   }
-  ::close(fd);
   return pid;
 }
 
@@ -135,13 +112,9 @@ platform::Result<ResidentLock> ResidentLock::take(const RuntimeDir& dir) {
   return lock;
 }
 
-ResidentLock::~ResidentLock() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 platform::Result<void> ResidentLock::record(pid_t pid) {
   std::string text = std::to_string(pid) + "\n";
-  if (::pwrite(fd_, text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
+  if (::pwrite(fd_.get(), text.data(), text.size(), 0) != static_cast<ssize_t>(text.size())) {
     return last_error("write", kResidentLock);
   }
   return {};

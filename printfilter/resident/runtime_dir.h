@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 
 namespace printfilter::resident {
@@ -29,13 +30,8 @@ class RuntimeDir {
   // With CreateDir::yes a missing directory is made, mode 0700. A failure says what was wrong
   // with which directory.
   static platform::Result<RuntimeDir> open(CreateDir create);
-  ~RuntimeDir();
-  RuntimeDir(RuntimeDir&& other) noexcept;
-  RuntimeDir& operator=(RuntimeDir&& other) noexcept;
-  RuntimeDir(const RuntimeDir&) = delete;
-  RuntimeDir& operator=(const RuntimeDir&) = delete;
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   const std::string& path() const { return path_; }
   // A name for `entry` in this directory that leads through the open descriptor, for the calls
   // that take only a path (bind, connect).
@@ -46,7 +42,7 @@ class RuntimeDir {
  private:
   RuntimeDir(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
 
-  int fd_;
+  platform::OwnedDescriptor fd_;
   std::string path_;
 };
 
@@ -65,18 +61,14 @@ platform::Result<std::optional<pid_t>> living_resident(const RuntimeDir& dir);
 class ResidentLock {
  public:
   static platform::Result<ResidentLock> take(const RuntimeDir& dir);
-  ~ResidentLock();
-  ResidentLock(ResidentLock&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  ResidentLock& operator=(ResidentLock&&) = delete;
-  ResidentLock(const ResidentLock&) = delete;
 
   // Records the process id of the copy that holds the lock.
   platform::Result<void> record(pid_t pid);
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
   explicit ResidentLock(int fd) : fd_(fd) {}
-  int fd_;
+  platform::OwnedDescriptor fd_;
 };
 
 }  // namespace printfilter::resident

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/test_support.h"
+#include "testsupport/test_support.h"
 
 namespace printfilter::resident {
 namespace {

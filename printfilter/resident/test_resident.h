@@ -10,10 +10,10 @@
 #include <optional>
 #include <thread>
 
-#include "platform/test_support.h"
 #include "printfilter/resident/runtime_dir.h"
 #include "printfilter/resident/server.h"
 #include "printfilter/resident/transport.h"
+#include "testsupport/test_support.h"
 
 namespace printfilter::resident::testing {
 

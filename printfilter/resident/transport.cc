@@ -41,27 +41,6 @@ Result<pid_t> check_peer(int fd, const std::string& name) {
 
 }  // namespace
 
-Connection::~Connection() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Connection::Connection(Connection&& other) noexcept
-    : fd_(other.fd_), name_(std::move(other.name_)), peer_(other.peer_), in_(std::move(other.in_)) {
-  other.fd_ = -1;
-}
-
-Connection& Connection::operator=(Connection&& other) noexcept {
-  if (this != &other) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = other.fd_;
-    name_ = std::move(other.name_);
-    peer_ = other.peer_;
-    in_ = std::move(other.in_);
-    other.fd_ = -1;
-  }
-  return *this;
-}
-
 Result<void> Connection::send(const Frame& frame, Waiting waiting) {
   if (frame.payload.size() > kMaxPayload) return Error{"send", name_, EMSGSIZE, {}};
   std::vector<std::uint8_t> bytes{frame.type, static_cast<std::uint8_t>(frame.payload.size()),
@@ -70,7 +49,7 @@ Result<void> Connection::send(const Frame& frame, Waiting waiting) {
   std::span<const std::uint8_t> left(bytes);
   int flags = MSG_NOSIGNAL | (waiting == Waiting::no ? MSG_DONTWAIT : 0);
   while (!left.empty()) {
-    ssize_t sent = ::send(fd_, left.data(), left.size(), flags);
+    ssize_t sent = ::send(fd_.get(), left.data(), left.size(), flags);
     if (sent < 0) {
       if (errno == EINTR && waiting == Waiting::yes) continue;
       return last_error("send", name_);
@@ -83,7 +62,7 @@ Result<void> Connection::send(const Frame& frame, Waiting waiting) {
 Result<bool> Connection::read_available() {
   std::uint8_t chunk[1024];
   for (;;) {
-    ssize_t got = ::recv(fd_, chunk, sizeof chunk, MSG_DONTWAIT);
+    ssize_t got = ::recv(fd_.get(), chunk, sizeof chunk, MSG_DONTWAIT);
     if (got > 0) {
       in_.insert(in_.end(), chunk, chunk + got);
       if (in_.size() > 4 * (kHeaderSize + kMaxPayload)) return Error{"recv", name_, EPROTO, {}};
@@ -110,7 +89,7 @@ Result<std::optional<Frame>> Connection::receive(int milliseconds) {
   for (;;) {
     Result<std::optional<Frame>> frame = take_frame();
     if (!frame || *frame) return frame;
-    pollfd waiting{fd_, POLLIN, 0};
+    pollfd waiting{fd_.get(), POLLIN, 0};
     int ready = ::poll(&waiting, 1, milliseconds);
     if (ready < 0) return last_error("poll", name_);
     if (ready == 0) return std::optional<Frame>();
@@ -135,21 +114,18 @@ Result<Connection> connect_resident(const RuntimeDir& dir) {
   }
   Result<sockaddr_un> address = socket_address(dir.through_descriptor(kResidentSocket));
   if (!address) return address.error();
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return last_error("socket", name);
+  platform::OwnedDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return last_error("socket", name);
   Result<pid_t> peer = Error{"connect", name, 0, {}};
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     peer = last_error("connect", name);
   } else {
     // Answers are waited for with poll; sends wait for room.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    peer = check_peer(fd, name);
+    ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+    peer = check_peer(fd.get(), name);
   }
-  if (!peer) {
-    ::close(fd);
-    return peer.error();
-  }
-  return Connection(fd, name, *peer);
+  if (!peer) return peer.error();
+  return Connection(fd.release(), name, *peer);
 }
 
 Result<Listener> Listener::listen(const RuntimeDir& dir) {
@@ -158,40 +134,27 @@ Result<Listener> Listener::listen(const RuntimeDir& dir) {
   if (!address) return address.error();
   // A name left by a copy that has gone; unlinkat never follows a link.
   ::unlinkat(dir.fd(), kResidentSocket, 0);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return last_error("socket", name);
+  platform::OwnedDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (!fd) return last_error("socket", name);
   mode_t old_mask = ::umask(077);
-  int bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
+  int bound = ::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   ::umask(old_mask);
   struct stat info {};
-  if (bound != 0 || ::listen(fd, kBacklog) != 0 ||
+  if (bound != 0 || ::listen(fd.get(), kBacklog) != 0 ||
       ::fstatat(dir.fd(), kResidentSocket, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-    Error failure = last_error(bound != 0 ? "bind" : "listen", name);
-    ::close(fd);
-    return failure;
+    return last_error(bound != 0 ? "bind" : "listen", name);
   }
-  return Listener(fd, dir, info.st_dev, info.st_ino);
-}
-
-Listener::~Listener() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
-Listener::Listener(Listener&& other) noexcept
-    : fd_(other.fd_), dir_(other.dir_), device_(other.device_), inode_(other.inode_) {
-  other.fd_ = -1;
+  return Listener(fd.release(), dir, info.st_dev, info.st_ino);
 }
 
 Result<Connection> Listener::accept() {
   std::string name = dir_->path() + "/" + kResidentSocket;
-  int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-  if (fd < 0) return last_error("accept", name);
-  Result<pid_t> peer = check_peer(fd, name);
-  if (!peer) {
-    ::close(fd);
-    return peer.error();
-  }
-  return Connection(fd, name, *peer);
+  platform::OwnedDescriptor fd(
+      ::accept4(fd_.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+  if (!fd) return last_error("accept", name);
+  Result<pid_t> peer = check_peer(fd.get(), name);
+  if (!peer) return peer.error();
+  return Connection(fd.release(), name, *peer);
 }
 
 bool Listener::still_bound() const {
@@ -204,9 +167,6 @@ void Listener::remove_name() {
   if (still_bound()) ::unlinkat(dir_->fd(), kResidentSocket, 0);
 }
 
-void Listener::hand_over() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void Listener::hand_over() { fd_.reset(); }
 
 }  // namespace printfilter::resident

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 #include "printfilter/resident/runtime_dir.h"
 
@@ -30,11 +31,6 @@ struct Frame {
 class Connection {
  public:
   Connection(int fd, std::string name, pid_t peer) : fd_(fd), name_(std::move(name)), peer_(peer) {}
-  ~Connection();
-  Connection(Connection&& other) noexcept;
-  Connection& operator=(Connection&& other) noexcept;
-  Connection(const Connection&) = delete;
-  Connection& operator=(const Connection&) = delete;
 
   // Sends a whole frame. The resident copy sends without waiting (a peer that does not read is
   // an error); clients wait for room.
@@ -48,11 +44,11 @@ class Connection {
   // An interrupted wait fails with EINTR; the peer's end fails too.
   platform::Result<std::optional<Frame>> receive(int milliseconds);
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
   pid_t peer() const { return peer_; }
 
  private:
-  int fd_;
+  platform::OwnedDescriptor fd_;
   std::string name_;
   pid_t peer_;
   std::vector<std::uint8_t> in_;
@@ -68,10 +64,8 @@ class Listener {
  public:
   // Replaces what is left of a copy that has gone, then binds and listens.
   static platform::Result<Listener> listen(const RuntimeDir& dir);
-  ~Listener();
-  Listener(Listener&& other) noexcept;
+  Listener(Listener&& other) noexcept = default;
   Listener& operator=(Listener&&) = delete;
-  Listener(const Listener&) = delete;
 
   // The next connection, without waiting; a peer of another user is turned away with an error.
   platform::Result<Connection> accept();
@@ -82,13 +76,13 @@ class Listener {
   // Closes the socket here and leaves it to another process that holds it too.
   void hand_over();
 
-  int fd() const { return fd_; }
+  int fd() const { return fd_.get(); }
 
  private:
   Listener(int fd, const RuntimeDir& dir, dev_t device, ino_t inode)
       : fd_(fd), dir_(&dir), device_(device), inode_(inode) {}
 
-  int fd_;
+  platform::OwnedDescriptor fd_;
   const RuntimeDir* dir_;
   dev_t device_;
   ino_t inode_;

@@ -1,0 +1,190 @@
+#include "platform/printer/render_port.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "platform/child_program.h"
+#include "platform/file_descriptor_io.h"
+#include "platform/interrupt.h"
+#include "platform/owned_descriptor.h"
+#include "platform/printer/destination_lock.h"
+#include "platform/printer_waits.h"
+#include "platform/temporary_file.h"
+
+namespace platform {
+namespace {
+
+constexpr const char* kProgramVariable = "LASERKIT_PCLRENDER";
+constexpr const char* kProgramName = "pclrender";
+// How long a renderer that a signal ends may take to go before it is killed.
+constexpr std::chrono::milliseconds kRendererGrace{2000};
+constexpr std::chrono::milliseconds kRendererPoll{5};
+
+// The renderer of a job that a signal is ending: asked to end, then killed, and waited for, so
+// that the destination's lock (given up as the program ends) outlives it. Never reaped here:
+// the job's own wait does that, and a pid not yet reaped cannot be another process's.
+class RendererStop {
+ public:
+  // False once a signal is ending the run: no renderer may start then.
+  bool started(pid_t child) {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return false;
+    child_ = child;
+    return true;
+  }
+  bool may_start() {
+    std::lock_guard lock(mutex_);
+    return !stopping_ && interrupt_signal() == 0;
+  }
+  void reaped() {
+    std::lock_guard lock(mutex_);
+    child_ = -1;
+  }
+  void stop() {
+    pid_t child;
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+      child = child_;
+      if (child > 0) ::kill(child, SIGTERM);
+    }
+    if (child <= 0) return;
+    auto kill_at = std::chrono::steady_clock::now() + kRendererGrace;
+    for (;;) {
+      siginfo_t info{};
+      int ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+      if (ended != 0 || info.si_pid == child) return;  // gone, or already reaped
+      if (std::chrono::steady_clock::now() >= kill_at) {
+        std::lock_guard lock(mutex_);
+        if (child_ == child) ::kill(child, SIGKILL);
+        kill_at = std::chrono::steady_clock::time_point::max();
+      }
+      std::this_thread::sleep_for(kRendererPoll);
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  pid_t child_ = -1;
+  bool stopping_ = false;
+};
+
+class RenderPort : public PrinterPort {
+ public:
+  RenderPort(int printer, OwnedDescriptor fd, OwnedDescriptor held, std::string name,
+             PrinterDestination where)
+      : PrinterPort(printer),
+        held_(std::move(held)),
+        fd_(std::move(fd)),
+        name_(std::move(name)),
+        where_(std::move(where)) {}
+
+  Result<void> send(std::span<const unsigned char> bytes) override {
+    return write_all(fd_.get(), bytes, name_);
+  }
+
+  Result<void> close() override {
+    if (!fd_) return {};
+    OwnedDescriptor job = std::move(fd_);
+    Result<void> rendered = render(job.get());
+    job.reset();
+    held_.reset();  // the next job may draw now
+    return rendered;
+  }
+
+ private:
+  Result<void> render(int job) {
+    if (::lseek(job, 0, SEEK_SET) < 0) return last_error("lseek", name_);
+    std::string program = pclrender_program();
+    ChildProgram renderer(program, {program, "-", "--format", where_.render_png ? "png" : "pdf",
+                                    "-o", where_.render_output});
+    RendererStop stop;
+    InterruptAction on_interrupt([&stop] { stop.stop(); });
+    if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
+    Result<pid_t> started = renderer.start([job] { ::dup2(job, STDIN_FILENO); }, name_);
+    if (!started) return started.error();
+    pid_t child = *started;
+    if (!stop.started(child)) ::kill(child, SIGTERM);
+    // Waits for its end without reaping it, so that the interrupt action never signals a pid
+    // that another process may have taken.
+    siginfo_t ended{};
+    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
+      if (errno != EINTR) return last_error("waitid", name_);
+    }
+    stop.reaped();
+    Result<int> status = wait_for_child(child, name_);
+    if (!status) return status.error();
+    if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
+    std::string detail = WIFEXITED(*status) && WEXITSTATUS(*status) == kCouldNotRun
+                             ? program + " could not be run (set " + kProgramVariable + ")"
+                             : child_ending(*status, program);
+    return Error{"render", name_, 0, detail};
+  }
+
+  OwnedDescriptor held_;  // locked for the whole job; given up after the job's file goes
+  OwnedDescriptor fd_;
+  std::string name_;
+  PrinterDestination where_;
+};
+
+// One job at a time on a destination, as on the other printers: a lock file beside the PDF or
+// the PNG sheets (their name with ".lock") is held from the opening of the job to the end of its
+// render. Not the PDF, so that a job that is never drawn leaves no empty PDF behind; not the
+// directory, which may be one that any user can read and lock, such as /tmp.
+Result<OwnedDescriptor> hold_render_destination(const PrinterDestination& where,
+                                                const std::string& name) {
+  return hold_lock_file_for_job(where.render_output + ".lock", name, printer_waits().notice);
+}
+
+}  // namespace
+
+bool valid_png_pattern(const std::string& pattern) {
+  std::size_t first = pattern.find('%');
+  return first != std::string::npos && pattern.compare(first, 2, "%d") == 0 &&
+         pattern.find('%', first + 1) == std::string::npos;
+}
+
+std::string pclrender_program() {
+  const char* set = std::getenv(kProgramVariable);
+  if (set && *set) return set;
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    std::filesystem::path beside = self.parent_path() / kProgramName;
+    if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+  }
+  return kProgramName;
+}
+
+Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const PrinterDestination& where,
+                                                      const std::string& name) {
+  if (where.render_output.empty()) return Error{"open", name, 0, "no file named after the colon"};
+  if (where.render_png && !valid_png_pattern(where.render_output)) {
+    return Error{"open", name, 0, "a PNG pattern holds exactly one %d and no other %"};
+  }
+  // The programs write their own messages there too, which would be mixed into the PDF.
+  if (!where.render_png && where.render_output == "-") {
+    return Error{"open", name, 0,
+                 "standard output carries the program's messages, not a PDF; name a file"};
+  }
+  Result<OwnedDescriptor> held = hold_render_destination(where, name);
+  if (!held) return held.error();
+  std::string pattern = temporary_folder() + "/laserkit-job-XXXXXX";
+  OwnedDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+  if (!fd) return last_error("mkstemp", pattern);
+  ::unlink(pattern.c_str());  // private: nobody else can open it, and it goes when closed
+  return std::unique_ptr<PrinterPort>(
+      new RenderPort(printer, std::move(fd), std::move(*held), name, where));
+}
+
+}  // namespace platform

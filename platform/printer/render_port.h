@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/printer/printer_destination.h"
+#include "platform/printer/printer_port.h"
+#include "platform/result.h"
+
+namespace platform {
+
+// A printer that is a file to look at: the destinations pdf:PATH and png:PATTERN. The port keeps
+// the job's bytes in a private temporary file and, when the job ends, has the pclrender command
+// draw them there; a render that fails makes the close fail. Like a file, the destination takes
+// one job at a time: the directory of the PDF or the PNG sheets is held from open to close, and
+// past the end of a renderer that a signal stops. "pdf:-" is refused: standard output carries
+// the program's own messages.
+Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const PrinterDestination& where,
+                                                      const std::string& name);
+
+// The pclrender program that renders: $LASERKIT_PCLRENDER, else the one beside the running
+// program, else "pclrender" looked up on PATH.
+std::string pclrender_program();
+
+// A PNG pattern holds exactly one "%d", the sheet number, and no other "%".
+bool valid_png_pattern(const std::string& pattern);
+
+}  // namespace platform

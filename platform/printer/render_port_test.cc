@@ -1,0 +1,183 @@
+#include "platform/printer/render_port.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include "testsupport/notice_log.h"
+#include "testsupport/test_support.h"
+
+namespace platform {
+namespace {
+
+using testing::read_file;
+using testing::ScopedEnv;
+using testing::TempDir;
+using testing::write_file;
+
+TEST(RenderDestination, ParsesPdfAndPng) {
+  PrinterDestination pdf = parse_destination("pdf:out/listing.pdf", 0).value();
+  EXPECT_EQ(pdf.kind, PrinterDestination::Kind::render);
+  EXPECT_FALSE(pdf.render_png);
+  EXPECT_EQ(pdf.render_output, "out/listing.pdf");
+  EXPECT_EQ(pdf.describe(0), "LPT1 (pdf:out/listing.pdf)");
+  PrinterDestination png = parse_destination("png:sheet-%d.png", 2).value();
+  EXPECT_TRUE(png.render_png);
+  EXPECT_EQ(png.describe(2), "LPT3 (png:sheet-%d.png)");
+}
+
+TEST(RenderDestination, PngPatternHoldsOneNumber) {
+  EXPECT_TRUE(valid_png_pattern("s-%d.png"));
+  for (const char* bad : {"s.png", "s-%d-%d.png", "s-%s.png", "%n%d", "100%-%d.png"}) {
+    EXPECT_FALSE(valid_png_pattern(bad)) << bad;
+  }
+}
+
+// A stand-in renderer: records its arguments and the job it was given, and exits as told.
+class FakeRenderer {
+ public:
+  explicit FakeRenderer(int exit_code) {
+    script_ = dir_.file("fake-pclrender");
+    write_file(script_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir_.file("arguments") +
+                            "'\ncat > '" + dir_.file("job") + "'\nexit " +
+                            std::to_string(exit_code) + "\n");
+    ::chmod(script_.c_str(), 0755);
+  }
+  const std::string& script() const { return script_; }
+  std::string arguments() const { return read_file(dir_.file("arguments")); }
+  std::string job() const { return read_file(dir_.file("job")); }
+
+ private:
+  TempDir dir_;
+  std::string script_;
+};
+
+Result<void> print_job(const PrinterDestination& where, const std::string& bytes) {
+  auto port = open_render_port(0, where, where.describe(0));
+  if (!port) return port.error();
+  auto sent =
+      (*port)->send(std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()));
+  if (!sent) return sent;
+  return (*port)->close();
+}
+
+TEST(RenderDestination, RendersTheWholeJobAtClose) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  std::string job =
+      "\x1b"
+      "E" +
+      std::string(100000, 'x') + "\f";
+  TempDir out;
+  std::filesystem::create_directory(out.path() / "a b");
+  std::string pattern = out.file("a b/s-%d.png");
+  ASSERT_TRUE(print_job(parse_destination("png:" + pattern, 0).value(), job).ok());
+  EXPECT_EQ(renderer.job(), job);
+  // One argument each, never through a shell: the space stays inside the name.
+  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\n" + pattern + "\n");
+}
+
+TEST(RenderDestination, FailuresNameTheDestination) {
+  FakeRenderer failing(3);
+  ScopedEnv program("LASERKIT_PCLRENDER", failing.script());
+  TempDir out;
+  std::string pdf = "pdf:" + out.file("x.pdf");
+  Result<void> failed = print_job(parse_destination(pdf, 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message().find("LPT1 (" + pdf + ")"), std::string::npos);
+  EXPECT_NE(failed.error().message().find("exited with status 3"), std::string::npos);
+
+  ScopedEnv missing("LASERKIT_PCLRENDER", "/nonexistent/pclrender");
+  failed = print_job(parse_destination(pdf, 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message().find("could not be run"), std::string::npos);
+
+  // A place the drawing cannot go fails the job at its start.
+  std::string nowhere = "pdf:" + out.file("missing/x.pdf");
+  failed = print_job(parse_destination(nowhere, 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(failed.error().message(), "LPT1 (" + nowhere + "): No such file or directory");
+
+  failed = print_job(parse_destination("png:sheet.png", 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_NE(failed.error().message().find("one %d"), std::string::npos);
+}
+
+// A PDF on standard output would carry the program's own messages too; a failed job leaves no
+// file where there was none.
+TEST(RenderDestination, NothingButTheDrawingAndOnlyADrawing) {
+  FakeRenderer failing(1);
+  ScopedEnv program("LASERKIT_PCLRENDER", failing.script());
+  Result<void> refused = print_job(parse_destination("pdf:-", 0).value(), "job");
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error().message(),
+            "LPT1 (pdf:-): standard output carries the program's messages, not a PDF; name a "
+            "file");
+  TempDir out;
+  Result<void> failed = print_job(parse_destination("pdf:" + out.file("x.pdf"), 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_FALSE(std::filesystem::exists(out.path() / "x.pdf"));
+}
+
+// Anyone who can read a directory such as /tmp can lock it: the jobs drawn there are held by a
+// lock file of their own instead, which only those who may write it can open.
+TEST(RenderDestination, ALockOnTheDirectoryHoldsUpNoJob) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0");
+  TempDir out;
+  int dir = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(dir, 0);
+  ASSERT_EQ(::flock(dir, LOCK_SH), 0);
+  for (std::string where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
+    SCOPED_TRACE(where);
+    testing::NoticeLog notices;
+    ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
+    EXPECT_TRUE(notices.lines().empty());
+    EXPECT_TRUE(std::filesystem::exists(where.substr(4) + ".lock"));
+  }
+  ::close(dir);
+}
+
+// Two programs drawing into one PDF, or into PNG sheets in one directory, at the same time:
+// the second waits for the first job's render, says so, and then draws its own.
+TEST(RenderDestination, ASecondJobWaitsForTheFirstToBeDrawnAndSaysSo) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0.05");
+  TempDir out;
+  for (std::string where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
+    SCOPED_TRACE(where);
+    testing::NoticeLog notices;
+    PrinterDestination destination = parse_destination(where, 0).value();
+    auto first = open_render_port(0, destination, destination.describe(0));
+    ASSERT_TRUE(first);
+    std::atomic<bool> second_open{false};
+    std::thread second([&] {
+      auto port = open_render_port(0, destination, destination.describe(0));
+      second_open = true;
+      ASSERT_TRUE(port);
+      ASSERT_TRUE((*port)->send({reinterpret_cast<const unsigned char*>("second"), 6}));
+      ASSERT_TRUE((*port)->close());
+    });
+    while (notices.lines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(second_open);
+    ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("first"), 5}));
+    ASSERT_TRUE((*first)->close());
+    second.join();
+    EXPECT_EQ(renderer.job(), "second");
+    EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1 (" + where +
+                                                        "): waiting for another job on this "
+                                                        "printer to end"});
+  }
+}
+
+}  // namespace
+}  // namespace platform

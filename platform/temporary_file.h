@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/owned_descriptor.h"
+#include "platform/result.h"
+
+namespace platform {
+
+// The folder for temporary files: TMPDIR, else /tmp.
+std::string temporary_folder();
+
+// A new empty file in the temporary folder, named `stem` and six random characters. The name is
+// the caller's to unlink, once it has opened what it needs by it.
+struct TemporaryFile {
+  OwnedDescriptor fd;
+  std::string path;
+};
+Result<TemporaryFile> create_temporary_file(std::string_view stem);
+
+}  // namespace platform

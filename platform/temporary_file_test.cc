@@ -1,0 +1,80 @@
+#include "platform/temporary_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "testsupport/temp_dir.h"
+
+namespace platform {
+namespace {
+
+// Sets TMPDIR for one test, and puts back what was there.
+class TemporaryFolderSetting {
+ public:
+  explicit TemporaryFolderSetting(const char* value) {
+    if (const char* was = std::getenv("TMPDIR")) was_ = was;
+    if (value) {
+      ::setenv("TMPDIR", value, 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+  ~TemporaryFolderSetting() {
+    if (was_) {
+      ::setenv("TMPDIR", was_->c_str(), 1);
+    } else {
+      ::unsetenv("TMPDIR");
+    }
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+TEST(TemporaryFile, TheFolderIsTmpdirOrElseTmp) {
+  {
+    TemporaryFolderSetting unset(nullptr);
+    EXPECT_EQ(temporary_folder(), "/tmp");
+  }
+  {
+    TemporaryFolderSetting empty("");
+    EXPECT_EQ(temporary_folder(), "/tmp");
+  }
+  TemporaryFolderSetting set("/var/spool");
+  EXPECT_EQ(temporary_folder(), "/var/spool");
+}
+
+TEST(TemporaryFile, IsANewPrivateFileNamedAfterItsStem) {
+  testing::TempDir dir;
+  TemporaryFolderSetting here(dir.path().c_str());
+  auto first = create_temporary_file("job-");
+  auto second = create_temporary_file("job-");
+  ASSERT_TRUE(first && second);
+  EXPECT_NE(first->path, second->path);
+  const std::string start = dir.file("job-");
+  ASSERT_EQ(first->path.size(), start.size() + 6);
+  EXPECT_EQ(first->path.substr(0, start.size()), start);
+  struct stat status {};
+  ASSERT_EQ(::fstat(first->fd.get(), &status), 0);
+  EXPECT_EQ(status.st_size, 0);
+  EXPECT_EQ(status.st_mode & 0777, 0600u);
+}
+
+TEST(TemporaryFile, AFolderThatIsNotThereIsNamedInTheError) {
+  testing::TempDir dir;
+  const std::string missing = dir.file("missing");
+  TemporaryFolderSetting gone(missing.c_str());
+  auto file = create_temporary_file("job-");
+  ASSERT_FALSE(file);
+  EXPECT_EQ(file.error().call, "mkstemp");
+  EXPECT_EQ(file.error().target.substr(0, missing.size() + 5), missing + "/job-");
+  EXPECT_EQ(file.error().code, ENOENT);
+}
+
+}  // namespace
+}  // namespace platform

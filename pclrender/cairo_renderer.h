@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pclrender/font_library.h"
+#include "pclrender/mask_cache.h"
 #include "pclrender/page.h"
 #include "pclrender/replaced_file.h"
 
@@ -80,6 +81,7 @@ class CairoRenderer : public PageSink {
   std::optional<FileId> job_;
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<MaskCache> masks_;  // kept from sheet to sheet
   int pages_written_ = 0;
   std::string error_;
 };

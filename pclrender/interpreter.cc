@@ -50,6 +50,16 @@ std::size_t held_bytes(const BitmapCharacter& character) {
   return character.bitmap->bits.size() + kPerCharacter;
 }
 
+// Once a raster block holds this many rows, room is made for all that it may take: the rows left
+// of the raster height (0 when it has none), or those down to the foot of the page. Rows then
+// append in place, and a block of a few rows takes no more than it holds.
+constexpr int kRowsBeforeRoom = 16;
+std::size_t rows_to_come(double dots_to_foot, double dots_per_row, int rows_of_height) {
+  auto to_foot = static_cast<std::size_t>(std::max(0.0, dots_to_foot / dots_per_row) + 1);
+  if (rows_of_height <= 0) return to_foot;
+  return std::min(to_foot, static_cast<std::size_t>(rows_of_height));
+}
+
 std::string command_name(const Command& c) {
   std::string name = "ESC ";
   name += c.parameterized;
@@ -695,6 +705,7 @@ void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
 
 void Interpreter::end_raster_block() {
   if (!block_) return;
+  if (block_->bits.capacity() / 2 > block_->bits.size()) block_->bits.shrink_to_fit();
   if (block_->height > 0 && add_image())
     page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_)});
   block_.reset();
@@ -778,9 +789,15 @@ void Interpreter::raster_row() {
     return;
   }
   std::size_t at = block_->bits.size();
-  block_->bits.resize(at + static_cast<std::size_t>(block_->stride), 0);
+  if (block_->height == kRowsBeforeRoom) {
+    std::size_t rows = rows_to_come(logical_length_ - raster_y_, scale,
+                                    raster_height_ > 0 ? raster_height_ - raster_rows_ + 1 : 0);
+    block_->bits.reserve(at + rows * static_cast<std::size_t>(block_->stride));
+  }
   std::size_t n = std::min<std::size_t>(row_.size(), static_cast<std::size_t>(block_->stride));
-  std::copy_n(row_.begin(), n, block_->bits.begin() + static_cast<std::ptrdiff_t>(at));
+  block_->bits.insert(block_->bits.end(), row_.begin(),
+                      row_.begin() + static_cast<std::ptrdiff_t>(n));
+  block_->bits.resize(at + static_cast<std::size_t>(block_->stride), 0);
   if (block_->width % 8 != 0) {  // pixels past the raster width are not drawn
     block_->bits[at + static_cast<std::size_t>(block_->stride) - 1] &=
         static_cast<unsigned char>(0xFF << (8 - block_->width % 8));

@@ -4,8 +4,6 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <functional>
-#include <string_view>
 
 namespace pclrender {
 namespace {
@@ -20,11 +18,35 @@ constexpr std::array<unsigned char, 256> kReversed = [] {
   return table;
 }();
 
+// Four lanes of words, each mixed by a multiplication: several bytes a cycle. Bitmaps whose
+// hashes agree are compared pixel by pixel, so the hash need only spread them.
 std::size_t pixels_hash(const Bitmap& bitmap) {
-  std::string_view bits(reinterpret_cast<const char*>(bitmap.bits.data()), bitmap.bits.size());
-  std::size_t hash = std::hash<std::string_view>{}(bits);
-  return hash ^ (static_cast<std::size_t>(bitmap.width) * 0x9E3779B97F4A7C15u +
-                 static_cast<std::size_t>(bitmap.height));
+  constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
+  std::uint64_t lanes[4] = {static_cast<std::uint64_t>(bitmap.width),
+                            static_cast<std::uint64_t>(bitmap.height),
+                            static_cast<std::uint64_t>(bitmap.stride), bitmap.bits.size()};
+  auto mix = [](std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * kMultiplier;
+    return lane ^ (lane >> 29);
+  };
+  const unsigned char* at = bitmap.bits.data();
+  std::size_t left = bitmap.bits.size();
+  for (; left >= sizeof lanes; left -= sizeof lanes, at += sizeof lanes) {
+    for (int i = 0; i < 4; ++i) {
+      std::uint64_t word;
+      std::memcpy(&word, at + i * sizeof word, sizeof word);
+      lanes[i] = mix(lanes[i], word);
+    }
+  }
+  for (int i = 0; left > 0; ++i) {
+    std::uint64_t word = 0;
+    std::size_t n = std::min(left, sizeof word);
+    std::memcpy(&word, at, n);
+    lanes[i] = mix(lanes[i], word);
+    at += n;
+    left -= n;
+  }
+  return static_cast<std::size_t>(mix(mix(mix(lanes[0], lanes[1]), lanes[2]), lanes[3]));
 }
 
 bool same_pixels(const Bitmap& a, const Bitmap& b) {

@@ -17,7 +17,7 @@ namespace pclrender {
 class MaskCache {
  public:
   // Past the end of a sheet, surfaces and bitmaps of up to this many bytes are kept.
-  static constexpr std::size_t kDefaultBudget = 96u << 20;
+  static constexpr std::size_t kDefaultBudget = 32u << 20;
 
   explicit MaskCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
   ~MaskCache();

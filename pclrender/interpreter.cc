@@ -685,6 +685,10 @@ void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
       note("raster compression method " + std::to_string(compression_));
       seed.clear();
     }
+    if (plane_ == 0 && last) {  // a row of one plane is its seed row
+      raster_row(seed);
+      return;
+    }
     if (plane_ == 0) {
       row_.assign(seed.begin(), seed.end());
     } else {
@@ -700,7 +704,7 @@ void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
   }
   if (plane_ > 0) note("raster rows of several planes, drawn in black");
   plane_ = 0;
-  raster_row();
+  raster_row(row_);
 }
 
 void Interpreter::end_raster_block() {
@@ -755,7 +759,7 @@ void Interpreter::widen_block(int width) {
   raster_bytes_ += added;
 }
 
-void Interpreter::raster_row() {
+void Interpreter::raster_row(std::span<const unsigned char> row) {
   double scale = kDotsPerInch / resolution_;
   bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
   bool below_page = raster_y_ >= logical_length_;
@@ -767,7 +771,7 @@ void Interpreter::raster_row() {
   // Pixels that fit between the raster's left edge and the logical page's right edge.
   int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
   int width = raster_width_ > 0 ? std::min(raster_width_, fit)
-                                : std::min<int>(static_cast<int>(row_.size()) * 8, fit);
+                                : std::min<int>(static_cast<int>(row.size()) * 8, fit);
   width = std::max(width, 0);
   int stride = (width + 7) / 8;
   if (block_ && block_->stride < stride)
@@ -794,13 +798,12 @@ void Interpreter::raster_row() {
                                     raster_height_ > 0 ? raster_height_ - raster_rows_ + 1 : 0);
     block_->bits.reserve(at + rows * static_cast<std::size_t>(block_->stride));
   }
-  std::size_t n = std::min<std::size_t>(row_.size(), static_cast<std::size_t>(block_->stride));
-  block_->bits.insert(block_->bits.end(), row_.begin(),
-                      row_.begin() + static_cast<std::ptrdiff_t>(n));
-  block_->bits.resize(at + static_cast<std::size_t>(block_->stride), 0);
+  auto row_bytes = static_cast<std::size_t>(block_->stride);
+  block_->bits.resize(at + row_bytes);
+  unsigned char* bits = block_->bits.data() + at;
+  std::copy_n(row.data(), std::min(row.size(), row_bytes), bits);
   if (block_->width % 8 != 0) {  // pixels past the raster width are not drawn
-    block_->bits[at + static_cast<std::size_t>(block_->stride) - 1] &=
-        static_cast<unsigned char>(0xFF << (8 - block_->width % 8));
+    bits[row_bytes - 1] &= static_cast<unsigned char>(0xFF << (8 - block_->width % 8));
   }
   raster_bytes_ += static_cast<std::size_t>(block_->stride);
   ++block_->height;

@@ -18,35 +18,32 @@ constexpr std::array<unsigned char, 256> kReversed = [] {
   return table;
 }();
 
-// Four lanes of words, each mixed by a multiplication: several bytes a cycle. Bitmaps whose
-// hashes agree are compared pixel by pixel, so the hash need only spread them.
+// The picture's size and words sampled across its pixels, mixed by multiplications. Bitmaps whose
+// hashes agree are compared pixel by pixel, so the hash need only spread them: a few thousand
+// words tell pictures apart, where the whole of a picture of megabytes would cost a pass of its
+// own before the comparison.
 std::size_t pixels_hash(const Bitmap& bitmap) {
   constexpr std::uint64_t kMultiplier = 0x9E3779B97F4A7C15u;
-  std::uint64_t lanes[4] = {static_cast<std::uint64_t>(bitmap.width),
-                            static_cast<std::uint64_t>(bitmap.height),
-                            static_cast<std::uint64_t>(bitmap.stride), bitmap.bits.size()};
-  auto mix = [](std::uint64_t lane, std::uint64_t word) {
-    lane = (lane ^ word) * kMultiplier;
-    return lane ^ (lane >> 29);
+  constexpr std::size_t kSamples = 4096;
+  auto mix = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    return hash ^ (hash >> 29);
   };
-  const unsigned char* at = bitmap.bits.data();
-  std::size_t left = bitmap.bits.size();
-  for (; left >= sizeof lanes; left -= sizeof lanes, at += sizeof lanes) {
-    for (int i = 0; i < 4; ++i) {
-      std::uint64_t word;
-      std::memcpy(&word, at + i * sizeof word, sizeof word);
-      lanes[i] = mix(lanes[i], word);
-    }
+  std::uint64_t hash = mix(mix(mix(0, static_cast<std::uint64_t>(bitmap.width)),
+                               static_cast<std::uint64_t>(bitmap.height)),
+                           static_cast<std::uint64_t>(bitmap.stride));
+  const unsigned char* bits = bitmap.bits.data();
+  std::size_t words = bitmap.bits.size() / sizeof(std::uint64_t);
+  std::size_t step = std::max<std::size_t>(1, words / kSamples);
+  for (std::size_t i = 0; i < words; i += step) {
+    std::uint64_t word;
+    std::memcpy(&word, bits + i * sizeof word, sizeof word);
+    hash = mix(hash, word);
   }
-  for (int i = 0; left > 0; ++i) {
-    std::uint64_t word = 0;
-    std::size_t n = std::min(left, sizeof word);
-    std::memcpy(&word, at, n);
-    lanes[i] = mix(lanes[i], word);
-    at += n;
-    left -= n;
-  }
-  return static_cast<std::size_t>(mix(mix(mix(lanes[0], lanes[1]), lanes[2]), lanes[3]));
+  std::uint64_t tail = 0;
+  std::size_t whole = words * sizeof(std::uint64_t);
+  if (whole < bitmap.bits.size()) std::memcpy(&tail, bits + whole, bitmap.bits.size() - whole);
+  return static_cast<std::size_t>(mix(hash, tail));
 }
 
 bool same_pixels(const Bitmap& a, const Bitmap& b) {

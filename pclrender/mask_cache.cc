@@ -8,15 +8,23 @@
 namespace pclrender {
 namespace {
 
-constexpr std::array<unsigned char, 256> kReversed = [] {
-  std::array<unsigned char, 256> table{};
-  for (int b = 0; b < 256; ++b) {
-    int r = 0;
-    for (int bit = 0; bit < 8; ++bit) r |= (b >> bit & 1) << (7 - bit);
-    table[static_cast<std::size_t>(b)] = static_cast<unsigned char>(r);
+// The bits of each byte in reverse order, eight bytes at a time.
+std::uint64_t reversed_bits(std::uint64_t word) {
+  word = (word >> 1 & 0x5555555555555555u) | (word & 0x5555555555555555u) << 1;
+  word = (word >> 2 & 0x3333333333333333u) | (word & 0x3333333333333333u) << 2;
+  return (word >> 4 & 0x0F0F0F0F0F0F0F0Fu) | (word & 0x0F0F0F0F0F0F0F0Fu) << 4;
+}
+
+void reverse_bits(const unsigned char* in, unsigned char* out, std::size_t bytes) {
+  std::size_t i = 0;
+  for (; i + sizeof(std::uint64_t) <= bytes; i += sizeof(std::uint64_t)) {
+    std::uint64_t word;
+    std::memcpy(&word, in + i, sizeof word);
+    word = reversed_bits(word);
+    std::memcpy(out + i, &word, sizeof word);
   }
-  return table;
-}();
+  for (; i < bytes; ++i) out[i] = static_cast<unsigned char>(reversed_bits(in[i]));
+}
 
 // The picture's size and words sampled across its pixels, mixed by multiplications. Bitmaps whose
 // hashes agree are compared pixel by pixel, so the hash need only spread them: a few thousand
@@ -71,7 +79,7 @@ cairo_surface_t* mask_surface(const Bitmap& bitmap) {
     const unsigned char* in = bitmap.bits.data() + static_cast<std::size_t>(row) * row_bytes;
     unsigned char* line = out + static_cast<std::ptrdiff_t>(row) * stride;
     if (low_bit_first) {
-      for (std::size_t i = 0; i < row_bytes; ++i) line[i] = kReversed[in[i]];
+      reverse_bits(in, line, row_bytes);
     } else {
       std::memcpy(line, in, row_bytes);
     }

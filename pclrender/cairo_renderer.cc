@@ -48,7 +48,6 @@ CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
       fonts_(std::make_unique<FontLibrary>()),
       masks_(std::make_unique<MaskCache>()) {
   stream_->fd = fd;
-  if (!fonts_->ok()) error_ = fonts_->error();
 }
 
 CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
@@ -86,6 +85,11 @@ bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
              (stream_ && stream_->error ? std::strerror(stream_->error)
                                         : cairo_status_to_string(status));
   }
+  return false;
+}
+
+bool CairoRenderer::fail_fonts() {
+  if (error_.empty()) error_ = fonts_->error();
   return false;
 }
 
@@ -175,7 +179,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
     std::size_t j = i;
     for (; j < page.text.size() && page.text[j].font == page.text[i].font; ++j) {
       FontLibrary::GlyphRef ref = fonts_->glyph(style, page.text[j].code);
-      if (ref.face != face) break;
+      if (ref.face != face || !fonts_->ok()) break;
       glyphs.push_back({ref.index, page.text[j].x, page.text[j].y});
       if (text_as_text) {
         auto c = static_cast<std::uint32_t>(page.text[j].code);
@@ -193,6 +197,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
         clusters.push_back({static_cast<int>(utf8.size() - before), 1});
       }
     }
+    if (!fonts_->ok()) break;  // the sheet fails: see emit()
     cairo_set_font_face(cr, fonts_->face(face));
     cairo_matrix_t matrix = fonts_->matrix(face, style);
     cairo_set_font_matrix(cr, &matrix);
@@ -221,6 +226,7 @@ bool CairoRenderer::emit(const Page& page) {
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
     masks_->end_sheet();  // only once cairo has written the sheet's images
+    if (!fonts_->ok()) return fail_fonts();
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf_);
     if (status != CAIRO_STATUS_SUCCESS) {
       return fail(target_.empty() ? "standard output" : target_, status);
@@ -241,6 +247,10 @@ bool CairoRenderer::emit(const Page& page) {
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   masks_->end_sheet();
+  if (!fonts_->ok()) {
+    cairo_surface_destroy(surface);
+    return fail_fonts();
+  }
   auto file = std::make_unique<ReplacedFile>(name);
   *stream_ = Stream{file->fd(), file->error()};
   if (status == CAIRO_STATUS_SUCCESS) {

@@ -53,6 +53,8 @@ class CairoRenderer : public PageSink {
   enum class Kind { pdf, png };
   CairoRenderer(Kind kind, std::string target, double dpi, int fd);
   bool fail(const std::string& what, cairo_status_t status);
+  // The fonts that a sheet's text needed could not be had.
+  bool fail_fonts();
 
   // Where the PDF's bytes go; a failed write is remembered with its errno.
   struct Stream {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # pclrender of an earlier revision against this build, side by side in one run: a 20-sheet
 # twoup listing; from Ghostscript's LaserJet 4 driver, 17 sheets of a picture at 300 and at
-# 600 dpi (a netpbm ramp, halftoned by the driver) and 10 text pages as raster; each to PDF
-# and to PNG at 100 and at 300 dpi. Best of three wall-clock runs each.
+# 600 dpi (a netpbm ramp, halftoned by the driver), 17 sheets of as many different pictures at
+# 300 dpi, and 10 text pages as raster; each to PDF and to PNG at 100 and at 300 dpi. Best of
+# three wall-clock runs each.
 # Usage: pclrender_speed_compare.sh BUILD_DIR BEFORE_REVISION
 set -euo pipefail
 build=$(realpath "${1:?build directory}")
@@ -51,8 +52,14 @@ for dpi in 300 600; do
   for _ in $(seq 17); do cat "$work/one$dpi.pcl"; done > "$work/picture$dpi.pcl"
 done
 
+for i in $(seq 0 16); do
+  pgmramp -ellipse $((1200 - 8 * i)) $((1500 - 6 * i)) | pnmtops -noturn -scale 0.5 \
+    > "$work/different.ps" 2> /dev/null
+  gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=ljet4 -r300 -sOutputFile=- "$work/different.ps"
+done > "$work/pictures300.pcl"
+
 printf "%-22s %-9s %9s %9s %8s\n" job output before after speed-up
-for job in listing picture300 picture600 textraster; do
+for job in listing picture300 picture600 pictures300 textraster; do
   for output in pdf png100 png300; do
     case $output in
       pdf) args="-o '$work/out.pdf'" ;;

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <unordered_map>
 #include <vector>
 
 #include "pclrender/grey_png.h"
+#include "pclrender/mask_cache.h"
 #include "platform/file_descriptor_io.h"
 
 namespace pclrender {
@@ -20,36 +20,6 @@ constexpr double kPointsPerDot = 72.0 / kDotsPerInch;
 // The widest and tallest image that cairo makes.
 constexpr int kMaxImageSide = 32767;
 constexpr int kMaxSheetNumber = 1'000'000'000;
-
-unsigned char reversed(unsigned char b) {
-  b = static_cast<unsigned char>((b & 0xF0) >> 4 | (b & 0x0F) << 4);
-  b = static_cast<unsigned char>((b & 0xCC) >> 2 | (b & 0x33) << 2);
-  return static_cast<unsigned char>((b & 0xAA) >> 1 | (b & 0x55) << 1);
-}
-
-// A cairo A1 surface of the bitmap: cairo keeps the first pixel in the low bit on this machine.
-cairo_surface_t* mask_surface(const Bitmap& bitmap) {
-  cairo_surface_t* surface =
-      cairo_image_surface_create(CAIRO_FORMAT_A1, bitmap.width, bitmap.height);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) return surface;
-  cairo_surface_flush(surface);
-  unsigned char* out = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
-  bool low_bit_first = [] {
-    std::uint16_t probe = 1;
-    unsigned char first;
-    std::memcpy(&first, &probe, 1);
-    return first == 1;
-  }();
-  for (int row = 0; row < bitmap.height; ++row) {
-    const unsigned char* in = bitmap.bits.data() + static_cast<std::size_t>(row) * bitmap.stride;
-    unsigned char* line = out + static_cast<std::ptrdiff_t>(row) * stride;
-    std::memset(line, 0, static_cast<std::size_t>(stride));
-    for (int i = 0; i < bitmap.stride; ++i) line[i] = low_bit_first ? reversed(in[i]) : in[i];
-  }
-  cairo_surface_mark_dirty(surface);
-  return surface;
-}
 
 }  // namespace
 
@@ -75,9 +45,9 @@ CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
       target_(std::move(target)),
       dpi_(dpi),
       stream_(std::make_unique<Stream>()),
-      fonts_(std::make_unique<FontLibrary>()) {
+      fonts_(std::make_unique<FontLibrary>()),
+      masks_(std::make_unique<MaskCache>()) {
   stream_->fd = fd;
-  if (!fonts_->ok()) error_ = fonts_->error();
 }
 
 CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
@@ -91,6 +61,7 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
       job_(other.job_),
       pdf_(other.pdf_),
       fonts_(std::move(other.fonts_)),
+      masks_(std::move(other.masks_)),
       pages_written_(other.pages_written_),
       error_(std::move(other.error_)) {
   other.pdf_ = nullptr;
@@ -114,6 +85,11 @@ bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
              (stream_ && stream_->error ? std::strerror(stream_->error)
                                         : cairo_status_to_string(status));
   }
+  return false;
+}
+
+bool CairoRenderer::fail_fonts() {
+  if (error_.empty()) error_ = fonts_->error();
   return false;
 }
 
@@ -157,7 +133,6 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
   cairo_set_source_rgb(cr, 0, 0, 0);
   if (paper_as_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
 
-  std::unordered_map<const Bitmap*, cairo_surface_t*> masks;
   for (const ImageMark& image : page.images) {
     const Bitmap& bitmap = *image.bitmap;
     // What no image can hold draws nothing, rather than putting `cr` in an error.
@@ -165,8 +140,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
         bitmap.height > kMaxImageSide) {
       continue;
     }
-    cairo_surface_t*& mask = masks[&bitmap];
-    if (!mask) mask = mask_surface(bitmap);
+    cairo_surface_t* mask = masks_->mask(image.bitmap);
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) continue;
     cairo_save(cr);
     cairo_translate(cr, image.x, image.y);
@@ -177,7 +151,6 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
     cairo_pattern_destroy(pattern);
     cairo_restore(cr);
   }
-  for (auto& [bitmap, mask] : masks) cairo_surface_destroy(mask);
 
   for (const Rule& rule : page.rules) {
     if (paper_as_alpha) {
@@ -206,7 +179,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
     std::size_t j = i;
     for (; j < page.text.size() && page.text[j].font == page.text[i].font; ++j) {
       FontLibrary::GlyphRef ref = fonts_->glyph(style, page.text[j].code);
-      if (ref.face != face) break;
+      if (ref.face != face || !fonts_->ok()) break;
       glyphs.push_back({ref.index, page.text[j].x, page.text[j].y});
       if (text_as_text) {
         auto c = static_cast<std::uint32_t>(page.text[j].code);
@@ -224,6 +197,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
         clusters.push_back({static_cast<int>(utf8.size() - before), 1});
       }
     }
+    if (!fonts_->ok()) break;  // the sheet fails: see emit()
     cairo_set_font_face(cr, fonts_->face(face));
     cairo_matrix_t matrix = fonts_->matrix(face, style);
     cairo_set_font_matrix(cr, &matrix);
@@ -251,6 +225,8 @@ bool CairoRenderer::emit(const Page& page) {
     cairo_show_page(cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
+    masks_->end_sheet();  // only once cairo has written the sheet's images
+    if (!fonts_->ok()) return fail_fonts();
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf_);
     if (status != CAIRO_STATUS_SUCCESS) {
       return fail(target_.empty() ? "standard output" : target_, status);
@@ -270,11 +246,16 @@ bool CairoRenderer::emit(const Page& page) {
   draw(cr, page, scale, false, true);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
+  masks_->end_sheet();
+  if (!fonts_->ok()) {
+    cairo_surface_destroy(surface);
+    return fail_fonts();
+  }
   auto file = std::make_unique<ReplacedFile>(name);
   *stream_ = Stream{file->fd(), file->error()};
   if (status == CAIRO_STATUS_SUCCESS) {
     status = file->fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
-                           : write_grey_png(surface, write_to_stream, stream_.get());
+                            : write_grey_png(surface, write_to_stream, stream_.get());
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file->close()) != 0) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pclrender/font_library.h"
+#include "pclrender/mask_cache.h"
 #include "pclrender/page.h"
 #include "pclrender/replaced_file.h"
 
@@ -52,6 +53,8 @@ class CairoRenderer : public PageSink {
   enum class Kind { pdf, png };
   CairoRenderer(Kind kind, std::string target, double dpi, int fd);
   bool fail(const std::string& what, cairo_status_t status);
+  // The fonts that a sheet's text needed could not be had.
+  bool fail_fonts();
 
   // Where the PDF's bytes go; a failed write is remembered with its errno.
   struct Stream {
@@ -80,6 +83,7 @@ class CairoRenderer : public PageSink {
   std::optional<FileId> job_;
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
+  std::unique_ptr<MaskCache> masks_;  // kept from sheet to sheet
   int pages_written_ = 0;
   std::string error_;
 };

@@ -18,60 +18,60 @@ int FontLibrary::face_number(Typeface typeface, bool bold, bool italic) {
   return (typeface == Typeface::courier ? 0 : 4) + (bold ? 2 : 0) + (italic ? 1 : 0);
 }
 
-FontLibrary::FontLibrary() {
-  for (Typeface typeface : {Typeface::courier, Typeface::line_printer}) {
-    for (int bold = 0; bold < 2; ++bold) {
-      for (int italic = 0; italic < 2; ++italic) {
-        Face& f = faces_[static_cast<std::size_t>(face_number(typeface, bold, italic))];
-        FcPattern* wanted = FcPatternCreate();
-        FcPatternAddString(wanted, FC_FAMILY,
-                           reinterpret_cast<const FcChar8*>(family_of(typeface)));
-        FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
-        FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-        FcPatternAddInteger(wanted, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-        FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
-        FcDefaultSubstitute(wanted);
-        FcResult result = FcResultNoMatch;
-        FcPattern* found = FcFontMatch(nullptr, wanted, &result);
-        FcPatternDestroy(wanted);
-        if (!found) {
-          error_ = std::string("fontconfig finds no font for ") + family_of(typeface);
-          return;
-        }
-        f.pattern = found;
-        FcCharSet* charset = nullptr;
-        if (FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) == FcResultMatch) {
-          f.charset = charset;
-        }
-        f.face = cairo_ft_font_face_create_for_pattern(found);
-        // Metrics unhinted and at a large size, so that the advance is the design's own.
-        constexpr double kMeasureSize = 1000;
-        cairo_matrix_t unit;
-        cairo_matrix_t identity;
-        cairo_matrix_init_scale(&unit, kMeasureSize, kMeasureSize);
-        cairo_matrix_init_identity(&identity);
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        f.unit = cairo_scaled_font_create(f.face, &unit, &identity, options);
-        cairo_font_options_destroy(options);
-        if (cairo_scaled_font_status(f.unit) != CAIRO_STATUS_SUCCESS) {
-          error_ = std::string("cairo cannot use the font for ") + family_of(typeface);
-          return;
-        }
-        cairo_text_extents_t extents;
-        cairo_scaled_font_text_extents(f.unit, "0", &extents);
-        if (extents.x_advance > 1) f.advance = extents.x_advance / kMeasureSize;
-        // The characters that reach highest and lowest in text: an accented capital, the bar,
-        // the underscore and the descenders.
-        for (const char* reaching : {"\u00c9", "|", "_", "g", "y"}) {
-          cairo_scaled_font_text_extents(f.unit, reaching, &extents);
-          f.ink_top = std::max(f.ink_top, -extents.y_bearing / kMeasureSize);
-          f.ink_bottom =
-              std::max(f.ink_bottom, (extents.y_bearing + extents.height) / kMeasureSize);
-        }
-      }
-    }
+// A face is found the first time that text needs it: fontconfig's start and its matching are
+// a good part of a short job, and a job of pictures alone needs no font.
+bool FontLibrary::load(int number) {
+  Face& f = faces_[static_cast<std::size_t>(number)];
+  if (f.unit) return true;
+  if (!error_.empty()) return false;
+  auto typeface = number < 4 ? Typeface::courier : Typeface::line_printer;
+  bool bold = (number & 2) != 0;
+  bool italic = (number & 1) != 0;
+  FcPattern* wanted = FcPatternCreate();
+  FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_of(typeface)));
+  FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
+  FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(wanted, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
+  FcDefaultSubstitute(wanted);
+  FcResult result = FcResultNoMatch;
+  FcPattern* found = FcFontMatch(nullptr, wanted, &result);
+  FcPatternDestroy(wanted);
+  if (!found) {
+    error_ = std::string("fontconfig finds no font for ") + family_of(typeface);
+    return false;
   }
+  f.pattern = found;
+  FcCharSet* charset = nullptr;
+  if (FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) == FcResultMatch) f.charset = charset;
+  f.face = cairo_ft_font_face_create_for_pattern(found);
+  // Metrics unhinted and at a large size, so that the advance is the design's own.
+  constexpr double kMeasureSize = 1000;
+  cairo_matrix_t unit;
+  cairo_matrix_t identity;
+  cairo_matrix_init_scale(&unit, kMeasureSize, kMeasureSize);
+  cairo_matrix_init_identity(&identity);
+  cairo_font_options_t* options = cairo_font_options_create();
+  cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+  cairo_scaled_font_t* scaled = cairo_scaled_font_create(f.face, &unit, &identity, options);
+  cairo_font_options_destroy(options);
+  if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
+    cairo_scaled_font_destroy(scaled);
+    error_ = std::string("cairo cannot use the font for ") + family_of(typeface);
+    return false;
+  }
+  f.unit = scaled;
+  cairo_text_extents_t extents;
+  cairo_scaled_font_text_extents(f.unit, "0", &extents);
+  if (extents.x_advance > 1) f.advance = extents.x_advance / kMeasureSize;
+  // The characters that reach highest and lowest in text: an accented capital, the bar, the
+  // underscore and the descenders.
+  for (const char* reaching : {"\u00c9", "|", "_", "g", "y"}) {
+    cairo_scaled_font_text_extents(f.unit, reaching, &extents);
+    f.ink_top = std::max(f.ink_top, -extents.y_bearing / kMeasureSize);
+    f.ink_bottom = std::max(f.ink_bottom, (extents.y_bearing + extents.height) / kMeasureSize);
+  }
+  return true;
 }
 
 FontLibrary::~FontLibrary() {
@@ -84,12 +84,14 @@ FontLibrary::~FontLibrary() {
 
 FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) {
   int primary = face_number(style.typeface, style.bold, style.italic);
+  if (!load(primary)) return {primary, 0};
   Face& f = faces_[static_cast<std::size_t>(primary)];
   auto cached = f.glyphs.find(code);
   if (cached != f.glyphs.end()) return cached->second;
 
   int chosen = primary;
   auto has = [&](int n) {
+    if (!load(n)) return false;
     const Face& candidate = faces_[static_cast<std::size_t>(n)];
     return !candidate.charset ||
            FcCharSetHasChar(static_cast<const FcCharSet*>(candidate.charset), code);

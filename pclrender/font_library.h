@@ -20,12 +20,13 @@ class FontLibrary {
     unsigned long index = 0;
   };
 
-  FontLibrary();
+  FontLibrary() = default;
   ~FontLibrary();
   FontLibrary(const FontLibrary&) = delete;
   FontLibrary& operator=(const FontLibrary&) = delete;
 
-  // False, with a reason, when fontconfig found no usable font at all.
+  // False, with a reason, once a face that text needed could not be found or used. The glyphs
+  // given from then on draw nothing.
   bool ok() const { return error_.empty(); }
   const std::string& error() const { return error_; }
 
@@ -49,6 +50,7 @@ class FontLibrary {
     std::unordered_map<char32_t, GlyphRef> glyphs;
   };
   static int face_number(Typeface typeface, bool bold, bool italic);
+  bool load(int number);
 
   std::array<Face, 8> faces_;
   std::string error_;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,7 @@ class Interpreter : public ParserEvents {
 
   void start_raster(bool at_cursor);
   void raster_plane(std::span<const unsigned char> data, bool last);
-  void raster_row();
+  void raster_row(std::span<const unsigned char> row);
   void widen_block(int width);
   void skip_raster_rows(int rows);
   void raster_moved();

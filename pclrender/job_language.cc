@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string_view>
 
 namespace pclrender {
@@ -57,9 +58,17 @@ std::string language_text(const std::string& language) {
 }  // namespace
 
 bool JobLanguage::feed(std::span<const unsigned char> bytes) {
-  for (unsigned char c : bytes) {
+  const unsigned char* at = bytes.data();
+  const unsigned char* end = at + bytes.size();
+  while (at < end) {
     if (!what_.empty()) return false;
-    take(c);
+    // In the body only a universal exit matters: the bytes before the next escape pass whole.
+    if (state_ == State::body && exit_matched_ == 0) {
+      at = static_cast<const unsigned char*>(
+          std::memchr(at, kUniversalExit[0], static_cast<std::size_t>(end - at)));
+      if (!at) return true;
+    }
+    take(*at++);
   }
   return what_.empty();
 }

@@ -40,6 +40,10 @@ TEST(JobLanguage, NamesWhatIsNotPcl5) {
        "Ehello\f" +
            uel + "%!PS\n",
        "a PostScript document"},
+      {"PostScript after a near miss of the exit",
+       "\x1b"
+       "E\x1b*b3Wabc\x1b%-1234\x1b%-12345X%!PS\n",
+       "a PostScript document"},
       {"another language", uel + "@PJL ENTER LANGUAGE = ESCP\n",
        "a job in the printer language ESCP (PJL ENTER LANGUAGE = ESCP)"},
       // What is PCL 5, or may be.

@@ -34,6 +34,9 @@ bool is_two_character_final(unsigned char c) { return c >= 0x30 && c <= 0x7E; }
 bool is_group_character(unsigned char c) { return c >= 0x60 && c <= 0x7E; }
 bool is_terminator(unsigned char c) { return c >= 0x40 && c <= 0x5E; }
 bool is_parameter_letter(unsigned char c) { return c >= 0x60 && c <= 0x7E; }
+// Digits of an integer that a double holds exactly.
+constexpr std::size_t kExactDigits = 15;
+
 bool is_value_character(unsigned char c) {
   return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == ' ';
 }
@@ -51,6 +54,17 @@ Parameter PclParser::current_parameter(char letter) const {
   const char* text = value_.c_str();
   while (*text == ' ') ++text;
   parameter.has_sign = *text == '+' || *text == '-';
+  // Most values are a few digits: those are read here, the rest by strtod.
+  const char* digits = text + (parameter.has_sign ? 1 : 0);
+  std::size_t length = value_.size() - static_cast<std::size_t>(digits - value_.c_str());
+  if (length > 0 && length <= kExactDigits &&
+      std::all_of(digits, digits + length, [](char c) { return c >= '0' && c <= '9'; })) {
+    double value = 0;
+    for (std::size_t i = 0; i < length; ++i) value = value * 10 + (digits[i] - '0');
+    parameter.has_value = true;
+    parameter.value = *text == '-' ? -value : value;
+    return parameter;
+  }
   parameter.has_value = std::strpbrk(text, "0123456789") != nullptr;
   if (parameter.has_value) {
     parameter.value = std::strtod(text, nullptr);
@@ -239,7 +253,13 @@ void PclParser::feed(std::span<const unsigned char> bytes) {
         }
         continue;
       case State::data: {
-        if (data_.size() < data_wanted_) {
+        if (data_.empty() && data_wanted_ > 0 && bytes.size() - i >= data_wanted_) {
+          // All of the data is in these bytes: it is handed on from here, not copied.
+          std::span<const unsigned char> data = bytes.subspan(i, data_wanted_);
+          i += data_wanted_;
+          data_wanted_ = 0;
+          events_.command(command_, data);
+        } else if (data_.size() < data_wanted_) {
           std::size_t take = std::min(data_wanted_ - data_.size(), bytes.size() - i);
           data_.insert(data_.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i),
                        bytes.begin() + static_cast<std::ptrdiff_t>(i + take));

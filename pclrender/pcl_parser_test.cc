@@ -88,6 +88,8 @@ TEST(PclParser, SplitsTheGeneralSyntax) {
       {"twoup's positioning string", "\x1b&a0r85m5L\r", "C:&a 0 R\nC:&a 85 M\nC:&a 5 L\nT:\\x0d\n"},
       {"signed and decimal values", "\x1b&a-45V\x1b&l5.14C\x1b&a+4H",
        "C:&a s-45 V\nC:&l 5.14 C\nC:&a s4 H\n"},
+      {"integer values with zeros, a negative zero and spaces", "\x1b&a007h-0v 12 R",
+       "C:&a 7 H\nC:&a s-0 V\nC:&a 12 R\n"},
       {"no group character", "\x1b(10U\x1b(12X", "C:( 10 U\nC:( 12 X\n"},
       {"no value", "\x1b&d@", "C:&d 0 none @\n"},
       {"raster data passes whatever it holds", std::string("\x1b*b3W\x1b\xff|x", 9),

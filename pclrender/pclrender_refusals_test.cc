@@ -119,6 +119,35 @@ TEST(PclrenderRefusals, ARefusedOrFailedJobLeavesTheOutputThatWasThere) {
   }
 }
 
+// Fonts are found when text first needs them: without any, a job of pictures alone is drawn,
+// and a job with text fails with the reason and leaves the output that was there.
+TEST(PclrenderRefusals, OnlyTextNeedsTheFonts) {
+  TempDir dir;
+  write_file(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +
+                                            dir.file("cache") + "</cachedir></fontconfig>\n");
+  std::vector<std::string> no_fonts = {"FONTCONFIG_FILE=" + dir.file("fonts.conf")};
+  write_file(dir.path() / "picture.pcl", "\x1b*r1A\x1b*b2W\xff\x0f\x1b*b2W\x0f\xff\x1b*rB\f");
+  write_file(dir.path() / "text.pcl", "hello\f");
+  struct Output {
+    const char* argument;
+    const char* file;
+  };
+  for (const Output& output : {Output{"out.pdf", "out.pdf"}, Output{"out.png", "out-1.png"}}) {
+    SCOPED_TRACE(output.argument);
+    write_file(dir.path() / output.file, "yesterday's drawing");
+    auto text =
+        run_program(PCLRENDER_PROGRAM, {"text.pcl", "-o", output.argument}, dir.path(), no_fonts);
+    EXPECT_EQ(text.exit_code, 1);
+    EXPECT_NE(text.err.find("fontconfig finds no font"), std::string::npos) << text.err;
+    EXPECT_EQ(read_file(dir.path() / output.file), "yesterday's drawing");
+    auto picture = run_program(PCLRENDER_PROGRAM, {"picture.pcl", "-o", output.argument},
+                               dir.path(), no_fonts);
+    EXPECT_EQ(picture.exit_code, 0) << picture.err;
+    EXPECT_NE(read_file(dir.path() / output.file), "yesterday's drawing");
+  }
+  EXPECT_EQ(temporaries(dir.path()), 0);
+}
+
 // The PNG files after a drawing are that job's: none of an earlier, longer job stays beside them.
 TEST(PclrenderRefusals, PngSheetsAreTheJobsOnly) {
   TempDir dir;

@@ -6,10 +6,17 @@ namespace pclrender {
 
 bool decode_raster_row(int method, std::span<const unsigned char> data,
                        std::vector<unsigned char>& row) {
-  auto put = [&](std::size_t at, unsigned char byte) {
+  // Bytes of the row from `at` on, those past the longest row dropped; `from` is null for a run
+  // of `byte`.
+  auto put = [&](std::size_t at, const unsigned char* from, unsigned char byte, std::size_t n) {
     if (at >= kMaxRasterRowBytes) return;
-    if (row.size() <= at) row.resize(at + 1, 0);
-    row[at] = byte;
+    n = std::min(n, kMaxRasterRowBytes - at);
+    if (row.size() < at + n) row.resize(at + n, 0);
+    if (from) {
+      std::copy_n(from, n, row.begin() + static_cast<std::ptrdiff_t>(at));
+    } else {
+      std::fill_n(row.begin() + static_cast<std::ptrdiff_t>(at), n, byte);
+    }
   };
   switch (method) {
     case 0:
@@ -57,7 +64,10 @@ bool decode_raster_row(int method, std::span<const unsigned char> data,
           }
         }
         at += offset;
-        for (std::size_t k = 0; k < count && i < data.size(); ++k) put(at++, data[i++]);
+        count = std::min(count, data.size() - i);
+        put(at, data.data() + i, 0, count);
+        at += count;
+        i += count;
       }
       return true;
     }
@@ -83,11 +93,13 @@ bool decode_raster_row(int method, std::span<const unsigned char> data,
         at += offset;
         if (run) {
           if (i >= data.size()) break;
-          unsigned char byte = data[i++];
-          for (std::size_t k = 0; k < count && at < kMaxRasterRowBytes; ++k) put(at++, byte);
+          put(at, nullptr, data[i++], count);
         } else {
-          for (std::size_t k = 0; k < count && i < data.size(); ++k) put(at++, data[i++]);
+          count = std::min(count, data.size() - i);
+          put(at, data.data() + i, 0, count);
+          i += count;
         }
+        at += count;
       }
       return true;
     }

@@ -1,0 +1,262 @@
+// The interpreter's job and page commands: the page format, the sides and the sheets.
+#include <algorithm>
+
+#include "pclrender/command_values.h"
+#include "pclrender/interpreter.h"
+
+namespace pclrender {
+namespace {
+
+constexpr double kUnprintableEdge = 50;  // dots the printer cannot reach at each edge
+
+struct PaperGeometry {
+  Paper paper;
+  double width, height;
+  double portrait_offset, portrait_width;
+  double landscape_offset, landscape_width;
+};
+constexpr PaperGeometry kPapers[] = {
+    {Paper::letter, 2550, 3300, 75, 2400, 60, 3180},
+    {Paper::legal, 2550, 4200, 75, 2400, 60, 4080},
+    {Paper::a4, 2480, 3508, 71, 2338, 59, 3389},
+    {Paper::executive, 2175, 3150, 75, 2025, 60, 3030},
+};
+
+const PaperGeometry& geometry_of(Paper paper) {
+  for (const PaperGeometry& g : kPapers) {
+    if (g.paper == paper) return g;
+  }
+  return kPapers[0];
+}
+
+// A page of the same size with nothing on it.
+Page blank_like(const Page& page) {
+  Page blank;
+  blank.width = page.width;
+  blank.height = page.height;
+  blank.landscape = page.landscape;
+  blank.printable = page.printable;
+  return blank;
+}
+
+}  // namespace
+
+void Interpreter::set_page_format(Paper paper, bool landscape) {
+  paper_ = paper;
+  landscape_ = landscape;
+  const PaperGeometry& g = geometry_of(paper);
+  page_.width = landscape ? g.height : g.width;
+  page_.height = landscape ? g.width : g.height;
+  page_.landscape = landscape;
+  page_.printable = {kUnprintableEdge, kUnprintableEdge, page_.width - 2 * kUnprintableEdge,
+                     page_.height - 2 * kUnprintableEdge};
+  logical_offset_ = landscape ? g.landscape_offset : g.portrait_offset;
+  logical_width_ = landscape ? g.landscape_width : g.portrait_width;
+  logical_length_ = page_.height;
+  default_margins();
+  home();
+}
+
+void Interpreter::default_margins() {
+  left_margin_ = 0;
+  right_margin_ = logical_width_;
+  top_margin_ = kDotsPerInch / 2;
+  text_length_ =
+      vmi_ > 0 ? static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_) : 0;
+}
+
+void Interpreter::home() {
+  x_ = left_margin_;
+  y_ = top_margin_ + 0.75 * vmi_;
+}
+
+bool Interpreter::emit_side(Page& page) {
+  if (failed_) return false;
+  if (sheets_ >= kMaxSheets) {
+    note("sheets beyond the limit of one job");
+    return false;
+  }
+  page.number = ++sheets_;
+  if (sink_.emit(page)) return true;
+  failed_ = true;
+  return false;
+}
+
+// Prints the side and goes on to the next one. Blank sides passed over in duplex come out
+// first, so that every side keeps its place on its sheet.
+void Interpreter::eject(bool only_if_marked) {
+  end_raster_block();
+  if (only_if_marked && page_.marks() == 0) return;
+  if (duplex_ && owed_blank_sides_ > 0) {
+    Page blank = blank_like(page_);
+    for (; owed_blank_sides_ > 0 && emit_side(blank); --owed_blank_sides_) {
+    }
+  }
+  owed_blank_sides_ = 0;
+  page_.copies = copies_;
+  if (duplex_ && !on_back_ && copies_ > 1) {
+    // Copies repeat the sheet: its front waits for its back.
+    held_front_ = page_;
+    held_copies_ = copies_;
+  } else if (held_copies_ > 0) {
+    for (int copy = 0; copy < held_copies_ && emit_side(held_front_) && emit_side(page_); ++copy) {
+    }
+    held_copies_ = 0;
+  } else {
+    for (int copy = 0; copy < copies_ && emit_side(page_); ++copy) {
+    }
+  }
+  page_.text.clear();
+  page_.rules.clear();
+  page_.images.clear();
+  page_.fonts.clear();
+  font_index_ = -1;
+  raster_bytes_ = 0;
+  if (duplex_) on_back_ = !on_back_;
+}
+
+// The back of the sheet stays blank: a front that waits for it comes out with each copy, and
+// the last copy's back is owed.
+void Interpreter::pass_over_back() {
+  if (held_copies_ > 0) {
+    Page blank = blank_like(held_front_);
+    for (int copy = 0; copy < held_copies_; ++copy) {
+      if ((copy > 0 && !emit_side(blank)) || !emit_side(held_front_)) break;
+    }
+    held_copies_ = 0;
+  }
+  ++owed_blank_sides_;
+}
+
+// Ends the sheet: a marked side is printed, and a back left blank is owed.
+void Interpreter::end_sheet() {
+  eject(true);
+  if (on_back_) pass_over_back();
+  on_back_ = false;
+}
+
+// ESC &a#G: 0 the next side, 1 the front of a sheet, 2 its back. A marked side is printed
+// first; in simplex that is all.
+void Interpreter::side_command(int side) {
+  if (side < 0 || side > 2) return;
+  end_raster();
+  bool marked = page_.marks() > 0;
+  eject(true);
+  if (duplex_) {
+    bool back = side == 0 ? on_back_ != !marked : side == 2;
+    if (back != on_back_) {
+      if (on_back_) {
+        pass_over_back();
+      } else {
+        ++owed_blank_sides_;
+      }
+      on_back_ = back;
+    }
+  }
+  home();
+}
+
+void Interpreter::end_job() {
+  end_raster();
+  eject(true);
+  if (held_copies_ > 0) pass_over_back();
+}
+
+void Interpreter::page_command(const Command& command) {
+  const Parameter& p = command.parameter;
+  int v = int_value(p);
+  switch (p.letter) {
+    case 'O':
+      if (v < 0 || v > 3) return;
+      if (v >= 2) note("reverse orientation drawn upright");
+      if ((v % 2 == 1) != landscape_) {
+        end_raster();
+        eject(true);
+        // The motion indexes go back to the font's and to 6 lines per inch, as on the printer.
+        hmi_ = font_advance();
+        vmi_ = kDotsPerInch / 6;
+        set_page_format(paper_, v % 2 == 1);
+      }
+      return;
+    case 'A': {
+      Paper paper;
+      switch (v) {
+        case 1:
+          paper = Paper::executive;
+          break;
+        case 2:
+          paper = Paper::letter;
+          break;
+        case 3:
+          paper = Paper::legal;
+          break;
+        case 26:
+          paper = Paper::a4;
+          break;
+        default:
+          note("page size drawn as the current one");
+          return;
+      }
+      end_raster();
+      eject(true);
+      set_page_format(paper, landscape_);
+      return;
+    }
+    case 'X':
+      copies_ = std::clamp(v, 1, kMaxCopies);
+      return;
+    case 'S':
+      if (v < 0 || v > 2) return;
+      end_raster();
+      end_sheet();
+      duplex_ = v != 0;
+      return;
+    case 'U':
+      left_offset_ = clamped(p) * kDotsPerDecipoint;
+      return;
+    case 'Z':
+      top_offset_ = clamped(p) * kDotsPerDecipoint;
+      return;
+    case 'E':
+      if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
+        top_margin_ = v * vmi_;
+        text_length_ = std::max(
+            0, static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_));
+      }
+      return;
+    case 'F':
+      if (v > 0 && vmi_ > 0 && top_margin_ + v * vmi_ <= logical_length_ + 0.001) {
+        text_length_ = v;
+      }
+      return;
+    case 'L':
+      if (v == 0 || v == 1) perforation_skip_ = v == 1;
+      return;
+    case 'C':
+      if (p.value >= 0) vmi_ = std::min(p.value * kDotsPerInch / 48, logical_length_);
+      return;
+    case 'D':
+      switch (v) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 6:
+        case 8:
+        case 12:
+        case 16:
+        case 24:
+        case 48:
+          vmi_ = v == 0 ? 0 : kDotsPerInch / v;
+          break;
+        default:
+          break;
+      }
+      return;
+    default:
+      note_command(command);
+  }
+}
+
+}  // namespace pclrender

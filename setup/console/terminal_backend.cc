@@ -8,26 +8,20 @@
 
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/code_page_437.h"
+#include "platform/interrupt.h"
 #include "setup/console/terminal_keys.h"
 
 namespace setup::console {
 
 namespace {
-
-volatile std::sig_atomic_t g_pending_signal = 0;
-
-void note_signal(int signal) { g_pending_signal = signal; }
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kSignalCount = 3;
 
 // How long a key wait lasts before the signal flag is looked at again, and how long ESC waits
 // for the rest of a key's sequence.
@@ -113,7 +107,8 @@ struct TerminalBackend::Impl {
   bool active = false;
   bool needs_redraw = true;
   int quick_failures = 0;
-  struct sigaction previous[kSignalCount] = {};
+  // SIGTERM, SIGHUP and SIGINT end the key wait.
+  std::optional<platform::SignalNote> signals;
   // Terminals without an alternate screen keep what was drawn after the end unless it is cleared.
   bool alternate_screen = false;
   bool drawn = false;
@@ -132,14 +127,8 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   std::setlocale(LC_ALL, "");
   impl.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Installed before curses starts, so that curses keeps its hands off these signals.
-  g_pending_signal = 0;
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction action = {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kEndingSignals[i], &action, &impl.previous[i]);
-  }
+  // Taken before curses starts, so that curses keeps its hands off these signals.
+  impl.signals.emplace();
   impl.active = true;
 
   impl.reset.have_settings = ::tcgetattr(STDIN_FILENO, &impl.reset.settings) == 0;
@@ -217,7 +206,7 @@ void TerminalBackend::restore() {
     delscreen(impl_->screen);
     impl_->screen = nullptr;
   }
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &impl_->previous[i], nullptr);
+  impl_->signals.reset();
   impl_->active = false;
 }
 
@@ -301,7 +290,9 @@ void TerminalBackend::show(const Display& display) {
 std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display& display) {
   impl_->needs_redraw = true;
   for (;;) {
-    if (g_pending_signal != 0) return InputEnd{InputEnd::Reason::signal, g_pending_signal};
+    if (int signal = platform::noted_signal(); signal != 0) {
+      return InputEnd{InputEnd::Reason::signal, signal};
+    }
     bool too_small = !large_enough();
     if (impl_->needs_redraw) {
       if (too_small) {
@@ -330,7 +321,7 @@ std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display&
       if (got == OK) return keystroke_for_character(static_cast<char32_t>(c));
       return keystroke_for_curses_key(static_cast<int>(c));
     }
-    if (g_pending_signal != 0) continue;
+    if (platform::noted_signal() != 0) continue;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
       return InputEnd{InputEnd::Reason::terminal_lost, 0};
@@ -373,7 +364,7 @@ std::function<void()> TerminalBackend::restore_on_signal() const {
   return impl_->reset;
 }
 
-int TerminalBackend::noted_signal() const { return g_pending_signal; }
+int TerminalBackend::noted_signal() const { return platform::noted_signal(); }
 
 void TerminalBackend::beep() { ::beep(); }
 

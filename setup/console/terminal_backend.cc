@@ -17,6 +17,7 @@
 
 #include "platform/code_page_437.h"
 #include "platform/interrupt.h"
+#include "setup/console/cell_style.h"
 #include "setup/console/terminal_keys.h"
 
 namespace setup::console {
@@ -29,12 +30,6 @@ constexpr int kPollMilliseconds = 100;
 constexpr int kEscapeDelayMilliseconds = 100;
 // Waits that come back at once this many times in a row mean that input is gone.
 constexpr int kQuickFailuresForEnd = 20;
-
-// Curses colours in the order of the PC's colour numbers.
-constexpr short kPcColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-enum class ColourSupport { none, eight, sixteen };
 
 bool has_capability(const char* name) {
   char* text = tigetstr(name);
@@ -163,21 +158,10 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   curs_set(1);
   define_terminal_keys();
 
-  if (has_colors() && start_color() == OK && COLORS >= 8) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-      impl.colour = ColourSupport::sixteen;
-      for (int background = 0; background < 8; ++background) {
-        for (int foreground = 0; foreground < 16; ++foreground) {
-          init_pair(static_cast<short>(1 + background * 16 + foreground),
-                    static_cast<short>(kPcColours[foreground & 7] + (foreground & 8)),
-                    kPcColours[background]);
-        }
-      }
-    } else if (COLOR_PAIRS >= 64) {
-      impl.colour = ColourSupport::eight;
-      for (int pair = 1; pair < 64; ++pair) {
-        init_pair(static_cast<short>(pair), kPcColours[pair & 7], kPcColours[pair >> 3]);
-      }
+  if (has_colors() && start_color() == OK) {
+    impl.colour = colour_support(COLORS, COLOR_PAIRS);
+    for (const ColourPair& pair : colour_pairs(impl.colour)) {
+      init_pair(pair.number, pair.foreground, pair.background);
     }
   }
 
@@ -241,45 +225,14 @@ void TerminalBackend::show(const Display& display) {
   erase();
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      std::uint8_t attribute = display.memory.attribute(row, column);
-      int foreground = attribute & 0x0F;
-      int background = (attribute >> 4) & 0x07;
-      attr_t attributes = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-      short pair = 0;
-      bool blank = false;
-      if (display.monochrome) {
-        // The monochrome adapter: 07h normal, 0Fh bright, 01h underline, 70h reverse.
-        int low = foreground & 0x07;
-        if (low == 0 && background == 0) {
-          blank = true;
-        } else if (low == 0 && background == 7) {
-          attributes |= A_REVERSE;
-        } else if (low == 1) {
-          attributes |= A_UNDERLINE;
-        }
-        if (attribute & 0x08) attributes |= A_BOLD;
-      } else if (impl_->colour == ColourSupport::sixteen) {
-        blank = foreground == background;
-        pair = static_cast<short>(1 + background * 16 + foreground);
-      } else if (impl_->colour == ColourSupport::eight) {
-        if (foreground & 0x08) attributes |= A_BOLD;
-        int low = foreground & 0x07;
-        if (low == background) {
-          blank = true;
-          low = background == 0 ? 7 : 0;
-        }
-        pair = static_cast<short>(background * 8 + low);
-      } else {
-        if (background != 0) attributes |= A_REVERSE;
-        if (foreground & 0x08) attributes |= A_BOLD;
-        blank = foreground == background;
-      }
+      const CellStyle style =
+          cell_style(display.memory.attribute(row, column), display.monochrome, impl_->colour);
       char32_t glyph =
-          blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
+          style.blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
       if (!impl_->utf8 && glyph > 0x7E) glyph = U'?';
       wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
       cchar_t cell;
-      setcchar(&cell, text, attributes, pair, nullptr);
+      setcchar(&cell, text, style.attributes, style.pair, nullptr);
       mvadd_wch(row, column, &cell);
     }
   }

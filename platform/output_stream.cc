@@ -68,7 +68,7 @@ void OutputStream::flush() {
   if (sender_) record(sender_->wait());
 }
 
-void OutputStream::record(Result<void> result) {
+void OutputStream::record(const Result<void>& result) {
   if (!result && !error_) error_ = result.error();
 }
 

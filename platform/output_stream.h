@@ -80,7 +80,7 @@ class OutputStream {
   const ByteSink& sink() const { return *sink_; }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   static constexpr std::size_t kShortWrite = 16;
 
   void write_long(std::span<const unsigned char> bytes);
@@ -90,7 +90,7 @@ class OutputStream {
   }
   // Hands the buffered bytes on, to be sent in the background where the stream does that.
   void send_buffer();
-  void record(Result<void> result);
+  void record(const Result<void>& result);
 
   StreamMode mode_;
   std::unique_ptr<ByteSink> sink_;

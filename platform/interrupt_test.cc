@@ -153,11 +153,15 @@ TEST(Interrupt, ANotedSignalCutsAWaitShortAndEndsNoRun) {
       {
         SignalNote note;
         const pthread_t waiter = ::pthread_self();
-        // Sent again until the wait is cut short: one may come before the wait starts.
+        // Sent again until the wait is cut short, as one may come before the wait starts; a
+        // wait that is never cut short is given a byte in the end.
         std::atomic<bool> woke{false};
-        std::thread signaller([waiter, number, &woke] {
-          while (!woke.load()) {
+        std::thread signaller([waiter, number, &woke, wake = idle[1]] {
+          for (int tries = 0; !woke.load(); ++tries) {
             ::usleep(20000);
+            if (tries == 250) {
+              [[maybe_unused]] auto n = ::write(wake, "x", 1);
+            }
             ::pthread_kill(waiter, number);
           }
         });

@@ -19,7 +19,10 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> g_signal{0};
+std::atomic<int> g_noted{0};
 int g_wake[2] = {-1, -1};
+
+void note_signal(int number) { g_noted.store(number); }
 
 void on_signal(int number) {
   int expected = 0;
@@ -41,7 +44,7 @@ class Registry {
     int id = next_id_++;
     actions_.emplace(id, std::move(action));
     // Without a watching thread (no pipe to wake it) the signals keep acting as before.
-    if (actions_.size() == 1 && g_wake[0] >= 0) catch_signals();
+    if (g_wake[0] >= 0) handle(Handling::ending);
     return id;
   }
 
@@ -51,7 +54,21 @@ class Registry {
     std::unique_lock lock(mutex_);
     actions_.erase(id);
     finished_.wait(lock, [&] { return running_ != id; });
-    if (actions_.empty() && g_signal.load() == 0) restore_signals();
+    // Still caught after a signal that came as the last holder went: the watching thread hands
+    // it on.
+    if (g_signal.load() == 0) handle(wanted());
+  }
+
+  void add_note() {
+    std::lock_guard lock(mutex_);
+    if (notes_++ == 0) g_noted.store(0);
+    handle(wanted());
+  }
+
+  void remove_note() {
+    std::lock_guard lock(mutex_);
+    --notes_;
+    if (g_signal.load() == 0) handle(wanted());
   }
 
   // A child of fork has no watching thread and none of its parent's holders: it starts afresh,
@@ -59,8 +76,8 @@ class Registry {
   void before_fork() { mutex_.lock(); }
   void after_fork_in_parent() { mutex_.unlock(); }
   void after_fork_in_child() {
-    restore_signals();
     actions_.clear();
+    handle(wanted());
     for (int& end : g_wake) {
       if (end >= 0) ::close(end);
       end = -1;
@@ -98,26 +115,30 @@ class Registry {
     running.wait(false);
   }
 
-  void catch_signals() {
-    // Still caught after a signal that came as the last holder went: what was there before
-    // stays kept.
-    if (catching_) return;
-    catching_ = true;
-    struct sigaction caught {};
-    caught.sa_handler = on_signal;
-    sigemptyset(&caught.sa_mask);
-    caught.sa_flags = SA_RESTART;
-    for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      ::sigaction(kSignals[i], &caught, &previous_[i]);
-    }
+  // What the signals go to: the handling from before (none), note_signal, or on_signal, which
+  // wakes the watching thread to run the actions.
+  enum class Handling { none, noting, ending };
+
+  Handling wanted() const {
+    if (!actions_.empty() && g_wake[0] >= 0) return Handling::ending;
+    return notes_ > 0 ? Handling::noting : Handling::none;
   }
 
-  void restore_signals() {
-    if (!catching_) return;
-    catching_ = false;
+  void handle(Handling next) {
+    if (next == handling_) return;
     for (std::size_t i = 0; i < std::size(kSignals); ++i) {
-      ::sigaction(kSignals[i], &previous_[i], nullptr);
+      if (next == Handling::none) {
+        ::sigaction(kSignals[i], &previous_[i], nullptr);
+        continue;
+      }
+      struct sigaction caught {};
+      caught.sa_handler = next == Handling::ending ? on_signal : note_signal;
+      sigemptyset(&caught.sa_mask);
+      // A noted signal cuts the wait that looks out for it short.
+      caught.sa_flags = next == Handling::ending ? SA_RESTART : 0;
+      ::sigaction(kSignals[i], &caught, handling_ == Handling::none ? &previous_[i] : nullptr);
     }
+    handling_ = next;
   }
 
   // Waits for the next signal caught.
@@ -142,8 +163,7 @@ class Registry {
 
   // Waits for a signal, runs the actions and ends the run by it. A signal that came as the last
   // holder went, with no action left to run, goes to the handling that was in place before the
-  // actions (a handler of the program's own that notes it, say), so that none falls between
-  // the two.
+  // actions (a note, say), so that none falls between the two.
   [[noreturn]] void watch() {
     int number = 0;
     for (;;) {
@@ -151,7 +171,7 @@ class Registry {
       if (number == 0) continue;  // one handed back already
       std::unique_lock lock(mutex_);
       if (!actions_.empty()) break;
-      restore_signals();
+      handle(wanted());
       g_signal.store(0);
       lock.unlock();
       raise_unblocked(number);
@@ -188,7 +208,8 @@ class Registry {
   std::condition_variable finished_;
   int running_ = kNone;
   bool started_ = false;
-  bool catching_ = false;  // the signals go to on_signal, their dispositions kept in previous_
+  Handling handling_ = Handling::none;  // away from none, the dispositions kept in previous_
+  int notes_ = 0;
   bool fork_handled_ = false;
   int next_id_ = 0;
   std::map<int, std::function<void()>> actions_;
@@ -209,5 +230,11 @@ InterruptAction::InterruptAction(std::function<void()> action)
 InterruptAction::~InterruptAction() { registry().remove(id_); }
 
 int interrupt_signal() { return g_signal.load(); }
+
+SignalNote::SignalNote() { registry().add_note(); }
+
+SignalNote::~SignalNote() { registry().remove_note(); }
+
+int noted_signal() { return g_noted.load(); }
 
 }  // namespace platform

@@ -31,4 +31,20 @@ class InterruptAction {
 // than be cut short.
 int interrupt_signal();
 
+// For a wait that looks out for those signals itself and ends by them (a key wait that wakes
+// every so often): while a note is held and no action is registered, SIGINT, SIGTERM and SIGHUP
+// are only noted, cutting a blocking call short, and the run goes on. An action registered
+// meanwhile takes them over while it is there; a signal caught as the last action goes is
+// noted. With neither held, the signals act as before the first.
+class SignalNote {
+ public:
+  SignalNote();
+  ~SignalNote();
+  SignalNote(const SignalNote&) = delete;
+  SignalNote& operator=(const SignalNote&) = delete;
+};
+
+// The last signal noted since the first of the notes held then was taken; 0 for none.
+int noted_signal();
+
 }  // namespace platform

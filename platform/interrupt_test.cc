@@ -1,14 +1,17 @@
 #include "platform/interrupt.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -137,6 +140,66 @@ TEST(Interrupt, AForkedChildRunsOnlyItsOwnActions) {
   ASSERT_TRUE(WIFSIGNALED(end.status));
   EXPECT_EQ(WTERMSIG(end.status), SIGINT);
   EXPECT_EQ(end.written, "child,parent");
+}
+
+// A key wait blocks on its terminal and looks out for the signal itself: the signal cuts the
+// wait short and is noted, and the run goes on. Once the note goes the signal acts as before.
+TEST(Interrupt, ANotedSignalCutsAWaitShortAndEndsNoRun) {
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    ChildEnd end = run_child([number](int out) {
+      int idle[2];
+      if (::pipe(idle) != 0) ::_exit(3);
+      {
+        SignalNote note;
+        const pthread_t waiter = ::pthread_self();
+        // Sent again until the wait is cut short, as one may come before the wait starts; a
+        // wait that is never cut short is given a byte in the end.
+        std::atomic<bool> woke{false};
+        std::thread signaller([waiter, number, &woke, wake = idle[1]] {
+          for (int tries = 0; !woke.load(); ++tries) {
+            ::usleep(20000);
+            if (tries == 250) {
+              [[maybe_unused]] auto n = ::write(wake, "x", 1);
+            }
+            ::pthread_kill(waiter, number);
+          }
+        });
+        char byte;
+        const bool cut_short = ::read(idle[0], &byte, 1) < 0 && errno == EINTR;
+        woke.store(true);
+        signaller.join();
+        std::string said = std::string(cut_short ? "cut short" : "not cut short") + "," +
+                           (noted_signal() == number ? "noted" : "not noted");
+        [[maybe_unused]] auto n = ::write(out, said.data(), said.size());
+      }
+      ::kill(::getpid(), number);
+      for (;;) ::pause();
+    });
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(WTERMSIG(end.status), number);
+    EXPECT_EQ(end.written, "cut short,noted");
+  }
+}
+
+// The key wait's note is held throughout; the printer's action is registered only while the
+// printer is written, and takes the signals over meanwhile.
+TEST(Interrupt, AnActionTakesSignalsOverFromANoteWhileItIsThere) {
+  ChildEnd end = run_child([](int out) {
+    SignalNote note;
+    {
+      InterruptAction gone([out] { [[maybe_unused]] auto n = ::write(out, "gone,", 5); });
+    }
+    ::raise(SIGTERM);
+    if (noted_signal() == SIGTERM) [[maybe_unused]]
+      auto n = ::write(out, "noted,", 6);
+    InterruptAction printer([out] { [[maybe_unused]] auto n = ::write(out, "printer", 7); });
+    ::kill(::getpid(), SIGHUP);
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(WTERMSIG(end.status), SIGHUP);
+  EXPECT_EQ(end.written, "noted,printer");
 }
 
 }  // namespace

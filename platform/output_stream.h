@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/byte_sink.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -16,16 +17,7 @@ namespace platform {
 // Text mode writes each LF as CR LF; binary mode passes every byte unchanged.
 enum class StreamMode { text, binary };
 
-// Where an output stream's bytes go: a file, a printer, memory.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  // Receives the translated bytes, in order.
-  virtual Result<void> write(std::span<const unsigned char> bytes) = 0;
-  virtual Result<void> close() = 0;
-  // The file descriptor of a file or device; none for a printer or memory.
-  virtual std::optional<int> descriptor() const { return std::nullopt; }
-};
+class BufferSender;
 
 // A buffered output stream over a sink, like a C stream: writes never fail on the spot; the
 // first failure puts the stream into its error state, later writes are dropped, and close()
@@ -88,10 +80,8 @@ class OutputStream {
   const ByteSink& sink() const { return *sink_; }
 
  private:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   static constexpr std::size_t kShortWrite = 16;
-
-  class Sender;
 
   void write_long(std::span<const unsigned char> bytes);
   void put_raw(unsigned char c) {
@@ -100,11 +90,11 @@ class OutputStream {
   }
   // Hands the buffered bytes on, to be sent in the background where the stream does that.
   void send_buffer();
-  void record(Result<void> result);
+  void record(const Result<void>& result);
 
   StreamMode mode_;
   std::unique_ptr<ByteSink> sink_;
-  std::unique_ptr<Sender> sender_;
+  std::unique_ptr<BufferSender> sender_;
   std::unique_ptr<unsigned char[]> buffer_;
   std::size_t used_ = 0;
   std::optional<Error> error_;
@@ -117,31 +107,6 @@ Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamM
 
 // A stream onto standard output, which stays open after the stream's close.
 std::unique_ptr<OutputStream> standard_output_stream(StreamMode mode);
-
-// Keeps every byte written.
-class MemorySink : public ByteSink {
- public:
-  Result<void> write(std::span<const unsigned char> bytes) override;
-  Result<void> close() override { return {}; }
-  const std::vector<unsigned char>& bytes() const { return bytes_; }
-
- private:
-  std::vector<unsigned char> bytes_;
-};
-
-// Writes to a descriptor that is open already and stays open after the close, such as standard
-// output; `target` names it in errors.
-class OpenDescriptorSink : public ByteSink {
- public:
-  OpenDescriptorSink(int fd, std::string target) : fd_(fd), target_(std::move(target)) {}
-  Result<void> write(std::span<const unsigned char> bytes) override;
-  Result<void> close() override { return {}; }
-  std::optional<int> descriptor() const override { return fd_; }
-
- private:
-  int fd_;
-  std::string target_;
-};
 
 // A stream that keeps every byte written in memory, for a job that must be whole before any of it
 // is sent (a damaged picture sends nothing).

@@ -1,16 +1,14 @@
 #include "twoup/page_formatter.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 
+#include "twoup/encoding_choice.h"
 #include "twoup/pc8_text.h"
+#include "twoup/plain_run.h"
 #include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
@@ -67,7 +65,6 @@ std::string margins(int left, int right, int shift) {
 // Room for one page of text: every column is one byte, each line end at most two, and the
 // selection of PC-8 where a file turns out to need it. Plain runs are looked at and copied 64
 // bytes at a time, tabs and line ends 8, so either may write that much past its end.
-constexpr std::size_t kRunWindow = 64;
 constexpr std::size_t kPageBytes =
     kLinesPerPage * (kColumnsPerLine + 2) + kSelectPc8.size() + kRunWindow;
 
@@ -75,39 +72,6 @@ constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
 constexpr unsigned char kFormFeed = 0x0C;
 constexpr unsigned char kCarriageReturn = 0x0D;
-constexpr unsigned char kTextEnd = 0x1A;
-constexpr char32_t kByteOrderMark = 0xFEFF;
-
-// Whether bytes beyond ASCII are printed as they are, or need looking at: in a file that may
-// turn out to be UTF-8, or is.
-enum class HighBytes { plain, stop };
-
-// Bytes that may need more than being printed in the next column: control bytes, and in UTF-8
-// every byte beyond ASCII.
-constexpr bool is_candidate(unsigned char c, HighBytes high) {
-  return c < 0x20 || (high == HighBytes::stop && c >= 0x80);
-}
-
-bool beyond_ascii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
-}
-
-bool is_utf8(std::string_view text) {
-  Utf8Check check;
-  check.feed(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-  return check.valid();
-}
-
-// Takes `count` bytes of the input, or as many as it has.
-void skip(platform::InputStream& input, std::uint64_t count) {
-  while (count > 0) {
-    std::span<const unsigned char> ready = input.available();
-    if (ready.empty()) return;
-    std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(count, ready.size()));
-    input.consume(take);
-    count -= take;
-  }
-}
 
 // Bytes that arrive on a full line without starting a continuation line.
 constexpr std::array<bool, 256> kEndsLine = [] {
@@ -134,45 +98,6 @@ Pattern line_end_of(const platform::OutputStream& printer) {
   Pattern line_end{0, printer.put_line_end(bytes) - bytes};
   std::memcpy(&line_end.bytes, bytes, sizeof bytes);
   return line_end;
-}
-
-// Copies bytes from [in, end) to `out` up to the first candidate, at most `limit` of them;
-// returns how many. Most runs take one window of 64 bytes, which may be written whole. Kept
-// inline in the layout loop, where a call for each run costs more than the run.
-template <HighBytes high>
-[[gnu::always_inline]] inline std::size_t copy_plain_run(const unsigned char* in,
-                                                         const unsigned char* end,
-                                                         std::size_t limit, unsigned char* out) {
-  std::size_t run = 0;
-#ifdef __SSE2__
-  // The candidates are the control bytes, 00h to 1Fh; where bytes beyond ASCII stop the run
-  // too, 80h to FFh as well: the bytes below 20h taken as signed.
-  const __m128i last_control = _mm_set1_epi8(0x1F);
-  const __m128i space = _mm_set1_epi8(0x20);
-  while (static_cast<std::size_t>(end - in) - run >= kRunWindow) {
-    std::uint64_t stops = 0;
-    for (std::size_t at = 0; at < kRunWindow; at += 16) {
-      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + run + at));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + run + at), block);
-      __m128i candidates;
-      if constexpr (high == HighBytes::stop) {
-        candidates = _mm_cmplt_epi8(block, space);
-      } else {
-        candidates = _mm_cmpeq_epi8(_mm_min_epu8(block, last_control), block);
-      }
-      stops |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(candidates)))
-               << at;
-    }
-    if (limit - run < kRunWindow) stops |= std::uint64_t{1} << (limit - run);
-    if (stops) return run + static_cast<std::size_t>(__builtin_ctzll(stops));
-    run += kRunWindow;
-  }
-#endif
-  while (run < limit && in + run < end && !is_candidate(in[run], high)) {
-    out[run] = in[run];
-    ++run;
-  }
-  return run;
 }
 
 unsigned char* put_blanks(unsigned char* out, int count) {
@@ -314,80 +239,17 @@ void PageFormatter::page_done() {
   if (page_listener_) page_listener_();
 }
 
-template <typename Scan>
-bool PageFormatter::read_ahead(platform::InputStream& input, Scan scan) {
-  std::span<const unsigned char> ready = input.available();
-  const std::vector<unsigned char> here(ready.begin(), ready.end());
-  if (!input.seek(0)) return false;
-  skip(input, offset_);
-  // The text ends at its first 1Ah byte: what follows is no part of it.
-  for (ready = input.available(); !ready.empty(); ready = input.available()) {
-    const auto* text_end =
-        static_cast<const unsigned char*>(std::memchr(ready.data(), kTextEnd, ready.size()));
-    if (!scan(ready.first(text_end ? text_end - ready.data() : ready.size())) || text_end) break;
-    input.consume(ready.size());
-  }
-  const bool read = !input.failed();
-  bool back = input.seek(0).ok();
-  skip(input, offset_);
-  // A stream in memory has dropped its bytes at its end; what it had here was all it had left.
-  if (!here.empty() && (!back || (input.available().empty() && !input.failed()))) held_ = here;
-  return read;
-}
-
 PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
                                                        bool ascii_too) {
-  Utf8Check check;
-  const bool read =
-      read_ahead(input, [&](std::span<const unsigned char> text) { return check.feed(text); });
-  bool pc8 = read && check.valid() && (check.beyond_ascii() || ascii_too);
-  return pc8 ? Encoding::pc8 : Encoding::bytes;
+  return reads_as_utf8({input, offset_, held_}, ascii_too) ? Encoding::pc8 : Encoding::bytes;
 }
 
 PageFormatter::Encoding PageFormatter::choose_symbol_set(platform::InputStream& input,
                                                          std::string_view name) {
-  SymbolSetChoice choice;
-  bool beyond = false;
-  auto add = [&](char32_t c) {
-    beyond = true;
-    // A "?" in any set, or nothing: no set is better for them.
-    if (c == kNotUtf8 || c == kByteOrderMark || (c >= 0x80 && c < 0xA0)) return;
-    choice.add(c);
-  };
-  // The name's characters show in the headers.
-  for (std::string_view rest = name; !rest.empty();) {
-    Utf8Char c =
-        decode_utf8(std::span(reinterpret_cast<const unsigned char*>(rest.data()), rest.size()));
-    if (c.length == 0) c = {kNotUtf8, rest.size()};
-    if (c.code_point >= 0x80) add(c.code_point);
-    rest.remove_prefix(c.length);
-  }
   const bool latin1 = options_.encoding == InputEncoding::latin1;
-  std::vector<unsigned char> bytes;  // a UTF-8 character cut by the end of a buffer, and more
-  read_ahead(input, [&](std::span<const unsigned char> text) {
-    if (latin1) {
-      for (unsigned char c : text) {
-        if (c >= 0x80) add(c);
-      }
-      return true;
-    }
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      if (bytes[at] < 0x80) {
-        ++at;
-        continue;
-      }
-      Utf8Char c = decode_utf8(std::span(bytes).subspan(at));
-      if (c.length == 0) break;  // goes on in the next buffer
-      add(c.code_point);
-      at += c.length;
-    }
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
-    return true;
-  });
-  if (!beyond) return Encoding::bytes;  // ASCII alone: the same in every set
-  set_ = choice.choice();
+  const std::optional<SymbolSet> set = symbol_set_for({input, offset_, held_}, name, latin1);
+  if (!set) return Encoding::bytes;
+  set_ = *set;
   return latin1 ? Encoding::latin1 : Encoding::pc8;
 }
 

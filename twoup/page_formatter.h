@@ -103,10 +103,6 @@ class PageFormatter {
   // For a file in UTF-8 or Latin-1 as the options say: the symbol set for every character of
   // the file and its name (in set_), read on from `offset_` and gone back.
   Encoding choose_symbol_set(platform::InputStream& input, std::string_view name);
-  // Hands `scan` the text from `offset_` to its end, a buffer at a time, until it returns false,
-  // and goes back; false where the input could not be read so.
-  template <typename Scan>
-  bool read_ahead(platform::InputStream& input, Scan scan);
   // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);

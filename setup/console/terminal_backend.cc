@@ -8,26 +8,21 @@
 
 #include <chrono>
 #include <clocale>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/code_page_437.h"
+#include "platform/interrupt.h"
+#include "setup/console/cell_style.h"
 #include "setup/console/terminal_keys.h"
 
 namespace setup::console {
 
 namespace {
-
-volatile std::sig_atomic_t g_pending_signal = 0;
-
-void note_signal(int signal) { g_pending_signal = signal; }
-
-constexpr int kEndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
-constexpr int kSignalCount = 3;
 
 // How long a key wait lasts before the signal flag is looked at again, and how long ESC waits
 // for the rest of a key's sequence.
@@ -35,12 +30,6 @@ constexpr int kPollMilliseconds = 100;
 constexpr int kEscapeDelayMilliseconds = 100;
 // Waits that come back at once this many times in a row mean that input is gone.
 constexpr int kQuickFailuresForEnd = 20;
-
-// Curses colours in the order of the PC's colour numbers.
-constexpr short kPcColours[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                 COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-enum class ColourSupport { none, eight, sixteen };
 
 bool has_capability(const char* name) {
   char* text = tigetstr(name);
@@ -113,7 +102,8 @@ struct TerminalBackend::Impl {
   bool active = false;
   bool needs_redraw = true;
   int quick_failures = 0;
-  struct sigaction previous[kSignalCount] = {};
+  // SIGTERM, SIGHUP and SIGINT end the key wait.
+  std::optional<platform::SignalNote> signals;
   // Terminals without an alternate screen keep what was drawn after the end unless it is cleared.
   bool alternate_screen = false;
   bool drawn = false;
@@ -132,14 +122,8 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   std::setlocale(LC_ALL, "");
   impl.utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Installed before curses starts, so that curses keeps its hands off these signals.
-  g_pending_signal = 0;
-  for (int i = 0; i < kSignalCount; ++i) {
-    struct sigaction action = {};
-    action.sa_handler = note_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(kEndingSignals[i], &action, &impl.previous[i]);
-  }
+  // Taken before curses starts, so that curses keeps its hands off these signals.
+  impl.signals.emplace();
   impl.active = true;
 
   impl.reset.have_settings = ::tcgetattr(STDIN_FILENO, &impl.reset.settings) == 0;
@@ -174,21 +158,10 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   curs_set(1);
   define_terminal_keys();
 
-  if (has_colors() && start_color() == OK && COLORS >= 8) {
-    if (COLORS >= 16 && COLOR_PAIRS > 128) {
-      impl.colour = ColourSupport::sixteen;
-      for (int background = 0; background < 8; ++background) {
-        for (int foreground = 0; foreground < 16; ++foreground) {
-          init_pair(static_cast<short>(1 + background * 16 + foreground),
-                    static_cast<short>(kPcColours[foreground & 7] + (foreground & 8)),
-                    kPcColours[background]);
-        }
-      }
-    } else if (COLOR_PAIRS >= 64) {
-      impl.colour = ColourSupport::eight;
-      for (int pair = 1; pair < 64; ++pair) {
-        init_pair(static_cast<short>(pair), kPcColours[pair & 7], kPcColours[pair >> 3]);
-      }
+  if (has_colors() && start_color() == OK) {
+    impl.colour = colour_support(COLORS, COLOR_PAIRS);
+    for (const ColourPair& pair : colour_pairs(impl.colour)) {
+      init_pair(pair.number, pair.foreground, pair.background);
     }
   }
 
@@ -217,7 +190,7 @@ void TerminalBackend::restore() {
     delscreen(impl_->screen);
     impl_->screen = nullptr;
   }
-  for (int i = 0; i < kSignalCount; ++i) sigaction(kEndingSignals[i], &impl_->previous[i], nullptr);
+  impl_->signals.reset();
   impl_->active = false;
 }
 
@@ -252,45 +225,14 @@ void TerminalBackend::show(const Display& display) {
   erase();
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      std::uint8_t attribute = display.memory.attribute(row, column);
-      int foreground = attribute & 0x0F;
-      int background = (attribute >> 4) & 0x07;
-      attr_t attributes = (attribute & 0x80) ? A_BLINK : A_NORMAL;
-      short pair = 0;
-      bool blank = false;
-      if (display.monochrome) {
-        // The monochrome adapter: 07h normal, 0Fh bright, 01h underline, 70h reverse.
-        int low = foreground & 0x07;
-        if (low == 0 && background == 0) {
-          blank = true;
-        } else if (low == 0 && background == 7) {
-          attributes |= A_REVERSE;
-        } else if (low == 1) {
-          attributes |= A_UNDERLINE;
-        }
-        if (attribute & 0x08) attributes |= A_BOLD;
-      } else if (impl_->colour == ColourSupport::sixteen) {
-        blank = foreground == background;
-        pair = static_cast<short>(1 + background * 16 + foreground);
-      } else if (impl_->colour == ColourSupport::eight) {
-        if (foreground & 0x08) attributes |= A_BOLD;
-        int low = foreground & 0x07;
-        if (low == background) {
-          blank = true;
-          low = background == 0 ? 7 : 0;
-        }
-        pair = static_cast<short>(background * 8 + low);
-      } else {
-        if (background != 0) attributes |= A_REVERSE;
-        if (foreground & 0x08) attributes |= A_BOLD;
-        blank = foreground == background;
-      }
+      const CellStyle style =
+          cell_style(display.memory.attribute(row, column), display.monochrome, impl_->colour);
       char32_t glyph =
-          blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
+          style.blank ? U' ' : platform::cp437_to_unicode(display.memory.character(row, column));
       if (!impl_->utf8 && glyph > 0x7E) glyph = U'?';
       wchar_t text[2] = {static_cast<wchar_t>(glyph), L'\0'};
       cchar_t cell;
-      setcchar(&cell, text, attributes, pair, nullptr);
+      setcchar(&cell, text, style.attributes, style.pair, nullptr);
       mvadd_wch(row, column, &cell);
     }
   }
@@ -301,7 +243,9 @@ void TerminalBackend::show(const Display& display) {
 std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display& display) {
   impl_->needs_redraw = true;
   for (;;) {
-    if (g_pending_signal != 0) return InputEnd{InputEnd::Reason::signal, g_pending_signal};
+    if (int signal = platform::noted_signal(); signal != 0) {
+      return InputEnd{InputEnd::Reason::signal, signal};
+    }
     bool too_small = !large_enough();
     if (impl_->needs_redraw) {
       if (too_small) {
@@ -330,7 +274,7 @@ std::variant<Keystroke, InputEnd> TerminalBackend::next_keystroke(const Display&
       if (got == OK) return keystroke_for_character(static_cast<char32_t>(c));
       return keystroke_for_curses_key(static_cast<int>(c));
     }
-    if (g_pending_signal != 0) continue;
+    if (platform::noted_signal() != 0) continue;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     if (::poll(&input, 1, 0) > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) {
       return InputEnd{InputEnd::Reason::terminal_lost, 0};
@@ -373,7 +317,7 @@ std::function<void()> TerminalBackend::restore_on_signal() const {
   return impl_->reset;
 }
 
-int TerminalBackend::noted_signal() const { return g_pending_signal; }
+int TerminalBackend::noted_signal() const { return platform::noted_signal(); }
 
 void TerminalBackend::beep() { ::beep(); }
 

@@ -1,0 +1,140 @@
+#include "twoup/plain_run.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace twoup {
+namespace {
+
+using Copy = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t,
+                             unsigned char*);
+
+template <HighBytes high>
+std::size_t bytewise(const unsigned char* in, const unsigned char* end, std::size_t limit,
+                     unsigned char* out) {
+  return copy_plain_run_bytewise<high>(in, end, limit, out);
+}
+
+template <HighBytes high>
+std::size_t fastest(const unsigned char* in, const unsigned char* end, std::size_t limit,
+                    unsigned char* out) {
+  return copy_plain_run<high>(in, end, limit, out);
+}
+
+constexpr unsigned char kUntouched = 0xA5;
+
+// The reference itself, on runs whose ends are plain to see.
+TEST(PlainRun, BytewiseStopsAtTheFirstCandidateOrTheLimit) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t limit;
+    std::size_t plain;  // the run with bytes beyond ASCII printed as they are
+    std::size_t stop;   // the run where they stop it
+  };
+  const Case cases[] = {
+      {"empty", "", 80, 0, 0},
+      {"to the end", "abc", 80, 3, 3},
+      {"at the limit", "abcdef", 4, 4, 4},
+      {"no room", "abc", 0, 0, 0},
+      {"tab", "ab\tc", 80, 2, 2},
+      {"line end", "ab\ncd", 80, 2, 2},
+      {"first byte a control",
+       "\x1a"
+       "ab",
+       80, 0, 0},
+      {"last control 1Fh", "ab\x1f", 80, 2, 2},
+      {"blank and DEL are plain", " \x7f~", 80, 3, 3},
+      {"byte beyond ASCII",
+       "ab\x80"
+       "c",
+       80, 4, 2},
+      {"FFh", "a\xff", 80, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto* in = reinterpret_cast<const unsigned char*>(c.text.data());
+    for (HighBytes high : {HighBytes::plain, HighBytes::stop}) {
+      std::vector<unsigned char> out(c.text.size() + kRunWindow, kUntouched);
+      const std::size_t run =
+          (high == HighBytes::plain
+               ? bytewise<HighBytes::plain>
+               : bytewise<HighBytes::stop>)(in, in + c.text.size(), c.limit, out.data());
+      EXPECT_EQ(run, high == HighBytes::plain ? c.plain : c.stop);
+      EXPECT_EQ(std::string(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(run)),
+                c.text.substr(0, run));
+      EXPECT_EQ(out[run], kUntouched) << "wrote past the run";
+    }
+  }
+}
+
+// The copy the layout uses against the reference: every input length across a few windows (at
+// every alignment), a candidate at every offset or none, every limit. The fast copy may write
+// up to a window past its run, never further, and reads nothing past `end` (the input is a
+// buffer of its own, for the address sanitizer to watch).
+TEST(PlainRun, FastestMatchesBytewiseAtEveryOffsetAndLimit) {
+  struct Mode {
+    const char* name;
+    HighBytes high;
+    Copy fast;
+    Copy reference;
+    std::vector<unsigned char> candidates;  // put at the offset in turn
+    unsigned char filler;                   // never a candidate in this mode
+  };
+  const Mode modes[] = {
+      {"bytes",
+       HighBytes::plain,
+       fastest<HighBytes::plain>,
+       bytewise<HighBytes::plain>,
+       {0x00, 0x09, 0x0A, 0x1F},
+       0xE9},
+      {"utf-8",
+       HighBytes::stop,
+       fastest<HighBytes::stop>,
+       bytewise<HighBytes::stop>,
+       {0x00, 0x1F, 0x80, 0xFF},
+       0x7F},
+  };
+  constexpr std::size_t kLongest = 2 * kRunWindow + 24;
+  std::vector<unsigned char> expected(kLongest + 1 + 2 * kRunWindow);
+  std::vector<unsigned char> got(expected.size());
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.name);
+    for (std::size_t length = 0; length <= kLongest; ++length) {
+      const std::size_t shift = length % 16;
+      std::vector<unsigned char> input(shift + length);
+      unsigned char* const in = input.data() + shift;
+      for (std::size_t i = 0; i < length; ++i) {
+        // Plain bytes of both halves of ASCII and beyond, where they are not candidates.
+        in[i] = i % 3 == 0 ? mode.filler : static_cast<unsigned char>(0x20 + (i * 7) % 0x5F);
+      }
+      for (std::size_t offset = 0; offset <= length; ++offset) {
+        const bool candidate = offset < length;
+        const unsigned char plain = candidate ? in[offset] : 0;
+        if (candidate) in[offset] = mode.candidates[offset % mode.candidates.size()];
+        for (std::size_t limit = 0; limit <= length + 1; ++limit) {
+          const std::size_t room = limit + 2 * kRunWindow;
+          std::fill_n(expected.begin(), room, kUntouched);
+          std::fill_n(got.begin(), room, kUntouched);
+          const std::size_t want = mode.reference(in, in + length, limit, expected.data());
+          const std::size_t run = mode.fast(in, in + length, limit, got.data());
+          ASSERT_EQ(run, want) << "length " << length << " offset " << offset << " limit " << limit;
+          ASSERT_EQ(std::memcmp(got.data(), expected.data(), run), 0)
+              << "length " << length << " offset " << offset << " limit " << limit;
+          for (std::size_t i = run + kRunWindow; i < room; ++i) {
+            ASSERT_EQ(got[i], kUntouched) << "wrote " << i << " with a run of " << run
+                                          << "; length " << length << " limit " << limit;
+          }
+        }
+        if (candidate) in[offset] = plain;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twoup

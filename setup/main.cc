@@ -1,6 +1,5 @@
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -42,12 +41,9 @@ int vandrelo(const std::vector<std::string>& arguments, const platform::Standard
     return setup::kExitNoTerminal;
   }
   auto& backend = std::get<std::unique_ptr<setup::console::TerminalBackend>>(started);
-  setup::RunOutcome outcome;
-  try {
-    outcome = setup::run_vandrelo(*backend);
-  } catch (const std::exception& failure) {
-    outcome = {setup::kExitInternalError, std::string("VANDRELO: ") + failure.what(), 0};
-  }
+  // An error that escapes the run goes past the backend's destructor, which gives the terminal
+  // back, to run_program, which says it.
+  setup::RunOutcome outcome = setup::run_vandrelo(*backend);
   backend->restore();
   std::fflush(stdout);
   if (!outcome.message.empty()) streams.err << outcome.message << std::endl;

@@ -3,7 +3,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/program.h"
@@ -36,11 +35,11 @@ bool answered_alone(const std::vector<std::string>& arguments, std::ostream& out
 int vandrelo(const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
   if (answered_alone(arguments, streams.out)) return setup::kExitSuccess;
   auto started = setup::console::TerminalBackend::start();
-  if (const std::string* why = std::get_if<std::string>(&started)) {
-    streams.err << *why << std::endl;
+  if (!started) {
+    streams.err << started.error().reason() << std::endl;
     return setup::kExitNoTerminal;
   }
-  auto& backend = std::get<std::unique_ptr<setup::console::TerminalBackend>>(started);
+  std::unique_ptr<setup::console::TerminalBackend>& backend = *started;
   // An error that escapes the run goes past the backend's destructor, which gives the terminal
   // back, to run_program, which says it.
   setup::RunOutcome outcome = setup::run_vandrelo(*backend);

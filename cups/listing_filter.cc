@@ -61,13 +61,13 @@ class SheetCountingSink : public platform::OpenDescriptorSink {
 };
 
 int list_job(const cups::FilterRun& run) {
-  cups::ListingChoice choice = cups::listing_options(run.options);
-  if (choice.refusal) {
-    run.messages.error("the printer cannot print the listing so: " + *choice.refusal +
+  const platform::Result<twoup::ListingOptions> chosen = cups::listing_options(run.options);
+  if (!chosen) {
+    run.messages.error("the printer cannot print the listing so: " + chosen.error().message() +
                        "; nothing was printed");
     return cups::kFilterFailed;
   }
-  const twoup::ListingOptions& options = choice.options;
+  const twoup::ListingOptions& options = *chosen;
   // The shown text is kept in a file of its own, which every copy reads: the job is read once.
   cups::FilterJob read_once = run.job;
   read_once.copies = 1;

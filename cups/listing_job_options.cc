@@ -67,44 +67,43 @@ std::optional<twoup::PageRanges> ipp_page_ranges(std::string_view text) {
   return ranges;
 }
 
-ListingChoice listing_options(const JobOptions& options) {
-  ListingChoice choice;
-  auto refuse = [&](std::string reason) {
-    choice.refusal = std::move(reason);
-    return choice;
+platform::Result<twoup::ListingOptions> listing_options(const JobOptions& options) {
+  twoup::ListingOptions chosen;
+  auto refuse = [](std::string option, std::string value, std::string reason) {
+    return platform::Error{{}, option + "=" + value, 0, std::move(reason)};
   };
   if (auto ranges = options.find_in_job("page-ranges")) {
     auto pages = ipp_page_ranges(*ranges);
-    if (!pages) return refuse("page-ranges=" + *ranges + ": pages such as 3, 2-5, 7- or 1,4-6");
-    choice.options.pages = *pages;
+    if (!pages) return refuse("page-ranges", *ranges, "pages such as 3, 2-5, 7- or 1,4-6");
+    chosen.pages = *pages;
   }
   // The scheduler adds the PPD's Duplex for the job's sides; sides is the job's own word.
   if (auto sides = options.find_in_job("sides")) {
     auto duplex = duplex_named(kSides, *sides);
     if (!duplex)
-      return refuse("sides=" + *sides + ": one-sided, two-sided-long-edge or two-sided-short-edge");
-    choice.options.duplex = *duplex;
+      return refuse("sides", *sides, "one-sided, two-sided-long-edge or two-sided-short-edge");
+    chosen.duplex = *duplex;
   } else if (auto ppd_duplex = options.find("Duplex")) {
     auto duplex = duplex_named(kPpdDuplex, *ppd_duplex);
-    if (!duplex) return refuse("Duplex=" + *ppd_duplex + ": None, DuplexNoTumble or DuplexTumble");
-    choice.options.duplex = *duplex;
+    if (!duplex) return refuse("Duplex", *ppd_duplex, "None, DuplexNoTumble or DuplexTumble");
+    chosen.duplex = *duplex;
   }
-  PaperChoice paper = job_paper(options);
-  if (paper.refusal) return refuse(*paper.refusal);
-  if (paper.paper) {
-    switch (*paper.paper) {
+  platform::Result<std::optional<Paper>> paper = job_paper(options);
+  if (!paper) return paper.error();
+  if (*paper) {
+    switch (**paper) {
       case Paper::letter:
-        choice.options.paper = twoup::Paper::letter;
+        chosen.paper = twoup::Paper::letter;
         break;
       case Paper::a4:
-        choice.options.paper = twoup::Paper::a4;
+        chosen.paper = twoup::Paper::a4;
         break;
       case Paper::legal:
-        choice.options.paper = twoup::Paper::legal;
+        chosen.paper = twoup::Paper::legal;
         break;
     }
   }
-  return choice;
+  return chosen;
 }
 
 }  // namespace cups

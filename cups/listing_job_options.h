@@ -1,10 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "cups/options.h"
+#include "platform/result.h"
 #include "twoup/listing_options.h"
 
 namespace cups {
@@ -15,11 +15,8 @@ std::optional<twoup::PageRanges> ipp_page_ranges(std::string_view text);
 
 // How the listing queue lays out and prints a job: page-ranges as the pages; sides, else the
 // PPD's Duplex (the job's, then the queue's), as the duplex; the job's paper (see job_paper).
-// A value that the printer cannot print as asked is refused, with the reason.
-struct ListingChoice {
-  twoup::ListingOptions options;
-  std::optional<std::string> refusal;
-};
-ListingChoice listing_options(const JobOptions& options);
+// A value that the printer cannot print as asked is refused: the error's target is the option
+// and its value, its detail the reason.
+platform::Result<twoup::ListingOptions> listing_options(const JobOptions& options);
 
 }  // namespace cups

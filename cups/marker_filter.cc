@@ -44,9 +44,9 @@ void end_copy(printfilter::FilterState& state, platform::OutputStream& printer) 
 }
 
 // One pass of the input through a fresh filter, ended as end_copy ends it (also when the input
-// broke off); false when the input could not be read.
-bool filter_input(platform::InputStream& input, bool add_carriage_returns,
-                  platform::OutputStream& printer) {
+// broke off); the input's error when it could not be read.
+platform::Result<void> filter_input(platform::InputStream& input, bool add_carriage_returns,
+                                    platform::OutputStream& printer) {
   printfilter::FilterState state;
   printfilter::reset_filter(state);
   printfilter::PrinterOutput filtered;
@@ -65,10 +65,11 @@ bool filter_input(platform::InputStream& input, bool add_carriage_returns,
     printer.write(filtered.bytes());
     filtered.clear();
     input.consume(bytes.size());
-    if (printer.failed()) return true;
+    if (printer.failed()) return {};
   }
   end_copy(state, printer);
-  return !input.failed();
+  if (input.failed()) return *input.error();
+  return {};
 }
 
 int filter_job(const cups::FilterRun& run) {
@@ -88,10 +89,9 @@ int filter_job(const cups::FilterRun& run) {
         return cups::finish_printer_output(printer, run.messages, cups::kFilterFailed);
       }
     }
-    if (!filter_input(**input, add_carriage_returns, printer)) {
-      const std::optional<platform::Error>& error = (*input)->error();
-      run.messages.error("cannot read the job: " +
-                         (error ? error->message() : std::string("read failed")));
+    if (platform::Result<void> filtered = filter_input(**input, add_carriage_returns, printer);
+        !filtered) {
+      run.messages.error("cannot read the job: " + filtered.error().message());
       return cups::finish_printer_output(printer, run.messages, cups::kFilterFailed);
     }
   }

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   cups::JobOptions merged(cups::parse_options(text), cups::ppd_defaults(text));
   static_cast<void>(merged.is_on("Negative"));
-  cups::ListingChoice choice = cups::listing_options(merged);
-  if (choice.refusal && choice.refusal->empty()) __builtin_trap();
+  platform::Result<twoup::ListingOptions> chosen = cups::listing_options(merged);
+  if (!chosen && chosen.error().detail.empty()) __builtin_trap();
   static_cast<void>(cups::ipp_page_ranges(text));
   cups::FilterJob job{"1", "u", "t", 1, std::string(text), "d00001-002"};
   std::string name = cups::document_name(job, merged);

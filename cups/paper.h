@@ -1,10 +1,10 @@
 #pragma once
 
 #include <optional>
-#include <string>
 #include <string_view>
 
 #include "cups/options.h"
+#include "platform/result.h"
 
 namespace cups {
 
@@ -16,12 +16,8 @@ enum class Paper { letter, a4, legal };
 std::optional<Paper> named_paper(std::string_view value);
 
 // The paper that a job asks for: its own PageSize, else its own media, else the queue's
-// PageSize; none where nothing names one. A size that is none of the three is refused, with
-// the reason.
-struct PaperChoice {
-  std::optional<Paper> paper;
-  std::optional<std::string> refusal;
-};
-PaperChoice job_paper(const JobOptions& options);
+// PageSize; none where nothing names one. A size that is none of the three is refused: the
+// error's target is the option and its value, its detail the reason.
+platform::Result<std::optional<Paper>> job_paper(const JobOptions& options);
 
 }  // namespace cups

@@ -45,9 +45,9 @@ std::string pclrender_program() {
 
 std::optional<std::string> paper_argument(const cups::JobOptions& options) {
   // A size that pclrender does not draw leaves the paper to the job's own commands.
-  std::optional<cups::Paper> paper = cups::job_paper(options).paper;
-  if (!paper) return std::nullopt;
-  switch (*paper) {
+  platform::Result<std::optional<cups::Paper>> paper = cups::job_paper(options);
+  if (!paper || !*paper) return std::nullopt;
+  switch (**paper) {
     case cups::Paper::letter:
       return "letter";
     case cups::Paper::a4:

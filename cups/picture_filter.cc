@@ -67,10 +67,11 @@ int print_job(const cups::FilterRun& run) {
   }
   picprint::JobSettings settings = settings_from(run.options, run.messages);
   cups::PrintableArea area = cups::printable_area(run.options.find("PageSize"));
-  if (auto problem = cups::placement_problem(area, settings.resolution, settings.horizontal,
-                                             settings.vertical)) {
-    run.messages.error("the picture \"" + cups::printable_title(run.job.title) + "\": " + *problem +
-                       "; nothing was printed");
+  if (auto fits =
+          cups::placement_fits(area, settings.resolution, settings.horizontal, settings.vertical);
+      !fits) {
+    run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
+                       "\": " + fits.error().message() + "; nothing was printed");
     return cups::kFilterFailed;
   }
   platform::MemoryOutput job(platform::StreamMode::binary);

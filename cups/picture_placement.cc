@@ -54,20 +54,23 @@ PrintableArea printable_area(std::optional<std::string> page_size) {
                  std::min(kA4.length_dots, kLetter.length_dots));
 }
 
-std::optional<std::string> placement_problem(const PrintableArea& area, int resolution,
-                                             std::int16_t horizontal, std::int16_t vertical) {
+platform::Result<void> placement_fits(const PrintableArea& area, int resolution,
+                                      std::int16_t horizontal, std::int16_t vertical) {
   double width = kFramedWidth * kDecipointsPerInch / resolution;
   double height = kFramedHeight * kDecipointsPerInch / resolution;
   double most_right = area.width - width;
   double most_down = area.height - height;
   if (horizontal >= 0 && vertical >= 0 && horizontal <= most_right && vertical <= most_down) {
-    return std::nullopt;
+    return {};
   }
-  return "OffsetX=" + inches(horizontal) + " and OffsetY=" + inches(vertical) +
-         " put it off the printable area of the sheet (" + std::string(area.name) + "): at " +
-         std::to_string(resolution) + " dpi the framed picture is " + inches(width) + " by " +
-         inches(height) + " inches, and it fits with OffsetX from 0 to " + inches(most_right) +
-         " and OffsetY from 0 to " + inches(most_down);
+  return platform::Error{
+      {},
+      "OffsetX=" + inches(horizontal) + " and OffsetY=" + inches(vertical) +
+          " put it off the printable area of the sheet (" + std::string(area.name) + ")",
+      0,
+      "at " + std::to_string(resolution) + " dpi the framed picture is " + inches(width) + " by " +
+          inches(height) + " inches, and it fits with OffsetX from 0 to " + inches(most_right) +
+          " and OffsetY from 0 to " + inches(most_down)};
 }
 
 }  // namespace cups

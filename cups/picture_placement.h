@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/result.h"
+
 namespace cups {
 
 // The part of a portrait sheet that the picture job may draw on, in decipoints (1/720 inch):
@@ -20,11 +22,11 @@ struct PrintableArea {
 // size gets the smallest width and height of the three.
 PrintableArea printable_area(std::optional<std::string> page_size);
 
-// Why a picture at `resolution` dots per inch, its frame's top left corner `horizontal` and
-// `vertical` decipoints from the area's origin, does not fit wholly in `area`; nothing when it
-// fits. The text gives the offsets in inches, as OffsetX and OffsetY set them, and those that
-// do fit.
-std::optional<std::string> placement_problem(const PrintableArea& area, int resolution,
-                                             std::int16_t horizontal, std::int16_t vertical);
+// Whether a picture at `resolution` dots per inch, its frame's top left corner `horizontal` and
+// `vertical` decipoints from the area's origin, fits wholly in `area`. Where it does not, the
+// error's target gives the offsets in inches, as OffsetX and OffsetY set them, and its detail
+// those that do fit.
+platform::Result<void> placement_fits(const PrintableArea& area, int resolution,
+                                      std::int16_t horizontal, std::int16_t vertical);
 
 }  // namespace cups

@@ -80,10 +80,10 @@ class Progress {
   std::size_t bytes_ = 0;
 };
 
-// Copies one input to the printer; false when it could not be read.
+// Copies one input to the printer; the input's error when it could not be read.
 // With -t, through `line_ends`, across the buffers of a file too.
-bool copy(platform::InputStream& in, platform::OutputStream& printer,
-          platform::LoneLineFeeds* line_ends, Progress& progress) {
+platform::Result<void> copy(platform::InputStream& in, platform::OutputStream& printer,
+                            platform::LoneLineFeeds* line_ends, Progress& progress) {
   for (;;) {
     std::span<const unsigned char> bytes = in.available();
     if (bytes.empty()) break;
@@ -95,9 +95,10 @@ bool copy(platform::InputStream& in, platform::OutputStream& printer,
     }
     in.consume(bytes.size());
     progress.sent(bytes.size());
-    if (printer.failed()) return true;
+    if (printer.failed()) return {};
   }
-  return !in.failed();
+  if (in.failed()) return *in.error();
+  return {};
 }
 
 }  // namespace
@@ -138,11 +139,12 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
       status = kLpcopyInputFailed;
       continue;
     }
-    if (!copy(**in, **printer, request->text ? &line_ends : nullptr, progress)) {
+    platform::Result<void> copied =
+        copy(**in, **printer, request->text ? &line_ends : nullptr, progress);
+    if (!copied) {
       progress.clear();
-      const std::optional<platform::Error>& error = (*in)->error();
       err << "lpcopy: " << (from_stdin ? std::string("standard input") : file) << ": "
-          << (error ? error->reason() : "read failed") << "\n";
+          << copied.error().reason() << "\n";
       status = kLpcopyInputFailed;
     }
     if ((*printer)->failed()) break;

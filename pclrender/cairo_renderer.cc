@@ -21,6 +21,9 @@ constexpr double kPointsPerDot = 72.0 / kDotsPerInch;
 constexpr int kMaxImageSide = 32767;
 constexpr int kMaxSheetNumber = 1'000'000'000;
 
+// The errno that the stream keeps for the message: 0 when `done` went well.
+int errno_of(const platform::Result<void>& done) { return done ? 0 : done.error().code; }
+
 }  // namespace
 
 cairo_status_t CairoRenderer::write_to_stream(void* closure, const unsigned char* data,
@@ -258,7 +261,7 @@ bool CairoRenderer::emit(const Page& page) {
                             : write_grey_png(surface, write_to_stream, stream_.get());
   }
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = file->close()) != 0) {
+  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
     status = CAIRO_STATUS_WRITE_ERROR;
   }
   if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
@@ -270,7 +273,7 @@ bool CairoRenderer::emit(const Page& page) {
 
 bool CairoRenderer::commit_png_sheets() {
   for (std::unique_ptr<ReplacedFile>& sheet : sheets_) {
-    stream_->error = sheet->commit();
+    stream_->error = errno_of(sheet->commit());
     if (stream_->error != 0) return fail(sheet->path(), CAIRO_STATUS_WRITE_ERROR);
   }
   sheets_.clear();
@@ -313,7 +316,7 @@ bool CairoRenderer::finish() {
   pdf_ = nullptr;
   if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
   if (file_) {
-    stream_->error = file_->commit();
+    stream_->error = errno_of(file_->commit());
     file_.reset();
     if (stream_->error != 0) return fail(name, CAIRO_STATUS_WRITE_ERROR);
   }

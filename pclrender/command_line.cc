@@ -1,6 +1,7 @@
 #include "pclrender/command_line.h"
 
 #include <charconv>
+#include <optional>
 
 namespace pclrender {
 namespace {
@@ -29,20 +30,19 @@ std::string pdf_beside(const std::string& job) {
   return (has_extension ? job.substr(0, dot) : job) + ".pdf";
 }
 
-// A PNG pattern holds exactly one %d and no other %.
-bool png_pattern(std::string output, std::string& pattern) {
+// The PNG pattern for `output`, which holds exactly one %d and no other %; none for a name
+// that makes none.
+std::optional<std::string> png_pattern(std::string output) {
   std::size_t first = output.find('%');
   if (first == std::string::npos) {
-    if (!ends_with(output, ".png") && !ends_with(output, ".PNG")) return false;
+    if (!ends_with(output, ".png") && !ends_with(output, ".PNG")) return std::nullopt;
     output.insert(output.size() - 4, "-%d");
-    pattern = output;
-    return true;
+    return output;
   }
   if (output.compare(first, 2, "%d") != 0 || output.find('%', first + 1) != std::string::npos) {
-    return false;
+    return std::nullopt;
   }
-  pattern = output;
-  return true;
+  return output;
 }
 
 }  // namespace
@@ -97,15 +97,11 @@ bool PageRange::contains(int sheet) const {
   return false;
 }
 
-CommandLine parse_command_line(const std::vector<std::string>& arguments) {
-  CommandLine result;
-  RenderOptions& o = result.options;
+platform::Result<RenderOptions> parse_command_line(const std::vector<std::string>& arguments) {
+  RenderOptions o;
   bool have_job = false;
   std::string format;  // pdf or png; empty: by the output's name
-  auto fail = [&](std::string error) {
-    result.error = std::move(error);
-    return result;
-  };
+  auto fail = [](std::string error) { return platform::Error{"parse", {}, 0, std::move(error)}; };
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& a = arguments[i];
     auto value = [&](std::string& into) {
@@ -168,14 +164,11 @@ CommandLine parse_command_line(const std::vector<std::string>& arguments) {
     if (!png_name) return fail("-o " + o.output + ": a PNG pattern ends in .png");
   }
   if (o.kind == OutputKind::png) {
-    std::string pattern;
-    if (o.output == "-" || !png_pattern(o.output, pattern)) {
-      return fail("-o " + o.output + ": a PNG pattern holds one %d and no other %");
-    }
-    o.output = pattern;
+    std::optional<std::string> pattern = o.output == "-" ? std::nullopt : png_pattern(o.output);
+    if (!pattern) return fail("-o " + o.output + ": a PNG pattern holds one %d and no other %");
+    o.output = std::move(*pattern);
   }
-  result.ok = true;
-  return result;
+  return o;
 }
 
 }  // namespace pclrender

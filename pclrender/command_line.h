@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pclrender/interpreter.h"
+#include "platform/result.h"
 
 namespace pclrender {
 
@@ -33,15 +34,9 @@ struct RenderOptions {
   bool version = false;
 };
 
-struct CommandLine {
-  bool ok = false;
-  std::string error;  // what was wrong, when not ok
-  RenderOptions options;
-};
-
 // pclrender [JOB] [-o OUT] [-r DPI] [--paper letter|a4|legal] [--pages RANGE] [-v];
-// pclrender --help; pclrender --version
-CommandLine parse_command_line(const std::vector<std::string>& arguments);
+// pclrender --help; pclrender --version. What was wrong is the error's reason().
+platform::Result<RenderOptions> parse_command_line(const std::vector<std::string>& arguments);
 
 extern const char* const kUsage;
 

@@ -32,10 +32,10 @@ TEST(CommandLine, NamesTheOutput) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CommandLine line = parse_command_line(c.arguments);
-    ASSERT_TRUE(line.ok) << line.error;
-    EXPECT_EQ(line.options.output, c.output);
-    EXPECT_EQ(line.options.kind, c.kind);
+    platform::Result<RenderOptions> line = parse_command_line(c.arguments);
+    ASSERT_TRUE(line.ok()) << line.error().reason();
+    EXPECT_EQ(line->output, c.output);
+    EXPECT_EQ(line->kind, c.kind);
   }
 }
 
@@ -58,9 +58,9 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
   };
   for (const auto& arguments : refused) {
     SCOPED_TRACE(arguments.back());
-    CommandLine line = parse_command_line(arguments);
-    EXPECT_FALSE(line.ok);
-    EXPECT_FALSE(line.error.empty());
+    platform::Result<RenderOptions> line = parse_command_line(arguments);
+    ASSERT_FALSE(line.ok());
+    EXPECT_FALSE(line.error().reason().empty());
   }
 }
 

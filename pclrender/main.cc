@@ -39,21 +39,21 @@ int main(int argc, char** argv) {
       argc, argv,
       {"pclrender", kExitFailure, platform::OutputFailureWording::name_and_reason, kExitFailure},
       [](const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
-        CommandLine line = parse_command_line(arguments);
-        if (!line.ok) {
-          streams.err << "pclrender: " << line.error << '\n' << kUsage;
+        platform::Result<RenderOptions> line = parse_command_line(arguments);
+        if (!line) {
+          streams.err << "pclrender: " << line.error().reason() << '\n' << kUsage;
           return static_cast<int>(kExitUsage);
         }
-        if (line.options.help) {
+        if (line->help) {
           streams.out << kUsage;
           return static_cast<int>(kExitSuccess);
         }
-        if (line.options.version) {
+        if (line->version) {
           streams.out << "pclrender (laserkit) " << LASERKIT_VERSION << "\n";
           return static_cast<int>(kExitSuccess);
         }
         try {
-          return run(line.options);
+          return run(*line);
         } catch (const std::bad_alloc&) {
           streams.err << "pclrender: out of memory: the job needs more than this run may take\n";
           return static_cast<int>(kExitFailure);

@@ -38,9 +38,9 @@ const std::string& png_folder() {
 }
 
 void render(const std::vector<std::string>& arguments, int job, int output) {
-  pclrender::CommandLine line = pclrender::parse_command_line(arguments);
-  if (!line.ok || ::lseek(job, 0, SEEK_SET) != 0) std::abort();
-  pclrender::RenderResult result = pclrender::render_job(line.options, job, output);
+  platform::Result<pclrender::RenderOptions> line = pclrender::parse_command_line(arguments);
+  if (!line || ::lseek(job, 0, SEEK_SET) != 0) std::abort();
+  pclrender::RenderResult result = pclrender::render_job(*line, job, output);
   // A failure names what failed; a success drew no more sheets than the job printed.
   if (result.status != pclrender::kExitSuccess ? result.error.empty()
                                                : result.drawn > result.sheets) {

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <optional>
 #include <vector>
 
 #include "pclrender/cairo_renderer.h"
@@ -15,6 +14,7 @@
 #include "pclrender/job_language.h"
 #include "pclrender/pcl_parser.h"
 #include "platform/owned_descriptor.h"
+#include "platform/result.h"
 
 namespace pclrender {
 namespace {
@@ -89,7 +89,7 @@ class Job {
     result_.error = std::move(error);
     return result_;
   }
-  std::optional<std::string> refused_output(const CairoRenderer& renderer) const;
+  platform::Result<void> usable_output(const CairoRenderer& renderer) const;
 
   const RenderOptions& options_;
   int input_fd_;
@@ -100,12 +100,13 @@ class Job {
   RenderResult result_;
 };
 
-// What is wrong with the output before a byte is read: a terminal, or the job itself.
-std::optional<std::string> Job::refused_output(const CairoRenderer& renderer) const {
+// The output refused before a byte is read: a terminal, or the job itself.
+platform::Result<void> Job::usable_output(const CairoRenderer& renderer) const {
   bool to_standard_output = options_.kind == OutputKind::pdf && options_.output == "-";
+  std::string output = to_standard_output ? std::string("standard output") : options_.output;
   if (to_standard_output ? ::isatty(output_fd_) == 1 : names_terminal(options_.output)) {
-    return (to_standard_output ? std::string("standard output") : options_.output) +
-           ": is a terminal, where a drawing is unreadable; name a file with -o";
+    return platform::Error{
+        {}, output, 0, "is a terminal, where a drawing is unreadable; name a file with -o"};
   }
   if (options_.kind == OutputKind::pdf) {
     struct stat job {};
@@ -115,11 +116,10 @@ std::optional<std::string> Job::refused_output(const CairoRenderer& renderer) co
                                          job.st_ino == out.st_ino
                                    : renderer.names_job(options_.output);
     if (same) {
-      return (to_standard_output ? std::string("standard output") : options_.output) +
-             ": is the job being drawn; name another output with -o";
+      return platform::Error{{}, output, 0, "is the job being drawn; name another output with -o"};
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 RenderResult Job::run() {
@@ -137,7 +137,9 @@ RenderResult Job::run() {
   if (::fstat(fd_, &job) == 0 && S_ISREG(job.st_mode)) {
     renderer.keep_apart_from(job.st_dev, job.st_ino);
   }
-  if (std::optional<std::string> refused = refused_output(renderer)) return failure(*refused);
+  if (platform::Result<void> usable = usable_output(renderer); !usable) {
+    return failure(usable.error().message());
+  }
 
   PngLimits limits(renderer);
   PageSink& drawing = options_.kind == OutputKind::png ? static_cast<PageSink&>(limits) : renderer;

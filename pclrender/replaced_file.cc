@@ -87,23 +87,22 @@ ReplacedFile::~ReplacedFile() {
   if (temporary_) ::unlink(temporary_->name.c_str());
 }
 
-int ReplacedFile::close() {
-  if (!fd_) return error_ ? error_ : close_error_;
-  close_error_ = ::close(fd_.release()) == 0 ? 0 : errno;
-  return close_error_;
+platform::Result<void> ReplacedFile::close() {
+  if (!fd_ && error_) return platform::Error{"open", path_, error_, {}};
+  if (fd_) close_error_ = ::close(fd_.release()) == 0 ? 0 : errno;
+  if (close_error_) return platform::Error{"close", path_, close_error_, {}};
+  return {};
 }
 
-int ReplacedFile::commit() {
-  if (!fd_ && error_) return error_;
-  int result = close();
-  if (temporary_) {
-    if (result == 0 && std::rename(temporary_->name.c_str(), path_.c_str()) != 0) result = errno;
-    if (result == 0) {
-      on_interrupt_.reset();  // first: the action reads the temporary name
-      temporary_.reset();
-    }
+platform::Result<void> ReplacedFile::commit() {
+  platform::Result<void> closed = close();
+  if (!closed || !temporary_) return closed;
+  if (std::rename(temporary_->name.c_str(), path_.c_str()) != 0) {
+    return platform::last_error("rename", path_);
   }
-  return result;
+  on_interrupt_.reset();  // first: the action reads the temporary name
+  temporary_.reset();
+  return {};
 }
 
 }  // namespace pclrender

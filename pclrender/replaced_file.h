@@ -6,6 +6,7 @@
 
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
+#include "platform/result.h"
 
 namespace pclrender {
 
@@ -27,11 +28,11 @@ class ReplacedFile {
   int fd() const { return fd_.get(); }
   // The errno of the failure to open, 0 when open.
   int error() const { return error_; }
-  // Closes the file, which keeps its temporary name until commit(): 0, or the errno.
-  int close();
-  // Closes the file and gives it its name: 0, or the errno of what failed. Without it, the
-  // temporary file goes when the object does.
-  int commit();
+  // Closes the file, which keeps its temporary name until commit().
+  platform::Result<void> close();
+  // Closes the file and gives it its name. Without it, the temporary file goes when the object
+  // does.
+  platform::Result<void> commit();
 
  private:
   void open_in_place();

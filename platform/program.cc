@@ -2,25 +2,26 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <iostream>
+#include <string>
 
+#include "platform/result.h"
 #include "platform/standard_descriptors.h"
 
 namespace platform {
 namespace {
 
-// Flushes both layers of standard output; false, with errno saying why, when it did not take
-// everything.
-bool flush_standard_output() {
+// Flushes both layers of standard output; the error when it did not take everything.
+Result<void> flush_standard_output() {
   errno = 0;
   std::cout.flush();
-  return std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout);
+  if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return {};
+  return last_error("fflush", "standard output");
 }
 
-void say_output_failure(const ProgramTraits& program, int error) {
-  const char* reason = std::strerror(error);
+void say_output_failure(const ProgramTraits& program, const Error& error) {
+  const std::string reason = error.reason();
   switch (program.wording) {
     case OutputFailureWording::name_and_reason:
       std::cerr << program.name << ": standard output: " << reason << '\n';
@@ -50,8 +51,8 @@ int run_program(int argc, char** argv, const ProgramTraits& program, const Progr
     status = program.internal_error;
   }
   if (program.wording == OutputFailureWording::said_by_the_run) return status;
-  if (!flush_standard_output()) {
-    say_output_failure(program, errno);
+  if (Result<void> flushed = flush_standard_output(); !flushed) {
+    say_output_failure(program, flushed.error());
     if (status == 0 && program.output_failed != kRunStatusKept) status = program.output_failed;
   }
   return status;

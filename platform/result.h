@@ -7,9 +7,10 @@
 
 namespace platform {
 
-// A failed system call: which call, on what, and the errno it left.
+// A failed system call: which call, on what, and the errno it left. Also a refused request,
+// with no call: what was asked in `target`, why not in `detail`.
 struct Error {
-  std::string call;    // "open", "write", "connect" ...
+  std::string call;    // "open", "write", "connect" ...; empty for a refused request
   std::string target;  // the path, device or host the call was about
   int code = 0;        // errno value, or 0 where `detail` says what went wrong
   std::string detail;  // a reason that no errno value names ("exited with status 2")
@@ -34,7 +35,9 @@ class [[nodiscard]] Result {
   T& value() { return std::get<T>(value_); }
   const T& value() const { return std::get<T>(value_); }
   T& operator*() { return value(); }
+  const T& operator*() const { return value(); }
   T* operator->() { return &value(); }
+  const T* operator->() const { return &value(); }
   const Error& error() const { return std::get<Error>(value_); }
 
  private:

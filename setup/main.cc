@@ -1,10 +1,8 @@
 #include <csignal>
 #include <cstdio>
-#include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "platform/program.h"
@@ -37,17 +35,14 @@ bool answered_alone(const std::vector<std::string>& arguments, std::ostream& out
 int vandrelo(const std::vector<std::string>& arguments, const platform::StandardStreams& streams) {
   if (answered_alone(arguments, streams.out)) return setup::kExitSuccess;
   auto started = setup::console::TerminalBackend::start();
-  if (const std::string* why = std::get_if<std::string>(&started)) {
-    streams.err << *why << std::endl;
+  if (!started) {
+    streams.err << started.error().reason() << std::endl;
     return setup::kExitNoTerminal;
   }
-  auto& backend = std::get<std::unique_ptr<setup::console::TerminalBackend>>(started);
-  setup::RunOutcome outcome;
-  try {
-    outcome = setup::run_vandrelo(*backend);
-  } catch (const std::exception& failure) {
-    outcome = {setup::kExitInternalError, std::string("VANDRELO: ") + failure.what(), 0};
-  }
+  std::unique_ptr<setup::console::TerminalBackend>& backend = *started;
+  // An error that escapes the run goes past the backend's destructor, which gives the terminal
+  // back, to run_program, which says it.
+  setup::RunOutcome outcome = setup::run_vandrelo(*backend);
   backend->restore();
   std::fflush(stdout);
   if (!outcome.message.empty()) streams.err << outcome.message << std::endl;

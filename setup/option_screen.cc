@@ -192,10 +192,13 @@ void draw_option_screen(const SetupState& state, console::Console& console) {
   draw_item(state, console, state.current_item, state.roles.attr_current);
 }
 
-std::optional<MenuResult> run_menu(SetupState& state, console::Console& console) {
+console::UntilEnd<std::optional<MenuResult>> run_menu(SetupState& state,
+                                                      console::Console& console) {
   draw_option_screen(state, console);
   for (;;) {
-    int code = console.read_key();
+    console::UntilEnd<std::uint8_t> read = console.read_key();
+    if (const console::InputEnd* end = std::get_if<console::InputEnd>(&read)) return *end;
+    int code = std::get<std::uint8_t>(read);
     if (code == key::kCtrlC) return std::nullopt;
     if (code >= 'a' && code <= 'z') code -= 'a' - 'A';
 

@@ -33,6 +33,6 @@ void draw_option_screen(const SetupState& state, console::Console& console);
 
 // Draws the option screen and handles keys until one calls for the main loop; nullopt when
 // the user pressed Ctrl+C, which ends the screen without a choice.
-std::optional<MenuResult> run_menu(SetupState& state, console::Console& console);
+console::UntilEnd<std::optional<MenuResult>> run_menu(SetupState& state, console::Console& console);
 
 }  // namespace setup

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "setup/console/scripted_backend.h"
@@ -43,7 +44,7 @@ class OptionScreenTest : public ::testing::Test {
   std::optional<MenuResult> run(int item, std::vector<Keystroke> script) {
     state.current_item = static_cast<std::int16_t>(item);
     for (Keystroke key : script) backend.add(key);
-    return run_menu(state, console);
+    return std::get<std::optional<MenuResult>>(run_menu(state, console));
   }
   const console::DisplayMemory& screen() const { return console.memory(DisplayType::colour); }
 
@@ -111,7 +112,7 @@ TEST(OptionScreenKeys, KeysMoveEndOrBeep) {
     console::Console console{backend, state};
     state.current_item = static_cast<std::int16_t>(c.item);
     for (Keystroke key : c.script) backend.add(key);
-    EXPECT_EQ(run_menu(state, console), c.result);
+    EXPECT_EQ(std::get<std::optional<MenuResult>>(run_menu(state, console)), c.result);
     EXPECT_EQ(state.current_item, c.current);
     EXPECT_EQ(backend.beeps(), c.beeps);
     EXPECT_EQ(backend.keys_left(), 0u);
@@ -180,7 +181,7 @@ TEST_F(OptionScreenTest, MovingRedrawsThePreviousItemByItsMark) {
 TEST_F(OptionScreenTest, CtrlCReturnsWithoutRedrawing) {
   state.current_item = 3;
   backend.add({keys::kDown, keys::character(3)});
-  EXPECT_EQ(run_menu(state, console), std::nullopt);
+  EXPECT_EQ(std::get<std::optional<MenuResult>>(run_menu(state, console)), std::nullopt);
   EXPECT_EQ(state.current_item, 4);
   const console::DisplayMemory& before_ctrl_c = backend.snapshots()[1].memory;
   for (int row = 0; row < console::kRows; ++row) {

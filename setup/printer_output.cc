@@ -9,38 +9,39 @@
 #include "platform/output_stream.h"
 #include "setup/exit_status.h"
 #include "setup/printer_commands.h"
-#include "setup/program_end.h"
 
 namespace setup {
 
-void write_to_lpt1(console::Console& console, std::string_view text) {
+MaybeEnd write_to_lpt1(console::Console& console, std::string_view text) {
   // Away from the key wait, a signal ends the run from elsewhere: the terminal goes back first.
   std::optional<platform::InterruptAction> give_back;
   if (std::function<void()> restore = console.restore_on_signal()) give_back.emplace(restore);
   // A signal between the last key wait and here went to the key wait's handler, which only
   // notes it: it ends the run now, or nothing would (the printer may never open).
   if (int noted = console.noted_signal()) {
-    throw console::ConsoleEnded{{console::InputEnd::Reason::signal, noted}};
+    return input_ended({console::InputEnd::Reason::signal, noted});
   }
   auto output = platform::open_output("LPT1", platform::StreamMode::text);
   if (!output) {
     console.console_write("unable to open LPT1\n");
     // The screen that showed the message is gone once the terminal is given back.
-    throw ProgramEnd{kExitPrinterUnavailable,
-                     "unable to open LPT1\nVANDRELO: " + output.error().message()};
+    return RunOutcome{kExitPrinterUnavailable,
+                      "unable to open LPT1\nVANDRELO: " + output.error().message()};
   }
   (*output)->write(text);
   platform::Result<void> closed = (*output)->close();
   if (!closed) {
     console.console_write("unable to write to LPT1\n");
-    throw ProgramEnd{kExitPrinterWriteFailed,
-                     "VANDRELO: unable to write to LPT1: " + closed.error().message()};
+    return RunOutcome{kExitPrinterWriteFailed,
+                      "VANDRELO: unable to write to LPT1: " + closed.error().message()};
   }
+  return std::nullopt;
 }
 
-void request_printer_page(console::Console& console, int request) {
+MaybeEnd request_printer_page(console::Console& console, int request) {
   std::string command = page_request_command(request);
-  if (!command.empty()) write_to_lpt1(console, command);
+  if (command.empty()) return std::nullopt;
+  return write_to_lpt1(console, command);
 }
 
 }  // namespace setup

@@ -104,13 +104,14 @@ TextScreen paper_size_help_screen() { return kPaperSizeHelp; }
 TextScreen copy_count_help_screen() { return kCopyCountHelp; }
 TextScreen about_screen() { return kAbout; }
 
-void show_text_screen(console::Console& console, TextScreen screen) {
+std::optional<console::InputEnd> show_text_screen(console::Console& console, TextScreen screen) {
   console.clear_screen();
   for (const text_line& line : screen) {
     console.put_text(line.text, line.row, line.column, line.attribute);
   }
-  console.wait_any_key();
+  if (std::optional<console::InputEnd> end = console.wait_any_key()) return end;
   console.clear_screen();
+  return std::nullopt;
 }
 
 }  // namespace setup

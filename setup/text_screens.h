@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -24,7 +25,9 @@ TextScreen paper_size_help_screen();
 TextScreen copy_count_help_screen();
 TextScreen about_screen();
 
-// Clears the screen, draws the lines, waits for any key and clears the screen again.
-void show_text_screen(console::Console& console, TextScreen screen);
+// Clears the screen, draws the lines, waits for any key and clears the screen again; the end of
+// input, when it came instead of the key.
+[[nodiscard]] std::optional<console::InputEnd> show_text_screen(console::Console& console,
+                                                                TextScreen screen);
 
 }  // namespace setup

@@ -125,7 +125,7 @@ TEST(TextScreens, ShownUntilAnyKeyThenCleared) {
     console::Console console{backend, state};
     console.put_text("old", 5, 5, 0x02);
     backend.add({key, keys::character('n')});
-    show_text_screen(console, paper_size_help_screen());
+    EXPECT_EQ(show_text_screen(console, paper_size_help_screen()), std::nullopt);
     EXPECT_EQ(backend.keys_left(), 1u);
     ASSERT_EQ(backend.snapshots().size(), 1u);
     const console::DisplayMemory& shown = backend.snapshots()[0].memory;

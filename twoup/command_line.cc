@@ -82,9 +82,13 @@ platform::Error refused(const std::string& word, std::string reason) {
   return platform::Error{"parse", word, 0, std::move(reason)};
 }
 
-// Sets what option `name` with `value` chooses; the reason where the value is wrong.
-std::optional<std::string> apply(CommandLine& line, std::string_view name,
-                                 const std::optional<std::string>& value) {
+// Sets what option `name` with `value` chooses; refused, with the reason, where the value is
+// wrong.
+platform::Result<void> apply(CommandLine& line, std::string_view name,
+                             const std::optional<std::string>& value) {
+  auto wrong = [](std::string reason) {
+    return platform::Error{"parse", {}, 0, std::move(reason)};
+  };
   if (name == "help" || name == "version") {
     // The first of them is the answer; the rest of the line is still checked.
     if (line.action == CommandLine::Action::list) {
@@ -94,11 +98,11 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     line.options.title = *value;
   } else if (name == "tab-size") {
     auto size = number_in(*value, 1, ListingOptions::kMaxTabSize);
-    if (!size) return "a number of columns from 1 to 80, not '" + *value + "'";
+    if (!size) return wrong("a number of columns from 1 to 80, not '" + *value + "'");
     line.options.tab_size = *size;
   } else if (name == "pages") {
     auto pages = page_ranges(*value);
-    if (!pages) return "pages such as 3, 2-5, 7- or 1,4-6, not '" + *value + "'";
+    if (!pages) return wrong("pages such as 3, 2-5, 7- or 1,4-6, not '" + *value + "'");
     line.options.pages = *pages;
   } else if (name == "line-numbers") {
     line.options.line_numbers = true;
@@ -108,7 +112,7 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     } else if (*value == "short") {
       line.options.duplex = Duplex::short_edge;
     } else {
-      return "long or short, not '" + *value + "'";
+      return wrong("long or short, not '" + *value + "'");
     }
   } else if (name == "paper") {
     if (*value == "letter") {
@@ -118,7 +122,7 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     } else if (*value == "a4") {
       line.options.paper = Paper::a4;
     } else {
-      return "letter, a4 or legal, not '" + *value + "'";
+      return wrong("letter, a4 or legal, not '" + *value + "'");
     }
   } else if (name == "encoding") {
     if (*value == "auto") {
@@ -130,10 +134,10 @@ std::optional<std::string> apply(CommandLine& line, std::string_view name,
     } else if (*value == "pc-8") {
       line.options.encoding = InputEncoding::pc8;
     } else {
-      return "auto, utf-8, latin-1 or pc-8, not '" + *value + "'";
+      return wrong("auto, utf-8, latin-1 or pc-8, not '" + *value + "'");
     }
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
@@ -175,8 +179,8 @@ platform::Result<CommandLine> parse_command_line(std::span<const std::string> ar
       }
       value = arguments[++at];
     }
-    if (auto wrong = apply(line, name, value)) {
-      return refused(word, "option '" + option + "': " + *wrong);
+    if (platform::Result<void> applied = apply(line, name, value); !applied) {
+      return refused(word, "option '" + option + "': " + applied.error().reason());
     }
   }
   return line;

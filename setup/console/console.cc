@@ -113,26 +113,28 @@ int Console::set_video_mode(int mode) {
   return 1;
 }
 
-Keystroke Console::next_keystroke() {
+UntilEnd<Keystroke> Console::next_keystroke() {
   Display display{shown_memory(), video_mode_ == kMonochromeVideoMode, cursor_};
-  auto next = backend_.next_keystroke(display);
-  if (const InputEnd* end = std::get_if<InputEnd>(&next)) throw ConsoleEnded{*end};
-  return std::get<Keystroke>(next);
+  return backend_.next_keystroke(display);
 }
 
-std::uint8_t Console::read_key() {
-  Keystroke key = next_keystroke();
+UntilEnd<std::uint8_t> Console::read_key() {
+  UntilEnd<Keystroke> next = next_keystroke();
+  if (const InputEnd* end = std::get_if<InputEnd>(&next)) return *end;
+  Keystroke key = std::get<Keystroke>(next);
   if (key.ascii != 0) return key.ascii;
   return extended_key_code(key.scan);
 }
 
-std::uint8_t Console::read_key_no_echo() {
+UntilEnd<std::uint8_t> Console::read_key_no_echo() {
   if (pending_scan_) {
     std::uint8_t scan = *pending_scan_;
     pending_scan_.reset();
     return scan;
   }
-  Keystroke key = next_keystroke();
+  UntilEnd<Keystroke> next = next_keystroke();
+  if (const InputEnd* end = std::get_if<InputEnd>(&next)) return *end;
+  Keystroke key = std::get<Keystroke>(next);
   if (key.ascii == 0) pending_scan_ = key.scan;
   return key.ascii;
 }
@@ -194,10 +196,12 @@ void Console::blank_row(int row) {
   put_text(std::string(kBlankRowWidth, ' '), row, 0, state_.roles.attr_normal);
 }
 
-void Console::wait_any_key() {
+std::optional<InputEnd> Console::wait_any_key() {
   put_text("Press any key to continue. . .", 24, 0, state_.roles.attr_title);
-  read_key_no_echo();
+  UntilEnd<std::uint8_t> key = read_key_no_echo();
+  if (const InputEnd* end = std::get_if<InputEnd>(&key)) return *end;
   blank_row(24);
+  return std::nullopt;
 }
 
 }  // namespace setup::console

@@ -71,13 +71,13 @@ struct InputEnd {
   enum class Reason { input_closed, signal, terminal_lost };
   Reason reason = Reason::input_closed;
   int signal = 0;
+  bool operator==(const InputEnd&) const = default;
 };
 
-// Thrown by the key reads when the backend has no more keys to give; the program's top level
-// catches it, so that every path out goes past the terminal's restore.
-struct ConsoleEnded {
-  InputEnd end;
-};
+// What a key read gives: the key, or why no more keys will come, which the caller passes up so
+// that every path out goes past the terminal's restore.
+template <typename T>
+using UntilEnd = std::variant<T, InputEnd>;
 
 // The platform under the console: keys, the bell and a place to show the display.
 class Backend {
@@ -112,13 +112,14 @@ class Console {
   int get_video_mode() const { return video_mode_; }
   // 1 when the mode lies within 0-16 and was set (which clears the screen), else 0.
   int set_video_mode(int mode);
-  std::uint8_t read_key();
-  std::uint8_t read_key_no_echo();
+  UntilEnd<std::uint8_t> read_key();
+  UntilEnd<std::uint8_t> read_key_no_echo();
   void console_write(std::string_view text);
   void console_put(char c);
   void console_put_direct(char c);
   void blank_row(int row);
-  void wait_any_key();
+  // The end of input, when it came instead of the key.
+  [[nodiscard]] std::optional<InputEnd> wait_any_key();
   std::function<void()> restore_on_signal() const { return backend_.restore_on_signal(); }
   int noted_signal() const { return backend_.noted_signal(); }
 
@@ -132,7 +133,7 @@ class Console {
  private:
   DisplayMemory& drawing_memory();
   DisplayMemory& shown_memory_for_output();
-  Keystroke next_keystroke();
+  UntilEnd<Keystroke> next_keystroke();
   void teletype(std::uint8_t c);
 
   Backend& backend_;

@@ -62,8 +62,8 @@ TEST(KeyTable, ExtendedKeysByScanCode) {
 TEST(EscapeSequence, WhatFollowsEscIsOneKey) {
   struct Case {
     const char* name;
-    std::u32string sent;   // after ESC
-    std::size_t taken;     // how many of them belong to the key
+    std::u32string sent;  // after ESC
+    std::size_t taken;    // how many of them belong to the key
     Keystroke key;
   };
   const Case cases[] = {
@@ -83,7 +83,9 @@ TEST(EscapeSequence, WhatFollowsEscIsOneKey) {
       {"unknown with intermediate", U"[2 q", 4, {0, 0}},
       {"unknown single shift", U"Ozy", 2, {0, 0}},
       {"Alt+1, then digits", std::u32string(100, U'1'), 1, {0, 120}},
-      {"endless control sequence", U"[" + std::u32string(100, U';'), EscapeSequence::kMaxLength,
+      {"endless control sequence",
+       U"[" + std::u32string(100, U';'),
+       EscapeSequence::kMaxLength,
        {0, 0}},
   };
   for (const Case& c : cases) {
@@ -100,26 +102,30 @@ TEST(EscapeSequence, WhatFollowsEscIsOneKey) {
   EXPECT_EQ(alt_with_function_key.keystroke(), (Keystroke{0, 0}));
 }
 
+// What a read that gave `code` returns.
+UntilEnd<std::uint8_t> key(std::uint8_t code) { return code; }
+
 TEST_F(ConsoleTest, ReadKeyGivesAsciiOrTheTableCode) {
   backend.add({keys::character('a'), keys::kUp, keys::kCtrlLeft, keys::kShiftTab, {3, 46}});
-  EXPECT_EQ(console.read_key(), 'a');
-  EXPECT_EQ(console.read_key(), 30);
-  EXPECT_EQ(console.read_key(), 209);
-  EXPECT_EQ(console.read_key(), 255);
-  EXPECT_EQ(console.read_key(), 3);
+  EXPECT_EQ(console.read_key(), key('a'));
+  EXPECT_EQ(console.read_key(), key(30));
+  EXPECT_EQ(console.read_key(), key(209));
+  EXPECT_EQ(console.read_key(), key(255));
+  EXPECT_EQ(console.read_key(), key(3));
 }
 
 TEST_F(ConsoleTest, ReadKeyNoEchoGivesAnExtendedKeyAsZeroThenItsScanCode) {
   backend.add({keys::kF1, keys::character('y')});
-  EXPECT_EQ(console.read_key_no_echo(), 0);
+  EXPECT_EQ(console.read_key_no_echo(), key(0));
   // The scan code stays pending for the next no-echo read, past any read_key.
-  EXPECT_EQ(console.read_key(), 'y');
-  EXPECT_EQ(console.read_key_no_echo(), 59);
+  EXPECT_EQ(console.read_key(), key('y'));
+  EXPECT_EQ(console.read_key_no_echo(), key(59));
 }
 
 TEST_F(ConsoleTest, EndOfInputEndsTheRead) {
-  EXPECT_THROW(console.read_key(), ConsoleEnded);
-  EXPECT_THROW(console.read_key_no_echo(), ConsoleEnded);
+  const UntilEnd<std::uint8_t> ended = InputEnd{};
+  EXPECT_EQ(console.read_key(), ended);
+  EXPECT_EQ(console.read_key_no_echo(), ended);
 }
 
 TEST_F(ConsoleTest, PutTextWritesCellsOfTheStateDisplayOnlyAndKeepsTheCursor) {
@@ -210,7 +216,7 @@ TEST_F(ConsoleTest, ConsoleWriteAtTheBottomScrolls) {
 TEST_F(ConsoleTest, WaitAnyKeyPromptsOnTheLastRowAndBlanksIt) {
   state.roles = kColourRoles;
   backend.add(keys::kEscape);
-  console.wait_any_key();
+  EXPECT_EQ(console.wait_any_key(), std::nullopt);
   ASSERT_EQ(backend.snapshots().size(), 1u);
   const DisplayMemory& shown = backend.snapshots()[0].memory;
   EXPECT_EQ(shown.row_text(24).substr(0, 30), "Press any key to continue. . .");

@@ -111,9 +111,10 @@ struct TerminalBackend::Impl {
   TerminalReset reset;
 };
 
-std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::start() {
+platform::Result<std::unique_ptr<TerminalBackend>> TerminalBackend::start() {
+  auto cannot = [](std::string why) { return platform::Error{{}, "terminal", 0, std::move(why)}; };
   if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
-    return std::string("VANDRELO needs a terminal: standard input and output must be one");
+    return cannot("VANDRELO needs a terminal: standard input and output must be one");
   }
   std::unique_ptr<TerminalBackend> backend(new TerminalBackend());
   backend->impl_ = std::make_unique<Impl>();
@@ -133,14 +134,14 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
   impl.screen = newterm(nullptr, stdout, stdin);
   if (impl.screen == nullptr) {
     backend->restore();
-    return cannot_use;
+    return cannot(cannot_use);
   }
   set_term(impl.screen);
   // A terminal that cannot place the cursor (TERM=dumb and the like) would show the screens as
   // one run-on line.
   if (!has_capability("cup")) {
     backend->restore();
-    return cannot_use + ": it cannot move the cursor";
+    return cannot(cannot_use + ": it cannot move the cursor");
   }
   impl.alternate_screen = has_capability("smcup");
   impl.clear = capability("clear");
@@ -169,8 +170,8 @@ std::variant<std::unique_ptr<TerminalBackend>, std::string> TerminalBackend::sta
     int columns = getmaxx(stdscr);
     int rows = getmaxy(stdscr);
     backend->restore();
-    return std::string(kTooSmallMessage) + "; this one has " + std::to_string(columns) +
-           " columns and " + std::to_string(rows) + " rows";
+    return cannot(std::string(kTooSmallMessage) + "; this one has " + std::to_string(columns) +
+                  " columns and " + std::to_string(rows) + " rows");
   }
   return backend;
 }

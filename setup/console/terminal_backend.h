@@ -4,6 +4,7 @@
 #include <string>
 #include <variant>
 
+#include "platform/result.h"
 #include "setup/console/console.h"
 
 namespace setup::console {
@@ -14,8 +15,9 @@ namespace setup::console {
 // smaller than the display it says so instead, and ignores keys.
 class TerminalBackend : public Backend {
  public:
-  // Takes over the terminal on standard input and output, or says why it cannot.
-  static std::variant<std::unique_ptr<TerminalBackend>, std::string> start();
+  // Takes over the terminal on standard input and output, or says why it cannot: the error's
+  // reason() is the whole sentence.
+  static platform::Result<std::unique_ptr<TerminalBackend>> start();
   ~TerminalBackend() override;
   TerminalBackend(const TerminalBackend&) = delete;
   TerminalBackend& operator=(const TerminalBackend&) = delete;

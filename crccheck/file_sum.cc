@@ -39,7 +39,7 @@ FileSum finish(const ChunkSum& chunks, std::span<const std::uint8_t> tail,
   return {reg, byte_count};
 }
 
-enum class Access { kSequential, kPositional };
+enum class Access { sequential, positional };
 
 platform::Error changed_while_read(const std::string& name) {
   return {"read", name, 0, "the file changed while it was being read"};
@@ -58,7 +58,7 @@ void read_part(int fd, const std::string& name, Access access, std::uint64_t beg
     if (want == 0) return;
     std::size_t got = 0;
     while (got < want) {
-      const ssize_t r = access == Access::kPositional ? ::pread(fd, buffer.data() + got, want - got,
+      const ssize_t r = access == Access::positional ? ::pread(fd, buffer.data() + got, want - got,
                                                                 static_cast<off_t>(position + got))
                                                       : ::read(fd, buffer.data() + got, want - got);
       if (r < 0) {
@@ -81,7 +81,7 @@ void read_part(int fd, const std::string& name, Access access, std::uint64_t beg
 
 platform::Result<FileSum> read_one_part(int fd, const std::string& name) {
   PartSum part;
-  read_part(fd, name, Access::kSequential, 0, std::nullopt, part);
+  read_part(fd, name, Access::sequential, 0, std::nullopt, part);
   if (part.error) return *part.error;
   return finish(part.chunks, part.tail, part.byte_count);
 }
@@ -91,7 +91,7 @@ platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::u
   PartSum first;
   PartSum second;
   auto read_second = [&] {
-    read_part(fd, name, Access::kPositional, middle, std::nullopt, second);
+    read_part(fd, name, Access::positional, middle, std::nullopt, second);
   };
   std::optional<std::thread> helper;
   try {
@@ -99,7 +99,7 @@ platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::u
   } catch (const std::system_error&) {
     // No thread to be had: read the second half afterwards in this one.
   }
-  read_part(fd, name, Access::kPositional, 0, middle, first);
+  read_part(fd, name, Access::positional, 0, middle, first);
   if (helper) {
     helper->join();
   } else {
@@ -143,8 +143,8 @@ platform::Result<FileSum> sum_measured(int fd, const std::string& name, const st
   if (S_ISDIR(measured.st_mode)) return platform::Error{"open", name, EISDIR, ""};
   const bool regular = S_ISREG(measured.st_mode);
   const auto size = static_cast<std::uint64_t>(measured.st_size);
-  const bool two = regular && (plan == ReadPlan::kTwoThreads ||
-                               (plan == ReadPlan::kAuto && size >= kTwoThreadMinimum));
+  const bool two = regular && (plan == ReadPlan::two_threads ||
+                               (plan == ReadPlan::auto_ && size >= kTwoThreadMinimum));
   if (regular && !two) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   auto sum = two ? read_two_parts(fd, name, size) : read_one_part(fd, name);
   if (!sum || !regular) return sum;

@@ -20,9 +20,9 @@ struct FileSum {
 
 // How a file is read. Both ways give the same result; two threads read the halves of a large
 // regular file at once.
-enum class ReadPlan { kAuto, kOneThread, kTwoThreads };
+enum class ReadPlan { auto_, one_thread, two_threads };
 
-// Regular files at least this large are read by two threads under ReadPlan::kAuto.
+// Regular files at least this large are read by two threads under ReadPlan::auto_.
 inline constexpr std::uint64_t kTwoThreadMinimum = std::uint64_t{16} << 20;
 
 // The sum of bytes in memory, folded chunk by chunk as the file reader does.
@@ -33,14 +33,14 @@ FileSum sum_bytes(std::span<const std::uint8_t> bytes);
 // while it was read (its size, or its times of change, are not those it had at the start; two
 // readers must each find the bytes that the size promised).
 platform::Result<FileSum> sum_descriptor(int fd, const std::string& name,
-                                         ReadPlan plan = ReadPlan::kAuto);
+                                         ReadPlan plan = ReadPlan::auto_);
 
 // The same, for a descriptor whose state was taken as `measured` before the first read.
 platform::Result<FileSum> sum_measured(int fd, const std::string& name, const struct stat& measured,
-                                       ReadPlan plan = ReadPlan::kAuto);
+                                       ReadPlan plan = ReadPlan::auto_);
 
 // Opens `name` for reading and sums it. Failing to open it, an empty name or a directory is an
 // error with call "open".
-platform::Result<FileSum> sum_file(const std::string& name, ReadPlan plan = ReadPlan::kAuto);
+platform::Result<FileSum> sum_file(const std::string& name, ReadPlan plan = ReadPlan::auto_);
 
 }  // namespace crccheck

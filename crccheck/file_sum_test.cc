@@ -74,8 +74,8 @@ TEST_F(FileSumTest, FileThatChangedWhileReadGivesNoSum) {
        }},
   };
   for (const Case& c : cases) {
-    for (const ReadPlan plan : {ReadPlan::kOneThread, ReadPlan::kTwoThreads}) {
-      SCOPED_TRACE(std::string(c.name) + (plan == ReadPlan::kOneThread ? ", one" : ", two"));
+    for (const ReadPlan plan : {ReadPlan::one_thread, ReadPlan::two_threads}) {
+      SCOPED_TRACE(std::string(c.name) + (plan == ReadPlan::one_thread ? ", one" : ", two"));
       const auto path = dir_.write("data", bytes);
       const int fd = ::open(path.c_str(), O_RDWR | O_APPEND);
       ASSERT_GE(fd, 0);
@@ -105,7 +105,7 @@ TEST_F(FileSumTest, EveryReadPlanMatchesReference) {
     const auto bytes = random_bytes(rng_, length);
     const auto path = dir_.write("data", bytes);
     const FileSum expected = reference_sum(bytes, add_to_crc_slice16);
-    for (const ReadPlan plan : {ReadPlan::kAuto, ReadPlan::kOneThread, ReadPlan::kTwoThreads}) {
+    for (const ReadPlan plan : {ReadPlan::auto_, ReadPlan::one_thread, ReadPlan::two_threads}) {
       SCOPED_TRACE(static_cast<int>(plan));
       auto sum = sum_file(path, plan);
       ASSERT_TRUE(sum) << sum.error().message();
@@ -160,7 +160,7 @@ TEST_F(FileSumTest, OpenFailuresAreOpenErrors) {
 // A descriptor that cannot be read fails every read: an error, never a sum of what came before.
 TEST_F(FileSumTest, FailedReadIsAnErrorNotASum) {
   const auto path = dir_.write("data", random_bytes(rng_, 2 * kChunkSize));
-  for (const ReadPlan plan : {ReadPlan::kOneThread, ReadPlan::kTwoThreads}) {
+  for (const ReadPlan plan : {ReadPlan::one_thread, ReadPlan::two_threads}) {
     SCOPED_TRACE(static_cast<int>(plan));
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);

@@ -279,7 +279,7 @@ TEST(Interpreter, RasterPositionAndScale) {
 }
 
 TEST(Interpreter, RasterWidthClipsRows) {
-  std::string job = "\x1b*t300R\x1b*r12S\x1b*r0A" + std::string("\x1b*b2W\xff\xff", 8) + "\x1b*rB";
+  std::string job = "\x1b*t300R\x1b*r12S\x1b*r0A" + std::string("\x1b*b2W\xff\xff", 7) + "\x1b*rB";
   std::vector<Page> pages = render(job);
   const Bitmap& b = *pages.at(0).images.at(0).bitmap;
   EXPECT_EQ(b.width, 12);
@@ -400,9 +400,9 @@ TEST(Interpreter, DataOfCommandsNotDrawnIsPassedOverWhole) {
 
 TEST(Interpreter, PlaneDataIsRasterNeverText) {
   // Two planes a row, each with its own seed for delta rows: black wherever either has ink.
-  std::string job = "\x1b*t300R\x1b*r1A\x1b*b0M" + std::string("\x1b*b2V\xf0\x00", 8) +
-                    std::string("\x1b*b2W\x0f\x01", 8) + "\x1b*b3M" +
-                    std::string("\x1b*b2V\x01\x33", 8) + std::string("\x1b*b0W", 5) + "\x1b*rB";
+  std::string job = "\x1b*t300R\x1b*r1A\x1b*b0M" + std::string("\x1b*b2V\xf0\x00", 7) +
+                    std::string("\x1b*b2W\x0f\x01", 7) + "\x1b*b3M" +
+                    std::string("\x1b*b2V\x01\x33", 7) + std::string("\x1b*b0W", 5) + "\x1b*rB";
   std::vector<Page> pages = render(job);
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_TRUE(pages[0].text.empty());
@@ -450,7 +450,7 @@ std::vector<double> black_rows(const Page& page) {
   for (const ImageMark& image : page.images) {
     const Bitmap& b = *image.bitmap;
     for (int row = 0; row < b.height; ++row) {
-      if (b.bits[static_cast<std::size_t>(row * b.stride)] != 0) rows.push_back(image.y + row);
+      if (b.bits[static_cast<std::size_t>(row) * b.stride] != 0) rows.push_back(image.y + row);
     }
   }
   return rows;

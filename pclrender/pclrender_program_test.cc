@@ -170,7 +170,7 @@ struct Pbm {
   int width = 0, height = 0;
   std::string bits;
   bool black(int x, int y) const {
-    return (bits[static_cast<std::size_t>(y * ((width + 7) / 8) + x / 8)] >> (7 - x % 8)) & 1;
+    return (bits[static_cast<std::size_t>(y) * ((width + 7) / 8) + x / 8] >> (7 - x % 8)) & 1;
   }
 };
 

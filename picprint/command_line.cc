@@ -73,9 +73,9 @@ std::int16_t resolution_from(const std::string& text, std::ostream& err) {
 std::int16_t decipoints_from(const std::string& text) {
   double value = std::trunc(std::strtod(text.c_str(), nullptr) * kDecipointsPerInch);
   if (std::isnan(value)) return 0;
-  constexpr double low = std::numeric_limits<std::int16_t>::min();
-  constexpr double high = std::numeric_limits<std::int16_t>::max();
-  return static_cast<std::int16_t>(std::clamp(value, low, high));
+  constexpr double kLow = std::numeric_limits<std::int16_t>::min();
+  constexpr double kHigh = std::numeric_limits<std::int16_t>::max();
+  return static_cast<std::int16_t>(std::clamp(value, kLow, kHigh));
 }
 
 std::optional<std::int16_t> position_from(const std::string& text) {

@@ -4,6 +4,7 @@
 // 128-byte transfer header in front of it.
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -60,6 +61,7 @@ inline PictureRow pattern_row(int number) {
 }
 inline std::vector<PictureRow> pattern_rows(int count) {
   std::vector<PictureRow> rows;
+  rows.reserve(static_cast<std::size_t>(count));
   for (int number = 0; number < count; ++number) rows.push_back(pattern_row(number));
   return rows;
 }

@@ -16,11 +16,11 @@ TEST(OwnedDescriptor, ClosesOnceWhereverItIsMovedTo) {
   {
     OwnedDescriptor first(fd);
     OwnedDescriptor second(std::move(first));
-    EXPECT_FALSE(first);
+    EXPECT_FALSE(first);  // NOLINT(bugprone-use-after-move): the moved-from state is tested
     EXPECT_EQ(second.get(), fd);
     OwnedDescriptor third;
     third = std::move(second);
-    EXPECT_FALSE(second);
+    EXPECT_FALSE(second);  // NOLINT(bugprone-use-after-move): as above
     EXPECT_TRUE(is_open(fd));
   }
   EXPECT_FALSE(is_open(fd));

@@ -83,7 +83,7 @@ class ZenkoProgram : public ::testing::Test {
             "LASERKIT_NOTICE_DELAY=" + std::to_string(kNoticeDelay.count() / 1000.0)};
   }
 
-  platform::testing::ProgramRun zenko(std::vector<std::string> arguments = {}) {
+  platform::testing::ProgramRun zenko(const std::vector<std::string>& arguments = {}) {
     return platform::testing::run_program(ZENKO_PROGRAM, arguments, dir_.path(), settings());
   }
 
@@ -100,7 +100,7 @@ class ZenkoProgram : public ::testing::Test {
   }
 
   platform::testing::ProgramRun lpcopy(const std::string& input,
-                                       std::vector<std::string> arguments = {}) {
+                                       const std::vector<std::string>& arguments = {}) {
     return platform::testing::run_program(LPCOPY_PROGRAM, arguments, dir_.path(), settings(),
                                           input);
   }
@@ -121,8 +121,8 @@ class ZenkoProgram : public ::testing::Test {
     return pid.empty() ? -1 : static_cast<pid_t>(std::stol(pid));
   }
 
-  platform::testing::StartedProgram start_lpcopy(std::vector<std::string> settings = {},
-                                                 std::vector<std::string> arguments = {}) {
+  platform::testing::StartedProgram start_lpcopy(const std::vector<std::string>& settings = {},
+                                                 const std::vector<std::string>& arguments = {}) {
     std::vector<std::string> all = this->settings();
     all.insert(all.end(), settings.begin(), settings.end());
     return platform::testing::StartedProgram(LPCOPY_PROGRAM, arguments, dir_.path(), all);
@@ -290,7 +290,7 @@ TEST_F(ZenkoProgram, ACopyThatCannotStartSaysWhyAndFailsTheRun) {
     bool no_room;  // run where no file can grow
     std::function<std::string(const std::string&)> reason;
   };
-  auto directory = [](std::string why) {
+  auto directory = [](const std::string& why) {
     return [why](const std::string& path) {
       return "cannot use the runtime directory " + path + ": " + why;
     };
@@ -748,6 +748,7 @@ TEST_F(ZenkoProgram, ACopyWithFewDescriptorsServesEveryJobInTurn) {
   write_file(dir_.file("job.txt"), "|3|x");
   constexpr int kJobs = 50;
   std::vector<std::unique_ptr<platform::testing::StartedProgram>> jobs;
+  jobs.reserve(kJobs);
   for (int i = 0; i < kJobs; ++i) {
     jobs.push_back(std::make_unique<platform::testing::StartedProgram>(
         LPCOPY_PROGRAM, std::vector<std::string>{dir_.file("job.txt")}, dir_.path(),

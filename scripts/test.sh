@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the package twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both, gives each fuzz target a short run, and
-# checks the Debian package as installed.
+# UndefinedBehaviorSanitizer), runs every test in both, lints the sources with clang-tidy, gives
+# each fuzz target a short run, and checks the Debian package as installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +11,14 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# clang-tidy over every source that the build compiles; .clang-tidy makes any warning an error.
+# Only the findings are shown, without colour, the commands and the counts of system warnings.
+if ! run-clang-tidy-14 -p build -quiet -j "$jobs" >build/clang-tidy.log 2>&1; then
+  sed 's/\x1b\[[0-9;]*m//g' build/clang-tidy.log |
+    grep -v -e '^clang-tidy-14 ' -e ' warnings\? generated\.$' || true
+  exit 1
+fi
 
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLASERKIT_SANITIZE=ON -DLASERKIT_BENCH=OFF
 cmake --build build-sanitize -j"$jobs"

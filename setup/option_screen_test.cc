@@ -42,15 +42,15 @@ class OptionScreenTest : public ::testing::Test {
  protected:
   // Runs the option screen from `item` over `script`.
   std::optional<MenuResult> run(int item, std::vector<Keystroke> script) {
-    state.current_item = static_cast<std::int16_t>(item);
-    for (Keystroke key : script) backend.add(key);
-    return std::get<std::optional<MenuResult>>(run_menu(state, console));
+    state_.current_item = static_cast<std::int16_t>(item);
+    for (Keystroke key : script) backend_.add(key);
+    return std::get<std::optional<MenuResult>>(run_menu(state_, console_));
   }
-  const console::DisplayMemory& screen() const { return console.memory(DisplayType::colour); }
+  const console::DisplayMemory& screen() const { return console_.memory(DisplayType::colour); }
 
-  console::ScriptedBackend backend{3};
-  SetupState state;
-  console::Console console{backend, state};
+  console::ScriptedBackend backend_{3};
+  SetupState state_;
+  console::Console console_{backend_, state_};
 };
 
 TEST(OptionScreenKeys, KeysMoveEndOrBeep) {
@@ -120,11 +120,11 @@ TEST(OptionScreenKeys, KeysMoveEndOrBeep) {
 }
 
 TEST_F(OptionScreenTest, DrawsEveryTextAtItsPlaceWithItsRole) {
-  state.roles = kColourRoles;
-  state.selected[2] = 1;
-  state.copy_count_text = "  25";
-  state.current_item = 9;
-  draw_option_screen(state, console);
+  state_.roles = kColourRoles;
+  state_.selected[2] = 1;
+  state_.copy_count_text = "  25";
+  state_.current_item = 9;
+  draw_option_screen(state_, console_);
   const std::string expected =
       "                          QMS KISS (TM) Version: 1.1\n"
       "                                 Defined Fonts\n"
@@ -170,20 +170,20 @@ TEST_F(OptionScreenTest, DrawsEveryTextAtItsPlaceWithItsRole) {
 }
 
 TEST_F(OptionScreenTest, MovingRedrawsThePreviousItemByItsMark) {
-  state.selected[0] = 1;
+  state_.selected[0] = 1;
   run(0, {keys::kDown, keys::kDown, keys::kUp, keys::kF2});
-  EXPECT_EQ(state.current_item, 1);
+  EXPECT_EQ(state_.current_item, 1);
   EXPECT_EQ(screen().attribute(3, 11), kColourRoles.attr_selected);
   EXPECT_EQ(screen().attribute(4, 11), kColourRoles.attr_current);
   EXPECT_EQ(screen().attribute(5, 11), kColourRoles.attr_normal);
 }
 
 TEST_F(OptionScreenTest, CtrlCReturnsWithoutRedrawing) {
-  state.current_item = 3;
-  backend.add({keys::kDown, keys::character(3)});
-  EXPECT_EQ(std::get<std::optional<MenuResult>>(run_menu(state, console)), std::nullopt);
-  EXPECT_EQ(state.current_item, 4);
-  const console::DisplayMemory& before_ctrl_c = backend.snapshots()[1].memory;
+  state_.current_item = 3;
+  backend_.add({keys::kDown, keys::character(3)});
+  EXPECT_EQ(std::get<std::optional<MenuResult>>(run_menu(state_, console_)), std::nullopt);
+  EXPECT_EQ(state_.current_item, 4);
+  const console::DisplayMemory& before_ctrl_c = backend_.snapshots()[1].memory;
   for (int row = 0; row < console::kRows; ++row) {
     for (int column = 0; column < console::kColumns; ++column) {
       ASSERT_EQ(screen().attribute(row, column), before_ctrl_c.attribute(row, column));
@@ -223,16 +223,16 @@ TEST(SelectionMarks, ExclusionsWithinGroups) {
 
 TEST_F(OptionScreenTest, ReturnOnAMarginMovesAndMarksNothing) {
   EXPECT_EQ(run(15, {keys::kEnter}), 15);
-  EXPECT_EQ(state.current_item, 15);
-  for (int item = 0; item < kItemCount; ++item) EXPECT_EQ(state.selected[item], 0);
+  EXPECT_EQ(state_.current_item, 15);
+  for (int item = 0; item < kItemCount; ++item) EXPECT_EQ(state_.selected[item], 0);
 }
 
 TEST_F(OptionScreenTest, MonochromeRolesAndMemory) {
   console::ScriptedBackend mono{7};
-  console::Console mono_console{mono, state};
-  set_display_from_video_mode(state, 7);
-  state.selected[1] = 1;
-  draw_option_screen(state, mono_console);
+  console::Console mono_console{mono, state_};
+  set_display_from_video_mode(state_, 7);
+  state_.selected[1] = 1;
+  draw_option_screen(state_, mono_console);
   const console::DisplayMemory& memory = mono_console.memory(DisplayType::monochrome);
   EXPECT_EQ(memory.attribute(0, 26), 0x0F);  // title
   EXPECT_EQ(memory.attribute(2, 12), 0x0F);  // label

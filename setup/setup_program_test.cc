@@ -28,25 +28,25 @@ const Keystroke kN = keys::character('n');
 // A run of the whole program on the scripted backend, printing into a scratch file.
 class ProgramTest : public ::testing::Test {
  protected:
-  explicit ProgramTest(int video_mode = 3) : backend(video_mode) {}
+  explicit ProgramTest(int video_mode = 3) : backend_(video_mode) {}
 
-  RunOutcome run() { return run_vandrelo(state, console); }
-  void keys(std::initializer_list<Keystroke> script) { backend.add(script); }
-  void type(std::string_view text) { backend.type(text); }
-  std::string printed() const { return platform::testing::read_file(lpt1_file); }
-  bool lpt1_exists() const { return std::filesystem::exists(lpt1_file); }
-  const Snapshot& last_wait() const { return backend.snapshots().back(); }
+  RunOutcome run() { return run_vandrelo(state_, console_); }
+  void keys(std::initializer_list<Keystroke> script) { backend_.add(script); }
+  void type(std::string_view text) { backend_.type(text); }
+  std::string printed() const { return platform::testing::read_file(lpt1_file_); }
+  bool lpt1_exists() const { return std::filesystem::exists(lpt1_file_); }
+  const Snapshot& last_wait() const { return backend_.snapshots().back(); }
   // The screen when the program waited for key number `n` (from 0).
   const console::DisplayMemory& at_key(std::size_t n) const {
-    return backend.snapshots().at(n).memory;
+    return backend_.snapshots().at(n).memory;
   }
 
-  platform::testing::TempDir dir;
-  std::string lpt1_file = dir.file("lpt1");
-  platform::testing::ScopedEnv lpt1{"LPT1", lpt1_file};
-  console::ScriptedBackend backend;
-  SetupState state;
-  console::Console console{backend, state};
+  platform::testing::TempDir dir_;
+  std::string lpt1_file_ = dir_.file("lpt1");
+  platform::testing::ScopedEnv lpt1_{"LPT1", lpt1_file_};
+  console::ScriptedBackend backend_;
+  SetupState state_;
+  console::Console console_{backend_, state_};
 };
 
 TEST_F(ProgramTest, WorkedExampleWithBothPageRequests) {
@@ -62,11 +62,11 @@ TEST_F(ProgramTest, WorkedExampleWithBothPageRequests) {
   RunOutcome outcome = run();
   EXPECT_EQ(outcome.exit_code, kExitSuccess);
   EXPECT_EQ(outcome.message, "");
-  EXPECT_EQ(backend.keys_left(), 0u);
+  EXPECT_EQ(backend_.keys_left(), 0u);
   EXPECT_EQ(printed(), esc("7504;1;1s") + esc("7506;0;1s") + esc("3;1r") + esc("1p") + esc(";3x") +
                            esc("25u") + esc("2 r") + esc("3 r"));
-  EXPECT_EQ(state.printer_cmd.size(), 42u);
-  for (int item : {5, 7, 10, 13, 21, 23}) EXPECT_TRUE(state.selected[item]) << item;
+  EXPECT_EQ(state_.printer_cmd.size(), 42u);
+  for (int item : {5, 7, 10, 13, 21, 23}) EXPECT_TRUE(state_.selected[item]) << item;
 }
 
 TEST_F(ProgramTest, AboutScreenComesFirst) {
@@ -107,7 +107,7 @@ TEST_F(ProgramTest, LeavePromptsOnRow22) {
   };
   for (const Prompt& prompt : prompts) {
     SCOPED_TRACE(prompt.text);
-    const Snapshot& shown = backend.snapshots().at(prompt.key);
+    const Snapshot& shown = backend_.snapshots().at(prompt.key);
     std::string row = shown.memory.row_text(22);
     EXPECT_EQ(row.substr(0, prompt.text.size()), prompt.text);
     EXPECT_EQ(row.substr(prompt.text.size()), std::string(80 - prompt.text.size(), ' '));
@@ -134,7 +134,7 @@ TEST_F(ProgramTest, DecliningToLeaveKeepsEverything) {
   }
   // F1 answered the prompt as 0 and left its scan code for the next no-echo read: the next
   // prompt took it as its answer, also a no.
-  EXPECT_EQ(state.current_item, 1);
+  EXPECT_EQ(state_.current_item, 1);
   EXPECT_EQ(printed(), esc("382;0;1s"));
 }
 
@@ -190,7 +190,7 @@ TEST_F(ProgramTest, CopyCountDigitsEchoOnRow23) {
   type("42\r");
   keys({keys::kEscape, kY, kN, kN});
   run();
-  const Snapshot& before_return = backend.snapshots().at(5);
+  const Snapshot& before_return = backend_.snapshots().at(5);
   EXPECT_EQ(before_return.memory.row_text(23).substr(19, 4), "42  ");
   EXPECT_EQ(before_return.cursor, (console::Cursor{23, 21}));
 }
@@ -204,16 +204,16 @@ TEST_F(ProgramTest, MarginsGiveTheNoticeAndChangeNothing) {
   const std::size_t notice_keys[] = {17, 21};
   for (std::size_t key : notice_keys) {
     SCOPED_TRACE(key);
-    const Snapshot& notice = backend.snapshots().at(key);
+    const Snapshot& notice = backend_.snapshots().at(key);
     EXPECT_EQ(notice.memory.row_text(23).substr(15, 36), "Not yet implemented, be patient. . .");
     EXPECT_EQ(notice.memory.attribute(23, 15), kColourRoles.attr_normal);
     EXPECT_EQ(notice.memory.row_text(24).substr(0, 30), "Press any key to continue. . .");
     // Afterwards the notice is gone and the option screen is back.
-    const Snapshot& after = backend.snapshots().at(key + 1);
+    const Snapshot& after = backend_.snapshots().at(key + 1);
     EXPECT_EQ(after.memory.row_text(23).substr(15, 36), std::string(36, ' '));
     EXPECT_EQ(after.memory.row_text(24).substr(6, 12), "COPY COUNT :");
   }
-  EXPECT_EQ(state.current_item, 16);
+  EXPECT_EQ(state_.current_item, 16);
   EXPECT_EQ(printed(), "");
 }
 
@@ -259,22 +259,22 @@ TEST_F(ProgramTest, CtrlCOnTheOptionScreenRedrawsIt) {
   run();
   EXPECT_EQ(at_key(3).attribute(4, 11), kColourRoles.attr_current);
   EXPECT_EQ(at_key(3).row_text(0).substr(26, 26), "QMS KISS (TM) Version: 1.1");
-  EXPECT_EQ(backend.beeps(), 0);
+  EXPECT_EQ(backend_.beeps(), 0);
   EXPECT_EQ(printed(), "");
 }
 
 TEST_F(ProgramTest, UnopenableLpt1EndsAtOnceWithTheMessageAndItsCode) {
-  platform::testing::ScopedEnv broken("LPT1", dir.file("missing/lpt1"));
+  platform::testing::ScopedEnv broken("LPT1", dir_.file("missing/lpt1"));
   keys({kAnyKey, keys::kEnter, keys::kEscape, kY, kY, kY});
   RunOutcome outcome = run();
   EXPECT_EQ(outcome.exit_code, kExitPrinterUnavailable);
   EXPECT_NE(outcome.message.find("unable to open LPT1"), std::string::npos);
   // No later prompt asked for a key.
-  EXPECT_EQ(backend.keys_left(), 2u);
-  const console::DisplayMemory& screen = console.memory(DisplayType::colour);
+  EXPECT_EQ(backend_.keys_left(), 2u);
+  const console::DisplayMemory& screen = console_.memory(DisplayType::colour);
   EXPECT_EQ(screen.row_text(22).substr(36, 19), "unable to open LPT1");
   EXPECT_EQ(screen.row_text(23), std::string(80, ' '));
-  EXPECT_EQ(console.cursor(), (console::Cursor{23, 0}));
+  EXPECT_EQ(console_.cursor(), (console::Cursor{23, 0}));
 }
 
 TEST_F(ProgramTest, FailedWriteToLpt1IsReported) {
@@ -284,17 +284,17 @@ TEST_F(ProgramTest, FailedWriteToLpt1IsReported) {
   RunOutcome outcome = run();
   EXPECT_EQ(outcome.exit_code, kExitPrinterWriteFailed);
   EXPECT_NE(outcome.message.find("unable to write to LPT1"), std::string::npos);
-  EXPECT_EQ(backend.keys_left(), 2u);
+  EXPECT_EQ(backend_.keys_left(), 2u);
 }
 
 TEST_F(ProgramTest, SignalNotedAfterTheLastKeyWaitEndsTheRunBeforeLpt1Opens) {
   keys({kAnyKey, keys::kEscape, kY, kN, kN});
-  backend.note_signal_after(3, SIGHUP);
+  backend_.note_signal_after(3, SIGHUP);
   RunOutcome outcome = run();
   EXPECT_EQ(outcome.signal, SIGHUP);
   EXPECT_EQ(outcome.exit_code, kExitNoTerminal);
   EXPECT_FALSE(lpt1_exists());
-  EXPECT_EQ(backend.keys_left(), 2u);
+  EXPECT_EQ(backend_.keys_left(), 2u);
 }
 
 TEST_F(ProgramTest, InputEndingEndsTheRun) {
@@ -316,16 +316,16 @@ TEST_P(ModeTest, DisplayModeDuringAndAfterTheRun) {
   keys({kAnyKey, keys::kEnter, keys::kEscape, kY, kN, kN});
   RunOutcome outcome = run();
   EXPECT_EQ(outcome.exit_code, kExitSuccess);
-  EXPECT_EQ(state.is_monochrome, monochrome);
+  EXPECT_EQ(state_.is_monochrome, monochrome);
   // The option screen, drawn into the memory of the display type and shown from it.
-  const Snapshot& menu = backend.snapshots().at(1);
+  const Snapshot& menu = backend_.snapshots().at(1);
   EXPECT_EQ(menu.monochrome, monochrome);
   EXPECT_EQ(menu.memory.row_text(0).substr(26, 26), "QMS KISS (TM) Version: 1.1");
   EXPECT_EQ(menu.memory.attribute(3, 11), monochrome ? 0x70 : 0x30);
   EXPECT_EQ(menu.memory.attribute(2, 12), monochrome ? 0x0F : 0x03);
-  const Snapshot& marked = backend.snapshots().at(2);
+  const Snapshot& marked = backend_.snapshots().at(2);
   EXPECT_EQ(marked.memory.attribute(3, 11), monochrome ? 0x70 : 0x30);
-  EXPECT_EQ(console.get_video_mode(), start_mode);
+  EXPECT_EQ(console_.get_video_mode(), start_mode);
   EXPECT_EQ(printed(), esc("380;0;1s"));
 }
 

@@ -291,6 +291,7 @@ TEST(Delivery, TwentyJobsPrintedAtOnceToOneFileLandWholeOneAfterAnother) {
     jobs.push_back(job);
   }
   std::vector<std::unique_ptr<ProgramRun>> runs;
+  runs.reserve(20);
   for (int i = 0; i < 20; ++i) {
     runs.push_back(std::make_unique<ProgramRun>(
         LPCOPY_PROGRAM, std::vector<std::string>{"job" + std::to_string(i)}, dir.path().string(),

@@ -3,6 +3,7 @@
 // For tests: a raw-port network printer on loopback that behaves well or badly on purpose.
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -36,15 +37,15 @@ class LoopbackPrinter {
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size);
-    ::listen(listener_, 0);
+    EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), size), 0);
+    EXPECT_EQ(::listen(listener_, 0), 0);
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
     port_ = ntohs(address.sin_port);
     [[maybe_unused]] int piped = ::pipe2(stop_, O_CLOEXEC) + ::pipe2(release_, O_CLOEXEC);
     if (behaviour_ == Behaviour::never_accepts) {
       // The one connection that a backlog of 0 queues; later ones are not answered.
       filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-      ::connect(filler_, reinterpret_cast<sockaddr*>(&address), size);
+      EXPECT_EQ(::connect(filler_, reinterpret_cast<sockaddr*>(&address), size), 0);
       return;
     }
     // Running before the constructor returns, so that a test's fork never finds the thread

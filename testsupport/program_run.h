@@ -154,6 +154,7 @@ class StartedProgram {
              const std::filesystem::path& directory, const std::vector<std::string>& settings) {
     std::vector<std::string> environment = environment_with(settings);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& setting : environment) envp.push_back(setting.data());
     envp.push_back(nullptr);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};

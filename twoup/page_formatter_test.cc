@@ -229,8 +229,8 @@ TEST(PageFormatter, LongNamesAreShortenedAndLargePageNumbersWrittenWhole) {
 TEST(PageFormatter, HeadersReadTheClockEachTime) {
   class Ticking : public platform::Clock {
    public:
-    platform::DateTime now() const override { return {2001, 12, 31, 23, minute_++, 0, 0}; }
-    mutable int minute_ = 58;
+    platform::DateTime now() const override { return {2001, 12, 31, 23, minute++, 0, 0}; }
+    mutable int minute = 58;
   } clock;
   platform::MemoryOutput printer(platform::StreamMode::text);
   auto input = platform::InputStream::from_bytes("a\fb", platform::StreamMode::text);

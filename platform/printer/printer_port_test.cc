@@ -127,7 +127,7 @@ TEST(PrinterPort, NoListenerFailsTheOpen) {
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t size = sizeof address;
-  ::bind(probe, reinterpret_cast<sockaddr*>(&address), size);
+  ASSERT_EQ(::bind(probe, reinterpret_cast<sockaddr*>(&address), size), 0);
   ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
   std::string uri = "socket://127.0.0.1:" + std::to_string(ntohs(address.sin_port));
   ::close(probe);

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     printfilter::send_held_bytes(next, out);
     out.clear();
   }
-  static const std::uint8_t kText[] = "|B|x|123456|\033&a0r5|";
+  static constexpr std::uint8_t kText[] = "|B|x|123456|\033&a0r5|";
   printfilter::filter_bytes(state, {kText, sizeof kText - 1}, out);
   return 0;
 }

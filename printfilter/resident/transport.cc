@@ -80,8 +80,9 @@ Result<std::optional<Frame>> Connection::take_frame() {
   std::size_t size = in_[1] | static_cast<std::size_t>(in_[2]) << 8;
   if (size > kMaxPayload) return Error{"recv", name_, EMSGSIZE, {}};
   if (in_.size() < kHeaderSize + size) return std::optional<Frame>();
-  Frame frame{in_[0], {in_.begin() + kHeaderSize, in_.begin() + kHeaderSize + size}};
-  in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + size));
+  const auto end = in_.begin() + static_cast<std::ptrdiff_t>(kHeaderSize + size);
+  Frame frame{in_[0], {in_.begin() + kHeaderSize, end}};
+  in_.erase(in_.begin(), end);
   return std::optional<Frame>(std::move(frame));
 }
 

@@ -11,9 +11,9 @@ namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ScriptedBackend backend{3};
-  SetupState state;
-  Console console{backend, state};
+  ScriptedBackend backend_{3};
+  SetupState state_;
+  Console console_{backend_, state_};
 };
 
 TEST(KeyTable, ExtendedKeysByScanCode) {
@@ -106,122 +106,122 @@ TEST(EscapeSequence, WhatFollowsEscIsOneKey) {
 UntilEnd<std::uint8_t> key(std::uint8_t code) { return code; }
 
 TEST_F(ConsoleTest, ReadKeyGivesAsciiOrTheTableCode) {
-  backend.add({keys::character('a'), keys::kUp, keys::kCtrlLeft, keys::kShiftTab, {3, 46}});
-  EXPECT_EQ(console.read_key(), key('a'));
-  EXPECT_EQ(console.read_key(), key(30));
-  EXPECT_EQ(console.read_key(), key(209));
-  EXPECT_EQ(console.read_key(), key(255));
-  EXPECT_EQ(console.read_key(), key(3));
+  backend_.add({keys::character('a'), keys::kUp, keys::kCtrlLeft, keys::kShiftTab, {3, 46}});
+  EXPECT_EQ(console_.read_key(), key('a'));
+  EXPECT_EQ(console_.read_key(), key(30));
+  EXPECT_EQ(console_.read_key(), key(209));
+  EXPECT_EQ(console_.read_key(), key(255));
+  EXPECT_EQ(console_.read_key(), key(3));
 }
 
 TEST_F(ConsoleTest, ReadKeyNoEchoGivesAnExtendedKeyAsZeroThenItsScanCode) {
-  backend.add({keys::kF1, keys::character('y')});
-  EXPECT_EQ(console.read_key_no_echo(), key(0));
+  backend_.add({keys::kF1, keys::character('y')});
+  EXPECT_EQ(console_.read_key_no_echo(), key(0));
   // The scan code stays pending for the next no-echo read, past any read_key.
-  EXPECT_EQ(console.read_key(), key('y'));
-  EXPECT_EQ(console.read_key_no_echo(), key(59));
+  EXPECT_EQ(console_.read_key(), key('y'));
+  EXPECT_EQ(console_.read_key_no_echo(), key(59));
 }
 
 TEST_F(ConsoleTest, EndOfInputEndsTheRead) {
   const UntilEnd<std::uint8_t> ended = InputEnd{};
-  EXPECT_EQ(console.read_key(), ended);
-  EXPECT_EQ(console.read_key_no_echo(), ended);
+  EXPECT_EQ(console_.read_key(), ended);
+  EXPECT_EQ(console_.read_key_no_echo(), ended);
 }
 
 TEST_F(ConsoleTest, PutTextWritesCellsOfTheStateDisplayOnlyAndKeepsTheCursor) {
-  console.set_cursor(5, 5);
-  console.put_text("AB", 3, 78, 0x1E);  // runs on into the next row
-  const DisplayMemory& colour = console.memory(DisplayType::colour);
+  console_.set_cursor(5, 5);
+  console_.put_text("AB", 3, 78, 0x1E);  // runs on into the next row
+  const DisplayMemory& colour = console_.memory(DisplayType::colour);
   EXPECT_EQ(colour.character(3, 78), 'A');
   EXPECT_EQ(colour.attribute(3, 78), 0x1E);
   EXPECT_EQ(colour.character(3, 79), 'B');
   EXPECT_EQ(colour.character(3, 77), ' ');
-  EXPECT_EQ(console.memory(DisplayType::monochrome).character(3, 78), ' ');
-  EXPECT_EQ(console.cursor(), (Cursor{5, 5}));
+  EXPECT_EQ(console_.memory(DisplayType::monochrome).character(3, 78), ' ');
+  EXPECT_EQ(console_.cursor(), (Cursor{5, 5}));
 
-  state.is_monochrome = true;
-  console.put_text("C", 0, 0, 0x70);
-  EXPECT_EQ(console.memory(DisplayType::monochrome).character(0, 0), 'C');
+  state_.is_monochrome = true;
+  console_.put_text("C", 0, 0, 0x70);
+  EXPECT_EQ(console_.memory(DisplayType::monochrome).character(0, 0), 'C');
   EXPECT_EQ(colour.character(0, 0), ' ');
   // The colour memory is the one shown in mode 3; the monochrome text shows nothing.
-  EXPECT_EQ(&console.shown_memory(), &colour);
+  EXPECT_EQ(&console_.shown_memory(), &colour);
 }
 
 TEST_F(ConsoleTest, PutTextPastTheLastCellIsDropped) {
-  console.put_text("XYZ", 24, 79, 0x07);
-  EXPECT_EQ(console.memory(DisplayType::colour).character(24, 79), 'X');
+  console_.put_text("XYZ", 24, 79, 0x07);
+  EXPECT_EQ(console_.memory(DisplayType::colour).character(24, 79), 'X');
 }
 
 TEST_F(ConsoleTest, BlankRowLeavesTheLastTwoColumns) {
-  state.roles.attr_normal = 0x02;
-  console.put_text(std::string(80, '#'), 7, 0, 0x0B);
-  console.blank_row(7);
-  const DisplayMemory& memory = console.memory(DisplayType::colour);
+  state_.roles.attr_normal = 0x02;
+  console_.put_text(std::string(80, '#'), 7, 0, 0x0B);
+  console_.blank_row(7);
+  const DisplayMemory& memory = console_.memory(DisplayType::colour);
   EXPECT_EQ(memory.row_text(7), std::string(78, ' ') + "##");
   EXPECT_EQ(memory.attribute(7, 77), 0x02);
   EXPECT_EQ(memory.attribute(7, 78), 0x0B);
 }
 
 TEST_F(ConsoleTest, SetVideoModeOnlyWithinZeroToSixteen) {
-  console.put_text("x", 0, 0, 0x02);
-  EXPECT_EQ(console.set_video_mode(17), 0);
-  EXPECT_EQ(console.set_video_mode(-1), 0);
-  EXPECT_EQ(console.get_video_mode(), 3);
-  EXPECT_EQ(console.memory(DisplayType::colour).character(0, 0), 'x');
-  EXPECT_EQ(console.set_video_mode(16), 1);
-  EXPECT_EQ(console.get_video_mode(), 16);
-  EXPECT_EQ(console.set_video_mode(3), 1);
-  EXPECT_EQ(console.memory(DisplayType::colour).character(0, 0), ' ');
+  console_.put_text("x", 0, 0, 0x02);
+  EXPECT_EQ(console_.set_video_mode(17), 0);
+  EXPECT_EQ(console_.set_video_mode(-1), 0);
+  EXPECT_EQ(console_.get_video_mode(), 3);
+  EXPECT_EQ(console_.memory(DisplayType::colour).character(0, 0), 'x');
+  EXPECT_EQ(console_.set_video_mode(16), 1);
+  EXPECT_EQ(console_.get_video_mode(), 16);
+  EXPECT_EQ(console_.set_video_mode(3), 1);
+  EXPECT_EQ(console_.memory(DisplayType::colour).character(0, 0), ' ');
 }
 
 TEST_F(ConsoleTest, ClearScreenBlanksWithTheFillAttribute) {
-  console.put_text("text", 12, 40, 0x30);
-  console.clear_screen();
-  EXPECT_EQ(console.memory(DisplayType::colour).character(12, 40), ' ');
-  EXPECT_EQ(console.memory(DisplayType::colour).attribute(12, 40), 0x07);
+  console_.put_text("text", 12, 40, 0x30);
+  console_.clear_screen();
+  EXPECT_EQ(console_.memory(DisplayType::colour).character(12, 40), ' ');
+  EXPECT_EQ(console_.memory(DisplayType::colour).attribute(12, 40), 0x07);
 }
 
 TEST_F(ConsoleTest, ConsoleWriteGoesAtTheCursorKeepingAttributes) {
-  console.put_text("    ", 23, 19, 0x02);
-  console.set_cursor(23, 19);
-  console.console_write("    \b\b\b\b");
-  EXPECT_EQ(console.cursor(), (Cursor{23, 19}));
-  console.console_put_direct('2');
-  console.console_put_direct('\a');
-  EXPECT_EQ(backend.beeps(), 1);
-  const DisplayMemory& memory = console.memory(DisplayType::colour);
+  console_.put_text("    ", 23, 19, 0x02);
+  console_.set_cursor(23, 19);
+  console_.console_write("    \b\b\b\b");
+  EXPECT_EQ(console_.cursor(), (Cursor{23, 19}));
+  console_.console_put_direct('2');
+  console_.console_put_direct('\a');
+  EXPECT_EQ(backend_.beeps(), 1);
+  const DisplayMemory& memory = console_.memory(DisplayType::colour);
   EXPECT_EQ(memory.character(23, 19), '2');
   EXPECT_EQ(memory.attribute(23, 19), 0x02);
-  EXPECT_EQ(console.cursor(), (Cursor{23, 20}));
+  EXPECT_EQ(console_.cursor(), (Cursor{23, 20}));
 
   // LF goes out as CR LF; a tab moves to the next multiple of eight.
-  console.set_cursor(10, 0);
-  console.console_write("\t Unknown\n");
+  console_.set_cursor(10, 0);
+  console_.console_write("\t Unknown\n");
   EXPECT_EQ(memory.row_text(10).substr(0, 16), "         Unknown");
-  EXPECT_EQ(console.cursor(), (Cursor{11, 0}));
+  EXPECT_EQ(console_.cursor(), (Cursor{11, 0}));
 }
 
 TEST_F(ConsoleTest, ConsoleWriteAtTheBottomScrolls) {
-  console.put_text("top", 0, 0, 0x07);
-  console.set_cursor(24, 75);
-  console.console_write("unable to open LPT1\n");
-  const DisplayMemory& memory = console.memory(DisplayType::colour);
+  console_.put_text("top", 0, 0, 0x07);
+  console_.set_cursor(24, 75);
+  console_.console_write("unable to open LPT1\n");
+  const DisplayMemory& memory = console_.memory(DisplayType::colour);
   EXPECT_EQ(memory.row_text(0).substr(0, 3), "   ");
   EXPECT_EQ(memory.row_text(22).substr(75), "unabl");
   EXPECT_EQ(memory.row_text(23).substr(0, 15), "e to open LPT1 ");
   EXPECT_EQ(memory.row_text(24), std::string(80, ' '));
-  EXPECT_EQ(console.cursor(), (Cursor{24, 0}));
+  EXPECT_EQ(console_.cursor(), (Cursor{24, 0}));
 }
 
 TEST_F(ConsoleTest, WaitAnyKeyPromptsOnTheLastRowAndBlanksIt) {
-  state.roles = kColourRoles;
-  backend.add(keys::kEscape);
-  EXPECT_EQ(console.wait_any_key(), std::nullopt);
-  ASSERT_EQ(backend.snapshots().size(), 1u);
-  const DisplayMemory& shown = backend.snapshots()[0].memory;
+  state_.roles = kColourRoles;
+  backend_.add(keys::kEscape);
+  EXPECT_EQ(console_.wait_any_key(), std::nullopt);
+  ASSERT_EQ(backend_.snapshots().size(), 1u);
+  const DisplayMemory& shown = backend_.snapshots()[0].memory;
   EXPECT_EQ(shown.row_text(24).substr(0, 30), "Press any key to continue. . .");
   EXPECT_EQ(shown.attribute(24, 0), 0x0B);
-  EXPECT_EQ(console.memory(DisplayType::colour).row_text(24), std::string(80, ' '));
+  EXPECT_EQ(console_.memory(DisplayType::colour).row_text(24), std::string(80, ' '));
 }
 
 TEST(TerminalKeys, CursesKeysBecomeBiosKeystrokes) {

@@ -69,7 +69,7 @@ std::optional<twoup::PageRanges> ipp_page_ranges(std::string_view text) {
 
 platform::Result<twoup::ListingOptions> listing_options(const JobOptions& options) {
   twoup::ListingOptions chosen;
-  auto refuse = [](std::string option, std::string value, std::string reason) {
+  auto refuse = [](const std::string& option, const std::string& value, std::string reason) {
     return platform::Error{{}, option + "=" + value, 0, std::move(reason)};
   };
   if (auto ranges = options.find_in_job("page-ranges")) {

@@ -41,7 +41,7 @@ TEST(Navigation, EveryItemInEveryDirection) {
 class OptionScreenTest : public ::testing::Test {
  protected:
   // Runs the option screen from `item` over `script`.
-  std::optional<MenuResult> run(int item, std::vector<Keystroke> script) {
+  std::optional<MenuResult> run(int item, const std::vector<Keystroke>& script) {
     state_.current_item = static_cast<std::int16_t>(item);
     for (Keystroke key : script) backend_.add(key);
     return std::get<std::optional<MenuResult>>(run_menu(state_, console_));

@@ -134,7 +134,7 @@ MaybeEnd act_on_menu_result(SetupState& state, console::Console& console, MenuRe
     select_emulation(state, result - kFirstEmulationItem);
   } else if (result <= kLastOrientationItem) {
     select_orientation(state, result - kFirstOrientationItem);
-  } else if (result <= kLastMarginItem) {
+  } else if (result <= kLastMarginItem) {  // NOLINT(bugprone-branch-clone): their help alike
     return not_yet_implemented(state, console);
   } else if (result <= kLastPaperSizeItem) {
     select_paper_size(state, result - kFirstPaperSizeItem);

@@ -536,6 +536,19 @@ TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
             "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
 }
 
+// An offset that is no number would put the picture at the sheet's corner: refused instead.
+TEST_F(PictureFilter, OffsetsThatAreNoNumberAreRefused) {
+  for (const char* options : {"OffsetX=abc", "OffsetX=1x", "OffsetY=", "OffsetY=nan"}) {
+    SCOPED_TRACE(options);
+    auto result = run(PICTURE_FILTER, "p", "1", options, picture_);
+    EXPECT_EQ(result.exit_code, 1) << result.err;
+    EXPECT_TRUE(result.out.empty());
+    std::string option(options);
+    EXPECT_EQ(result.err, "ERROR: the picture \"p\": " + option +
+                              " is no number of inches; nothing was printed\n");
+  }
+}
+
 // The options of a PPD and the choices of each, as "*OpenUI *Name/Text: PickOne" and the
 // "*Name Choice/Text: ..." lines up to "*CloseUI" give them; PageRegion, which follows PageSize,
 // left out. Boolean options are marked so.

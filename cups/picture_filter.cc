@@ -1,10 +1,13 @@
 // laserkit-zov: a MacPaint picture as the picture printer's job, with its options from the job
 // or the queue: Negative (-n), PictureTitle (-t), PictureResolution (-p), OffsetX and OffsetY
-// (-x, -y, in inches, refused where the picture would not fit on the sheet of PageSize). The
-// printer counts the copies (up to 99 a job). The job is made whole before any of it is sent,
-// so a damaged picture, or one cut short before its last scan line, sends nothing.
+// (-x, -y, in inches, refused where no number or where the picture would not fit on the
+// sheet of PageSize). The printer counts the copies (up to 99 a job). The job is made whole
+// before any of it is sent, so a damaged picture, or one cut short before its last scan line,
+// sends nothing.
 
 #include <algorithm>
+#include <optional>
+#include <string>
 #include <sstream>
 
 #include "cups/filter_main.h"
@@ -43,6 +46,15 @@ picprint::JobSettings settings_from(const cups::JobOptions& options, cups::Messa
   return settings;
 }
 
+// The first of OffsetX and OffsetY whose value is no number, as the job gave it.
+std::optional<std::string> offset_without_number(const cups::JobOptions& options) {
+  for (const char* name : {"OffsetX", "OffsetY"}) {
+    auto value = options.find(name);
+    if (value && !picprint::position_from(*value)) return std::string(name) + "=" + *value;
+  }
+  return std::nullopt;
+}
+
 // The picture printer's progress lines as the scheduler's: its warnings and errors as such.
 void report_progress(std::string_view text, cups::Messages& messages) {
   while (!text.empty()) {
@@ -63,6 +75,11 @@ int print_job(const cups::FilterRun& run) {
   auto picture = cups::open_job_input(run.job, platform::StreamMode::binary);
   if (!picture) {
     run.messages.error("cannot read the picture: " + picture.error().message());
+    return cups::kFilterFailed;
+  }
+  if (auto option = offset_without_number(run.options)) {
+    run.messages.error("the picture \"" + cups::printable_title(run.job.title) + "\": " + *option +
+                       " is no number of inches; nothing was printed");
     return cups::kFilterFailed;
   }
   picprint::JobSettings settings = settings_from(run.options, run.messages);

@@ -131,12 +131,15 @@ class Registry {
         ::sigaction(kSignals[i], &previous_[i], nullptr);
         continue;
       }
+      if (handling_ == Handling::none) ::sigaction(kSignals[i], nullptr, &previous_[i]);
+      // One that the run was started with ignored (nohup, a background job) stays so.
+      if (previous_[i].sa_handler == SIG_IGN) continue;
       struct sigaction caught {};
       caught.sa_handler = next == Handling::ending ? on_signal : note_signal;
       sigemptyset(&caught.sa_mask);
       // A noted signal cuts the wait that looks out for it short.
       caught.sa_flags = next == Handling::ending ? SA_RESTART : 0;
-      ::sigaction(kSignals[i], &caught, handling_ == Handling::none ? &previous_[i] : nullptr);
+      ::sigaction(kSignals[i], &caught, nullptr);
     }
     handling_ = next;
   }

@@ -8,7 +8,8 @@ namespace platform {
 // each holder registers the action that leaves it in order (send the job's closing reset, give
 // the terminal its settings back). While any action is registered, those signals are caught; a
 // thread of the platform's own runs the actions, newest first, and then the run ends by the
-// signal, as it would have without them. With none registered, the signals act as before.
+// signal, as it would have without them. With none registered, the signals act as before. One
+// that is ignored (a run under nohup) stays ignored throughout, by actions and notes alike.
 //
 // An action runs on another thread while the program goes on, so it must be bounded in time
 // (never block on a printer that does not read) and touch only what its holder keeps for it.

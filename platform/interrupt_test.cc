@@ -81,6 +81,31 @@ TEST(Interrupt, AnActionThatWentDoesNotRunAndTheSignalActsAsBefore) {
   EXPECT_EQ(end.written, "");
 }
 
+// A run started with a signal ignored (under nohup, or SIGINT for a background job of a shell
+// without job control) keeps it ignored while it prints, and a note leaves it so too.
+TEST(Interrupt, ASignalIgnoredFromTheStartStaysIgnored) {
+  for (bool noting : {false, true}) {
+    SCOPED_TRACE(noting);
+    ChildEnd end = run_child([noting](int out) {
+      ::signal(SIGHUP, SIG_IGN);
+      std::unique_ptr<SignalNote> note;
+      std::unique_ptr<InterruptAction> action;
+      if (noting) {
+        note = std::make_unique<SignalNote>();
+      } else {
+        action = std::make_unique<InterruptAction>(
+            [out] { [[maybe_unused]] auto n = ::write(out, "ran", 3); });
+      }
+      ::kill(::getpid(), SIGHUP);
+      ::usleep(100000);
+      std::string went_on = noted_signal() != 0 ? "noted" : "went on";
+      [[maybe_unused]] auto n = ::write(out, went_on.data(), went_on.size());
+    });
+    ASSERT_TRUE(WIFEXITED(end.status)) << "ended by signal " << WTERMSIG(end.status);
+    EXPECT_EQ(end.written, "went on");
+  }
+}
+
 // A job that finishes its own work on a signal (its action waits for that) closes the printer
 // meanwhile: the printer's holder goes while another's action runs, and must not wait for it.
 TEST(Interrupt, AHolderGoesWhileAnotherHoldersActionRuns) {

@@ -83,6 +83,9 @@ Result<PrinterDestination> parse_destination(std::string_view text, int printer)
   if (text.empty()) {
     destination.path = "/dev/lp" + std::to_string(printer);
   } else if (text.front() == '|') {
+    if (text.find_first_not_of(" \t", 1) == std::string_view::npos) {
+      return bad_setting(text, printer, "no command after the bar");
+    }
     destination.kind = PrinterDestination::Kind::command;
     destination.command = std::string(text.substr(1));
   } else if (text.starts_with("pdf:") || text.starts_with("png:")) {

@@ -74,6 +74,16 @@ TEST(PrinterDestination, ASocketAddressWithoutAUsablePortOrHostIsRefusedByName) 
   }
 }
 
+// A bar with no command after it would hand the job to a shell that reads none of it.
+TEST(PrinterDestination, ABarWithoutACommandIsRefused) {
+  for (const char* text : {"|", "|  ", "|\t"}) {
+    SCOPED_TRACE(text);
+    Result<PrinterDestination> d = parse_destination(text, 1);
+    ASSERT_FALSE(d);
+    EXPECT_EQ(d.error().message(), "LPT2 (" + std::string(text) + "): no command after the bar");
+  }
+}
+
 TEST(PrinterDestination, ComesFromTheVariableNamedAfterTheDevice) {
   testing::ScopedEnv lpt1("LPT1", std::nullopt);
   testing::ScopedEnv lpt2("LPT2", "socket://[2001:db8::7]");

@@ -59,8 +59,8 @@ void read_part(int fd, const std::string& name, Access access, std::uint64_t beg
     std::size_t got = 0;
     while (got < want) {
       const ssize_t r = access == Access::positional ? ::pread(fd, buffer.data() + got, want - got,
-                                                                static_cast<off_t>(position + got))
-                                                      : ::read(fd, buffer.data() + got, want - got);
+                                                               static_cast<off_t>(position + got))
+                                                     : ::read(fd, buffer.data() + got, want - got);
       if (r < 0) {
         if (errno == EINTR) continue;
         part.error = platform::last_error("read", name);
@@ -90,9 +90,7 @@ platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::u
   const std::uint64_t middle = size / 2 / kChunkSize * kChunkSize;
   PartSum first;
   PartSum second;
-  auto read_second = [&] {
-    read_part(fd, name, Access::positional, middle, std::nullopt, second);
-  };
+  auto read_second = [&] { read_part(fd, name, Access::positional, middle, std::nullopt, second); };
   std::optional<std::thread> helper;
   try {
     helper.emplace(read_second);

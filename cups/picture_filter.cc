@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <optional>
-#include <string>
 #include <sstream>
+#include <string>
 
 #include "cups/filter_main.h"
 #include "cups/picture_placement.h"

@@ -11,9 +11,9 @@ TEST(PrinterNumber, NamesPrintersInAnyCaseWithOrWithoutColon) {
     std::optional<int> printer;
   };
   const Case cases[] = {
-      {"LPT1", 0},   {"lpt1", 0},       {"Lpt2:", 1},  {"LPT3", 2},    {"prn", 0},
-      {"PRN:", 0},   {"LPT4", {}},      {"LPT0", {}},  {"LPT", {}},    {"lpt1.txt", {}},
-      {"LPT1::", {}}, {"./lpt1", {}},   {"", {}},      {"COM1", {}},   {"LPT12", {}},
+      {"LPT1", 0},    {"lpt1", 0},    {"Lpt2:", 1}, {"LPT3", 2},  {"prn", 0},
+      {"PRN:", 0},    {"LPT4", {}},   {"LPT0", {}}, {"LPT", {}},  {"lpt1.txt", {}},
+      {"LPT1::", {}}, {"./lpt1", {}}, {"", {}},     {"COM1", {}}, {"LPT12", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

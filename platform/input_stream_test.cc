@@ -22,7 +22,11 @@ TEST(InputStream, TextModeDropsCrAndEndsAtControlZ) {
   const Case cases[] = {
       {"crlf", "a\r\nb\r\n", "a\nb\n"},
       {"lone cr", "a\rb", "ab"},
-      {"control z", std::string("ab\x1a" "cd", 5), "ab"},
+      {"control z",
+       std::string("ab\x1a"
+                   "cd",
+                   5),
+       "ab"},
       {"nul and ff pass", std::string("a\0\xff\x0c", 4), std::string("a\0\xff\x0c", 4)},
       {"empty", "", ""},
   };

@@ -8,7 +8,7 @@ packages=(
   libncurses-dev                               # the setup program's terminal
   libboost-dev                                 # the CRC benchmark's peer
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer)
-  clang-tidy-14                                # the lint in scripts/test.sh
+  clang-tidy-14 clang-format-14                # the lint and the format check in scripts/test.sh
   netpbm                                       # independent MacPaint decoder in tests
   libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
   fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces

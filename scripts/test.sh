@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds the package twice (plain, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer), runs every test in both, lints the sources with clang-tidy, gives
-# each fuzz target a short run, and checks the Debian package as installed.
+# UndefinedBehaviorSanitizer), runs every test in both, checks the sources' format and lints
+# them with clang-tidy, gives each fuzz target a short run, and checks the Debian package as
+# installed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -11,6 +12,9 @@ jobs=$(nproc)
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+# Every C++ file as .clang-format has it.
+git ls-files -z '*.cc' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
 
 # clang-tidy over every source that the build compiles; .clang-tidy makes any warning an error.
 # Only the findings are shown, without colour, the commands and the counts of system warnings.

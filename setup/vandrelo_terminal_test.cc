@@ -1055,7 +1055,10 @@ TEST_F(TerminalKeys, AsTerminalsSendThem) {
       {"Ctrl+C", {}, "\x03", Effect::no_choice},
       sent_moves("Ctrl+S", "\x13", 0),
       sent_moves("Alt+Y", "\x1by", 0),
-      sent_moves("Alt+1", "\x1b" "1", 0),
+      sent_moves("Alt+1",
+                 "\x1b"
+                 "1",
+                 0),
       // Sequences that no terminal description names are taken whole.
       sent_moves("Alt+Up, xterm", "\x1b[1;3A", 0),
       sent_moves("Ctrl+Shift+Up, xterm", "\x1b[1;6A", 0),

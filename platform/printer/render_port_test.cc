@@ -136,7 +136,8 @@ TEST(RenderDestination, ALockOnTheDirectoryHoldsUpNoJob) {
   int dir = ::open(out.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(dir, 0);
   ASSERT_EQ(::flock(dir, LOCK_SH), 0);
-  for (const std::string& where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
+  for (const std::string& where :
+       {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
     SCOPED_TRACE(where);
     testing::NoticeLog notices;
     ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
@@ -153,7 +154,8 @@ TEST(RenderDestination, ASecondJobWaitsForTheFirstToBeDrawnAndSaysSo) {
   ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
   ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0.05");
   TempDir out;
-  for (const std::string& where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
+  for (const std::string& where :
+       {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
     SCOPED_TRACE(where);
     testing::NoticeLog notices;
     PrinterDestination destination = parse_destination(where, 0).value();

@@ -241,6 +241,11 @@ TEST(Delivery, AnInterruptedListingToASlowPrinterStillEndsWithThePageEndAndTheRe
       received.ends_with("\f\r\x1b"
                          "E"))
       << received.substr(received.size() - std::min<std::size_t>(received.size(), 40));
+  // The closing line does not claim the sheets that were dropped as printed.
+  EXPECT_NE(run.err().find(" formatted; a signal ended the job, and what the printer had not "
+                           "taken was dropped\n"),
+            std::string::npos)
+      << run.err();
 }
 
 TEST(Delivery, AStalledPrinterIsToldOnceAndASignalStillEndsTheRun) {

@@ -7,6 +7,7 @@
 
 #include "platform/input_stream.h"
 #include "platform/interrupt.h"
+#include "platform/interrupted_output.h"
 #include "platform/output_stream.h"
 #include "twoup/command_line.h"
 #include "twoup/exit_status.h"
@@ -212,7 +213,10 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   stream.write(kClosingReset);
   auto closed = stream.close();
   progress.clear();
-  err << summary_text(count()) << "\n";
+  // After a signal a slow printer is not sent what it had not taken: the counts are of pages
+  // formatted, not printed.
+  const bool cut_short = interrupted.requested() && platform::SignalDrain::dropping();
+  err << (cut_short ? cut_short_summary_text(count()) : summary_text(count())) << "\n";
   if (!closed) {
     err << "twoup: printing failed: " << message_text(closed.error().message()) << "\n";
     return finish_output(out, err, kExitPrinterFailed);

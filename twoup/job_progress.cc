@@ -31,4 +31,9 @@ std::string summary_text(const JobCounts& counts) {
          counted(counts.sheets, "sheet", "sheets");
 }
 
+std::string cut_short_summary_text(const JobCounts& counts) {
+  return summary_text(counts) +
+         " formatted; a signal ended the job, and what the printer had not taken was dropped";
+}
+
 }  // namespace twoup

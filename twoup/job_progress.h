@@ -20,6 +20,9 @@ struct JobCounts {
 std::string progress_text(const JobCounts& counts);
 // "twoup: 130 pages on 65 sheets", the line that ends every job.
 std::string summary_text(const JobCounts& counts);
+// The line that ends a job whose output a signal cut short: the pages were formatted, but the
+// printer was not sent all of them.
+std::string cut_short_summary_text(const JobCounts& counts);
 
 // How the progress line of a long job appears and is redrawn.
 inline constexpr platform::ProgressLine::Pace kProgressPace{.interval =

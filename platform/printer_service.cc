@@ -12,10 +12,21 @@ std::atomic<PrintHandler*> g_handler{nullptr};
 void register_print_handler(PrintHandler* handler) { g_handler.store(handler); }
 
 Result<std::unique_ptr<PrintJob>> PrintJob::open(int printer) {
+  PrintHandler* handler = g_handler.load();
+  if (handler != nullptr && printer != 0) {
+    Result<std::unique_ptr<HandledJob>> elsewhere = handler->begin_job_elsewhere(printer);
+    if (!elsewhere) return elsewhere.error();
+    if (*elsewhere) {
+      std::unique_ptr<PrintJob> job(new PrintJob(nullptr));
+      job->handled_ = std::move(*elsewhere);
+      return job;
+    }
+    handler = nullptr;  // it takes no part in this job
+  }
   Result<std::unique_ptr<PrinterPort>> port = open_printer_port(printer);
   if (!port) return port.error();
   std::unique_ptr<PrintJob> job(new PrintJob(std::move(*port)));
-  if (PrintHandler* handler = g_handler.load()) {
+  if (handler != nullptr) {
     Result<std::unique_ptr<HandledJob>> handled = handler->begin_job(*job->port_);
     if (!handled) {
       job->port_->close().ok();
@@ -34,7 +45,7 @@ Result<void> PrintJob::close() {
   closed_ = true;
   Result<void> ended = handled_ ? handled_->end() : Result<void>();
   handled_.reset();
-  Result<void> closed = port_->close();
+  Result<void> closed = port_ ? port_->close() : Result<void>();
   if (!ended) return ended;
   return closed;
 }

@@ -31,6 +31,12 @@ class PrintHandler {
   // A job begins on `port`, already open: the handler's job, or null when it takes no part in
   // this one and the bytes go to the port as they are.
   virtual Result<std::unique_ptr<HandledJob>> begin_job(PrinterPort& port) = 0;
+  // A job begins on `printer` (1 or 2), not opened yet: the handler's job when it sends what it
+  // takes to another printer, so that this one's destination is never opened; or null, and the
+  // printer is opened for the bytes as they are, without the handler.
+  virtual Result<std::unique_ptr<HandledJob>> begin_job_elsewhere(int /*printer*/) {
+    return std::unique_ptr<HandledJob>();
+  }
 };
 
 // Puts `handler` (which lives as long as the program) in front of every printer opened from now
@@ -41,20 +47,21 @@ void register_print_handler(PrintHandler* handler);
 class PrintJob {
  public:
   // Opens printer 0..2 at its destination, then lets the registered handler, if any, begin its
-  // job there: the destination first, whatever the handler takes second.
+  // job there: the destination first, whatever the handler takes second. A handler that sends
+  // printer 1 or 2's bytes elsewhere is asked first, and that printer is then not opened.
   static Result<std::unique_ptr<PrintJob>> open(int printer);
   ~PrintJob();
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;
 
-  // The job's end: the handler's, then the port's close. Fails if either does.
+  // The job's end: the handler's, then the port's close, if it has one. Fails if either does.
   Result<void> close();
 
  private:
   friend Result<void> print_characters(PrintJob& job, std::span<const unsigned char> bytes);
   explicit PrintJob(std::unique_ptr<PrinterPort> port) : port_(std::move(port)) {}
 
-  std::unique_ptr<PrinterPort> port_;
+  std::unique_ptr<PrinterPort> port_;  // null when the handler sends the job elsewhere
   std::unique_ptr<HandledJob> handled_;
   bool closed_ = false;
 };

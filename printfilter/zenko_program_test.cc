@@ -238,15 +238,24 @@ TEST_F(ZenkoProgram, ABarBeforeRasterDataLeavesTheRowUntouched) {
   EXPECT_EQ(printed(), "x");
 }
 
+// While the filter is on, LPT2 and LPT3 print on LPT1, and their own destinations are never
+// opened: one that cannot be opened fails nothing, and no file is made for one that is a file.
 TEST_F(ZenkoProgram, EveryPrinterNumberPrintsOnLpt1) {
   ASSERT_EQ(zenko().exit_code, 0);
-  std::string lpt2 = dir_.file("lpt2.out");
-  auto run = platform::testing::run_program(
-      LPCOPY_PROGRAM, {"-d", "LPT2"}, dir_.path(),
-      {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_, "LPT2=" + lpt2}, "|U|x");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(printed(), "\033&dDx");
-  EXPECT_EQ(read_file(lpt2), "");
+  for (const char* device : {"LPT2", "LPT3"}) {
+    for (const std::string& destination :
+         {dir_.file("printer2.out"), dir_.file("no-such-directory/printer2.out")}) {
+      SCOPED_TRACE(std::string(device) + "=" + destination);
+      auto run =
+          platform::testing::run_program(LPCOPY_PROGRAM, {"-d", device}, dir_.path(),
+                                         {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_,
+                                          std::string(device) + "=" + destination},
+                                         "|U|x|U|");
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+      EXPECT_EQ(printed(), "\033&dDx\033&d@");
+      EXPECT_FALSE(std::filesystem::exists(destination));
+    }
+  }
 }
 
 TEST_F(ZenkoProgram, AResidentCopyThatDiedCountsAsARestart) {
@@ -542,7 +551,7 @@ TEST_F(ZenkoProgram, AFailingFirstPrinterBehindTheFilterFailsTheJob) {
       {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=|cat >/dev/null; exit 3", "LPT2=" + lpt2}, "|B|x");
   EXPECT_EQ(run.exit_code, kLpcopyPrinterFailed);
   EXPECT_NE(run.err.find("command exited with status 3"), std::string::npos) << run.err;
-  EXPECT_EQ(read_file(lpt2), "");
+  EXPECT_FALSE(std::filesystem::exists(lpt2));
 }
 
 TEST_F(ZenkoProgram, HelpVersionAndStatusSwitchNothing) {

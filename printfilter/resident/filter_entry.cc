@@ -54,6 +54,14 @@ class FilteredJob : public platform::HandledJob {
 }  // namespace
 
 Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::PrinterPort& port) {
+  return begin(&port);
+}
+
+Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job_elsewhere(int /*printer*/) {
+  return begin(nullptr);
+}
+
+Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin(platform::PrinterPort* port) {
   using Straight = std::unique_ptr<platform::HandledJob>;
   Result<RuntimeDir> dir = RuntimeDir::open(CreateDir::no);
   if (!dir) {
@@ -76,7 +84,7 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::P
   if (!*on) return Straight();
   // What the filter sends goes to printer 0. The destinations come first, the state second.
   std::unique_ptr<platform::PrinterPort> own_printer;
-  if (port.printer() != 0) {
+  if (port == nullptr || port->printer() != 0) {
     Result<std::unique_ptr<platform::PrinterPort>> first = platform::open_printer_port(0);
     if (!first) return first.error();
     own_printer = std::move(*first);
@@ -89,7 +97,7 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::P
     }
     return Straight();
   }
-  platform::PrinterPort& printer = own_printer ? *own_printer : port;
+  platform::PrinterPort& printer = own_printer ? *own_printer : *port;
   return Straight(new FilteredJob(std::move(client), **state, printer, std::move(own_printer)));
 }
 

@@ -19,8 +19,14 @@ class FilterEntry : public platform::PrintHandler {
 
   platform::Result<std::unique_ptr<platform::HandledJob>> begin_job(
       platform::PrinterPort& port) override;
+  // While the filter is on, printer 1 or 2's job goes to printer 0, and its own destination is
+  // never opened.
+  platform::Result<std::unique_ptr<platform::HandledJob>> begin_job_elsewhere(int printer) override;
 
  private:
+  // `port` is the job's printer, open already, or null for printer 1 or 2 not opened.
+  platform::Result<std::unique_ptr<platform::HandledJob>> begin(platform::PrinterPort* port);
+
   Notice notice_;
 };
 

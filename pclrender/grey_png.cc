@@ -23,6 +23,13 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
 
 void flush_nothing(png_structp) {}
 
+// A failure is returned as a status and said by the caller with its reason; libpng's own line
+// on standard error would only repeat it.
+[[noreturn]] void fail_quietly(png_structp png, png_const_charp /*message*/) {
+  png_longjmp(png, 1);
+}
+void warn_quietly(png_structp /*png*/, png_const_charp /*message*/) {}
+
 bool only_black_and_white(const unsigned char* data, int width, int height, int stride) {
   for (int y = 0; y < height; ++y) {
     const unsigned char* row = data + static_cast<std::ptrdiff_t>(y) * stride;
@@ -50,7 +57,8 @@ std::vector<unsigned char> packed(const unsigned char* data, int width, int heig
 // libpng reports errors by a long jump: nothing here may need destroying on the way out.
 bool write_rows(Output& out, int width, int height, int depth, const unsigned char* rows,
                 std::size_t stride) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail_quietly, warn_quietly);
   if (!png) return false;
   png_infop info = png_create_info_struct(png);
   if (!info || setjmp(png_jmpbuf(png))) {

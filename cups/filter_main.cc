@@ -26,7 +26,9 @@ int run_filter(const std::vector<std::string>& arguments, std::string_view name,
       std::cout << name << " (laserkit) " << LASERKIT_VERSION << "\n";
     }
     std::cout.flush();
-    return std::cout ? kFilterConverted : kFilterFailed;
+    if (std::cout) return kFilterConverted;
+    std::cerr << name << ": standard output: write error\n";
+    return kFilterFailed;
   }
   ParsedJob parsed = parse_filter_arguments(arguments);
   if (!parsed.job) {

@@ -25,7 +25,7 @@ constexpr Case kPrograms[] = {
     {"VANDRELO", VANDRELO_PROGRAM, 5, "VANDRELO: standard output: No space left on device\n"},
     {"TALMOR", TALMOR_PROGRAM, 3, "TALMOR: cannot write to standard output\n"},
     {"pclrender", PCLRENDER_PROGRAM, 1, "pclrender: standard output: No space left on device\n"},
-    {"laserkit-twoup", LISTING_FILTER_PROGRAM, 1, ""},
+    {"laserkit-twoup", LISTING_FILTER_PROGRAM, 1, "laserkit-twoup: standard output: write error\n"},
 };
 
 class StandardStreams : public ::testing::Test {

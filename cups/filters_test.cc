@@ -534,6 +534,10 @@ TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
             "ERROR: the picture \"p\": OffsetX=9.00 and OffsetY=0.50 put it off the printable area "
             "of the sheet (Letter): at 100 dpi the framed picture is 5.92 by 7.36 inches, and it "
             "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
+  // Beyond what the printer's command can hold, the offset is still quoted as asked.
+  auto far = run(PICTURE_FILTER, "p", "1", "OffsetX=99 OffsetY=-60", picture_);
+  EXPECT_NE(far.err.find("OffsetX=99.00 and OffsetY=-60.00 put it off"), std::string::npos)
+      << far.err;
 }
 
 // An offset that is no number would put the picture at the sheet's corner: refused instead.

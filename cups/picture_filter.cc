@@ -6,6 +6,8 @@
 // sends nothing.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -55,6 +57,13 @@ std::optional<std::string> offset_without_number(const cups::JobOptions& options
   return std::nullopt;
 }
 
+// An offset in decipoints as the job gave it (a number: see offset_without_number), before it is
+// held to the printer's range; `otherwise` when the job gives none.
+double asked_decipoints(const cups::JobOptions& options, const char* name, double otherwise) {
+  auto value = options.find(name);
+  return value ? std::trunc(std::strtod(value->c_str(), nullptr) * 720) : otherwise;
+}
+
 // The picture printer's progress lines as the scheduler's: its warnings and errors as such.
 void report_progress(std::string_view text, cups::Messages& messages) {
   while (!text.empty()) {
@@ -84,8 +93,9 @@ int print_job(const cups::FilterRun& run) {
   }
   picprint::JobSettings settings = settings_from(run.options, run.messages);
   cups::PrintableArea area = cups::printable_area(run.options.find("PageSize"));
-  if (auto fits =
-          cups::placement_fits(area, settings.resolution, settings.horizontal, settings.vertical);
+  if (auto fits = cups::placement_fits(
+          area, settings.resolution, asked_decipoints(run.options, "OffsetX", settings.horizontal),
+          asked_decipoints(run.options, "OffsetY", settings.vertical));
       !fits) {
     run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
                        "\": " + fits.error().message() + "; nothing was printed");

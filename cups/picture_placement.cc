@@ -54,8 +54,8 @@ PrintableArea printable_area(std::optional<std::string> page_size) {
                  std::min(kA4.length_dots, kLetter.length_dots));
 }
 
-platform::Result<void> placement_fits(const PrintableArea& area, int resolution,
-                                      std::int16_t horizontal, std::int16_t vertical) {
+platform::Result<void> placement_fits(const PrintableArea& area, int resolution, double horizontal,
+                                      double vertical) {
   double width = kFramedWidth * kDecipointsPerInch / resolution;
   double height = kFramedHeight * kDecipointsPerInch / resolution;
   double most_right = area.width - width;

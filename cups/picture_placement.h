@@ -25,8 +25,9 @@ PrintableArea printable_area(std::optional<std::string> page_size);
 // Whether a picture at `resolution` dots per inch, its frame's top left corner `horizontal` and
 // `vertical` decipoints from the area's origin, fits wholly in `area`. Where it does not, the
 // error's target gives the offsets in inches, as OffsetX and OffsetY set them, and its detail
-// those that do fit.
-platform::Result<void> placement_fits(const PrintableArea& area, int resolution,
-                                      std::int16_t horizontal, std::int16_t vertical);
+// those that do fit. The offsets are as the job asked, before they are held to the printer's
+// range, so that the error quotes them.
+platform::Result<void> placement_fits(const PrintableArea& area, int resolution, double horizontal,
+                                      double vertical);
 
 }  // namespace cups

@@ -459,5 +459,34 @@ TEST(PclrenderProgram, PdfPrinterDestination) {
   EXPECT_NE(twoup.err.find("pdf:" + dir.file("listing.pdf")), std::string::npos) << twoup.err;
 }
 
+// pdf:- puts the PDF alone on standard output: the programs' own lines go to standard error.
+TEST(PclrenderProgram, PdfOnStandardOutputHoldsNothingElse) {
+  if (!have(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
+  TempDir dir;
+  write_file(dir.path() / "a.txt", "one\ntwo\n\fthree\n");
+  const std::vector<std::string> settings = {"LASERKIT_PCLRENDER=" PCLRENDER_PROGRAM, "LPT1=pdf:-"};
+  struct Case {
+    const char* name;
+    std::string program;
+    std::vector<std::string> arguments;
+    const char* says;  // on standard error
+  };
+  const Case cases[] = {
+      {"twoup", TWOUP_PROGRAM, {"a.txt"}, "Now printing "},
+      {"zov", ZOV_PROGRAM, {PCLRENDER_SAMPLES "/zov/sunrise.mac", "LPT1"}, "Complete at "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto run = run_program(c.program, c.arguments, dir.path(), settings);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_TRUE(run.out.starts_with("%PDF-")) << run.out.substr(0, 40);
+    EXPECT_TRUE(run.out.ends_with("%%EOF\n"));
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    write_file(dir.path() / "out.pdf", run.out);
+    EXPECT_EQ(pdf_pages(dir.file("out.pdf"), dir.path()), 1);
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.path() / "-.lock"));
+}
+
 }  // namespace
 }  // namespace pclrender

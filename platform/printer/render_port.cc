@@ -79,15 +79,41 @@ class RendererStop {
   bool stopping_ = false;
 };
 
+// pdf:- draws the PDF on the program's standard output. From the first such job's opening on,
+// the program's own lines, which went there too, go to standard error, so that nothing but the
+// PDF is on standard output; the standard output as it was is kept for the renderers.
+Result<int> standard_output_for_pdf(const std::string& name) {
+  static std::mutex mutex;
+  static int kept = -1;  // for every pdf:- job of the run
+  std::lock_guard lock(mutex);
+  if (kept >= 0) return kept;
+  if (::isatty(STDOUT_FILENO)) {
+    return Error{"open", name, 0,
+                 "standard output is a terminal, not a place for a PDF; redirect it or name a "
+                 "file"};
+  }
+  int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (fd < 0) return last_error("dup", name);
+  if (::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+    Error failed = last_error("dup2", name);
+    ::close(fd);
+    return failed;
+  }
+  kept = fd;
+  return kept;
+}
+
 class RenderPort : public PrinterPort {
  public:
+  // `pdf_output` is where a pdf:- job's PDF goes, -1 for any other job.
   RenderPort(int printer, OwnedDescriptor fd, OwnedDescriptor held, std::string name,
-             PrinterDestination where)
+             PrinterDestination where, int pdf_output)
       : PrinterPort(printer),
         held_(std::move(held)),
         fd_(std::move(fd)),
         name_(std::move(name)),
-        where_(std::move(where)) {}
+        where_(std::move(where)),
+        pdf_output_(pdf_output) {}
 
   Result<void> send(std::span<const unsigned char> bytes) override {
     return write_all(fd_.get(), bytes, name_);
@@ -111,7 +137,12 @@ class RenderPort : public PrinterPort {
     RendererStop stop;
     InterruptAction on_interrupt([&stop] { stop.stop(); });
     if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
-    Result<pid_t> started = renderer.start([job] { ::dup2(job, STDIN_FILENO); }, name_);
+    Result<pid_t> started = renderer.start(
+        [job, out = pdf_output_] {
+          ::dup2(job, STDIN_FILENO);
+          if (out >= 0) ::dup2(out, STDOUT_FILENO);
+        },
+        name_);
     if (!started) return started.error();
     pid_t child = *started;
     if (!stop.started(child)) ::kill(child, SIGTERM);
@@ -135,6 +166,7 @@ class RenderPort : public PrinterPort {
   OwnedDescriptor fd_;
   std::string name_;
   PrinterDestination where_;
+  int pdf_output_;
 };
 
 // One job at a time on a destination, as on the other printers: a lock file beside the PDF or
@@ -172,19 +204,24 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   if (where.render_png && !valid_png_pattern(where.render_output)) {
     return Error{"open", name, 0, "a PNG pattern holds exactly one %d and no other %"};
   }
-  // The programs write their own messages there too, which would be mixed into the PDF.
-  if (!where.render_png && where.render_output == "-") {
-    return Error{"open", name, 0,
-                 "standard output carries the program's messages, not a PDF; name a file"};
+  const bool on_standard_output = !where.render_png && where.render_output == "-";
+  int pdf_output = -1;
+  OwnedDescriptor held;  // standard output has no lock file beside it
+  if (on_standard_output) {
+    Result<int> kept = standard_output_for_pdf(name);
+    if (!kept) return kept.error();
+    pdf_output = *kept;
+  } else {
+    Result<OwnedDescriptor> locked = hold_render_destination(where, name);
+    if (!locked) return locked.error();
+    held = std::move(*locked);
   }
-  Result<OwnedDescriptor> held = hold_render_destination(where, name);
-  if (!held) return held.error();
   std::string pattern = temporary_folder() + "/laserkit-job-XXXXXX";
   OwnedDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
   if (!fd) return last_error("mkstemp", pattern);
   ::unlink(pattern.c_str());  // private: nobody else can open it, and it goes when closed
   return std::unique_ptr<PrinterPort>(
-      new RenderPort(printer, std::move(fd), std::move(*held), name, where));
+      new RenderPort(printer, std::move(fd), std::move(held), name, where, pdf_output));
 }
 
 }  // namespace platform

@@ -110,16 +110,10 @@ TEST(RenderDestination, FailuresNameTheDestination) {
   EXPECT_NE(failed.error().message().find("one %d"), std::string::npos);
 }
 
-// A PDF on standard output would carry the program's own messages too; a failed job leaves no
-// file where there was none.
-TEST(RenderDestination, NothingButTheDrawingAndOnlyADrawing) {
+// A failed job leaves no file where there was none.
+TEST(RenderDestination, NothingButADrawing) {
   FakeRenderer failing(1);
   ScopedEnv program("LASERKIT_PCLRENDER", failing.script());
-  Result<void> refused = print_job(parse_destination("pdf:-", 0).value(), "job");
-  ASSERT_FALSE(refused.ok());
-  EXPECT_EQ(refused.error().message(),
-            "LPT1 (pdf:-): standard output carries the program's messages, not a PDF; name a "
-            "file");
   TempDir out;
   Result<void> failed = print_job(parse_destination("pdf:" + out.file("x.pdf"), 0).value(), "job");
   ASSERT_FALSE(failed.ok());

@@ -15,26 +15,26 @@ namespace {
 
 constexpr std::string_view kEndOfOptions = "--";
 
-struct OptionSpec {
+struct LongOption {
   std::string_view name;
   enum class Value { none, required, optional } value;
 };
 
 constexpr std::array kOptions = {
-    OptionSpec{"help", OptionSpec::Value::none},
-    OptionSpec{"version", OptionSpec::Value::none},
-    OptionSpec{"title", OptionSpec::Value::required},
-    OptionSpec{"tab-size", OptionSpec::Value::required},
-    OptionSpec{"pages", OptionSpec::Value::required},
-    OptionSpec{"line-numbers", OptionSpec::Value::none},
-    OptionSpec{"duplex", OptionSpec::Value::optional},
-    OptionSpec{"paper", OptionSpec::Value::required},
-    OptionSpec{"encoding", OptionSpec::Value::required},
+    LongOption{"help", LongOption::Value::none},
+    LongOption{"version", LongOption::Value::none},
+    LongOption{"title", LongOption::Value::required},
+    LongOption{"tab-size", LongOption::Value::required},
+    LongOption{"pages", LongOption::Value::required},
+    LongOption{"line-numbers", LongOption::Value::none},
+    LongOption{"duplex", LongOption::Value::optional},
+    LongOption{"paper", LongOption::Value::required},
+    LongOption{"encoding", LongOption::Value::required},
 };
 
-const OptionSpec* find_option(std::string_view name) {
+const LongOption* find_option(std::string_view name) {
   auto found = std::find_if(kOptions.begin(), kOptions.end(),
-                            [&](const OptionSpec& spec) { return spec.name == name; });
+                            [&](const LongOption& option) { return option.name == name; });
   return found == kOptions.end() ? nullptr : &*found;
 }
 
@@ -158,8 +158,8 @@ platform::Result<CommandLine> parse_command_line(std::span<const std::string> ar
     const std::size_t equals = word.find('=');
     std::string_view name;
     if (word.starts_with(kEndOfOptions)) name = std::string_view(word).substr(0, equals).substr(2);
-    const OptionSpec* spec = name.empty() ? nullptr : find_option(name);
-    if (!spec) {
+    const LongOption* known = name.empty() ? nullptr : find_option(name);
+    if (!known) {
       if (names_a_file(word)) {
         line.words.push_back(word);
         continue;
@@ -169,11 +169,11 @@ platform::Result<CommandLine> parse_command_line(std::span<const std::string> ar
     const std::string option = "--" + std::string(name);
     std::optional<std::string> value;
     if (equals != std::string::npos) {
-      if (spec->value == OptionSpec::Value::none) {
+      if (known->value == LongOption::Value::none) {
         return refused(word, "option '" + option + "' takes no value");
       }
       value = word.substr(equals + 1);
-    } else if (spec->value == OptionSpec::Value::required) {
+    } else if (known->value == LongOption::Value::required) {
       if (at + 1 == arguments.size()) {
         return refused(word, "option '" + option + "' needs a value");
       }

@@ -11,11 +11,15 @@
 
 #include "pclrender/interpreter.h"
 #include "pclrender/render_job.h"
+#include "pclrender/test_jobs.h"
 #include "testsupport/pseudo_terminal.h"
 #include "testsupport/test_support.h"
 
 namespace pclrender {
 namespace {
+
+using testing::font_with_a;
+using testing::repeated;
 
 using platform::testing::read_file;
 using platform::testing::run_program;
@@ -23,12 +27,6 @@ using platform::testing::TempDir;
 using platform::testing::write_file;
 
 const std::string kExit = "\x1b%-12345X";
-
-std::string repeated(const std::string& piece, int times) {
-  std::string result;
-  for (int i = 0; i < times; ++i) result += piece;
-  return result;
-}
 
 // Files whose names begin with a dot, anywhere under `dir`: temporary files left behind.
 int temporaries(const std::filesystem::path& dir) {
@@ -165,20 +163,6 @@ TEST(PclrenderRefusals, PngSheetsAreTheJobsOnly) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"s-1.png", "s-x.png"}));
-}
-
-// A bitmap font 7 whose character 65 is WIDTH by HEIGHT dots.
-std::string font_with_a(int width, int height, const std::string& dots) {
-  std::string header(26, '\0');
-  header[17] = 120;
-  std::string glyph = {4, 0, 14, 1, 0, 0, 0, 0, 0, 10};
-  for (int v : {width, height, 120}) {
-    glyph += static_cast<char>(v >> 8);
-    glyph += static_cast<char>(v & 0xFF);
-  }
-  glyph += dots;
-  return "\x1b*c7D\x1b)s26W" + header + "\x1b*c65E\x1b(s" + std::to_string(glyph.size()) + "W" +
-         glyph + "\x1b(7X";
 }
 
 // Through the drawing: a character of no dots draws nothing, one that no picture can hold is

@@ -1,5 +1,7 @@
 #include "platform/temporary_file.h"
 
+#include <fcntl.h>
+
 #include <cstdlib>
 
 namespace platform {
@@ -11,7 +13,7 @@ std::string temporary_folder() {
 
 Result<TemporaryFile> create_temporary_file(std::string_view stem) {
   std::string path = temporary_folder() + "/" + std::string(stem) + "XXXXXX";
-  OwnedDescriptor fd(::mkstemp(path.data()));
+  OwnedDescriptor fd(::mkostemp(path.data(), O_CLOEXEC));
   if (!fd) return last_error("mkstemp", path);
   return TemporaryFile{std::move(fd), std::move(path)};
 }

@@ -11,8 +11,9 @@ namespace platform {
 // The folder for temporary files: TMPDIR, else /tmp.
 std::string temporary_folder();
 
-// A new empty file in the temporary folder, named `stem` and six random characters. The name is
-// the caller's to unlink, once it has opened what it needs by it.
+// A new empty file in the temporary folder, named `stem` and six random characters, its
+// descriptor closed in programs that this one runs. The name is the caller's to unlink, once it
+// has opened what it needs by it.
 struct TemporaryFile {
   OwnedDescriptor fd;
   std::string path;

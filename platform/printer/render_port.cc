@@ -216,12 +216,11 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
     if (!locked) return locked.error();
     held = std::move(*locked);
   }
-  std::string pattern = temporary_folder() + "/laserkit-job-XXXXXX";
-  OwnedDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-  if (!fd) return last_error("mkstemp", pattern);
-  ::unlink(pattern.c_str());  // private: nobody else can open it, and it goes when closed
+  Result<TemporaryFile> job = create_temporary_file("laserkit-job-");
+  if (!job) return job.error();
+  ::unlink(job->path.c_str());  // private: nobody else can open it, and it goes when closed
   return std::unique_ptr<PrinterPort>(
-      new RenderPort(printer, std::move(fd), std::move(held), name, where, pdf_output));
+      new RenderPort(printer, std::move(job->fd), std::move(held), name, where, pdf_output));
 }
 
 }  // namespace platform

@@ -44,7 +44,7 @@ class Registry {
     int id = next_id_++;
     actions_.emplace(id, std::move(action));
     // Without a watching thread (no pipe to wake it) the signals keep acting as before.
-    if (g_wake[0] >= 0) handle(Handling::ending);
+    handle(wanted());
     return id;
   }
 

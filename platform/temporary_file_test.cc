@@ -9,49 +9,27 @@
 #include <string>
 
 #include "testsupport/temp_dir.h"
+#include "testsupport/test_support.h"
 
 namespace platform {
 namespace {
 
-// Sets TMPDIR for one test, and puts back what was there.
-class TemporaryFolderSetting {
- public:
-  explicit TemporaryFolderSetting(const char* value) {
-    if (const char* was = std::getenv("TMPDIR")) was_ = was;
-    if (value) {
-      ::setenv("TMPDIR", value, 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-  ~TemporaryFolderSetting() {
-    if (was_) {
-      ::setenv("TMPDIR", was_->c_str(), 1);
-    } else {
-      ::unsetenv("TMPDIR");
-    }
-  }
-
- private:
-  std::optional<std::string> was_;
-};
-
 TEST(TemporaryFile, TheFolderIsTmpdirOrElseTmp) {
   {
-    TemporaryFolderSetting unset(nullptr);
+    testing::ScopedEnv unset("TMPDIR", std::nullopt);
     EXPECT_EQ(temporary_folder(), "/tmp");
   }
   {
-    TemporaryFolderSetting empty("");
+    testing::ScopedEnv empty("TMPDIR", "");
     EXPECT_EQ(temporary_folder(), "/tmp");
   }
-  TemporaryFolderSetting set("/var/spool");
+  testing::ScopedEnv set("TMPDIR", "/var/spool");
   EXPECT_EQ(temporary_folder(), "/var/spool");
 }
 
 TEST(TemporaryFile, IsANewPrivateFileNamedAfterItsStem) {
   testing::TempDir dir;
-  TemporaryFolderSetting here(dir.path().c_str());
+  testing::ScopedEnv here("TMPDIR", dir.path().c_str());
   auto first = create_temporary_file("job-");
   auto second = create_temporary_file("job-");
   ASSERT_TRUE(first && second);
@@ -68,7 +46,7 @@ TEST(TemporaryFile, IsANewPrivateFileNamedAfterItsStem) {
 TEST(TemporaryFile, AFolderThatIsNotThereIsNamedInTheError) {
   testing::TempDir dir;
   const std::string missing = dir.file("missing");
-  TemporaryFolderSetting gone(missing.c_str());
+  testing::ScopedEnv gone("TMPDIR", missing.c_str());
   auto file = create_temporary_file("job-");
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().call, "mkstemp");

@@ -85,7 +85,7 @@ std::string read_all(int fd) {
 }  // namespace
 
 LinuxFilterSwitch::LinuxFilterSwitch(resident::Notice notice, resident::CreateDir create)
-    : notice_(std::move(notice)), create_(create) {
+    : notice_(std::move(notice)) {
   Result<resident::RuntimeDir> dir = resident::RuntimeDir::open(create);
   if (!dir) {
     dir_error_ = Error{dir.error().call, "cannot use the runtime directory " + dir.error().target,

@@ -34,7 +34,6 @@ class LinuxFilterSwitch : public FilterSwitch {
   void take_turn();
 
   resident::Notice notice_;
-  resident::CreateDir create_;
   std::optional<resident::RuntimeDir> dir_;
   std::optional<platform::Error> dir_error_;
   std::optional<platform::Error> find_error_;

@@ -11,8 +11,10 @@ namespace {
 using platform::Error;
 using platform::Result;
 
-// A job that was to be filtered and cannot be: a failed job, never one printed unfiltered.
+// A job that was to be filtered and cannot be: a failed job, never one printed unfiltered. A
+// signal that ended the wait is said as it is.
 Error unreachable(const Error& why) {
+  if (why.code == EINTR) return why;
   return Error{why.call, why.target, why.code,
                "the print filter cannot be reached: " + why.reason()};
 }
@@ -74,13 +76,13 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin(platform::Print
     return Straight();
   }
   Result<std::optional<ResidentClient>> found = ResidentClient::find(*dir, notice_);
-  if (!found) return found.error().code == EINTR ? found.error() : unreachable(found.error());
+  if (!found) return unreachable(found.error());
   if (!*found) return Straight();
   ResidentClient& client = **found;
   // From here a copy lives, and one that goes before it has answered leaves the job not knowing
   // whether it was to be filtered: the job fails rather than print unfiltered.
   Result<bool> on = client.filter_on();
-  if (!on) return on.error().code == EINTR ? on.error() : unreachable(on.error());
+  if (!on) return unreachable(on.error());
   if (!*on) return Straight();
   // What the filter sends goes to printer 0. The destinations come first, the state second.
   std::unique_ptr<platform::PrinterPort> own_printer;
@@ -90,7 +92,7 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin(platform::Print
     own_printer = std::move(*first);
   }
   Result<std::optional<FilterState>> state = client.borrow();
-  if (!state) return state.error().code == EINTR ? state.error() : unreachable(state.error());
+  if (!state) return unreachable(state.error());
   if (!*state) {
     if (own_printer) {
       if (Result<void> closed = own_printer->close(); !closed) return closed.error();

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -30,8 +31,8 @@ namespace {
 // What is kept of pclrender's messages: they say why a job could not be drawn.
 constexpr std::size_t kMessagesKept = 16 * 1024;
 // How long a cancelled job waits for pclrender to end: 100 waits of 20 ms.
-constexpr int kEndingWaits = 100;
-constexpr useconds_t kEndingWaitMicroseconds = 20 * 1000;
+// How long pclrender, when the job is cancelled, may take to go before it is killed.
+constexpr std::chrono::milliseconds kDrawingGrace{1000};
 
 // pclrender as the package's commands find it; where that is only a name for PATH, the one that
 // the package installed, since the scheduler's PATH need not hold the install's bin folder.
@@ -77,16 +78,15 @@ struct Drawing {
   std::string messages;
 };
 
-// The pclrender that is drawing and the job's folder, for the signal that ends the filter to
-// end and remove them too.
-std::atomic<pid_t> drawing_child{0};
+// The job's folder, for the signal that ends the filter to remove it too.
 std::atomic<const std::filesystem::path*> job_folder{nullptr};
 
 // Runs pclrender on the job (its file, or standard input), the PDF to `pdf`; its standard
 // output and standard error are kept as messages, so that nothing but the PDF reaches the
 // printer.
 platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob& job,
-                               const std::optional<std::string>& paper, const std::string& pdf) {
+                               const std::optional<std::string>& paper, const std::string& pdf,
+                               platform::ChildStop& stop) {
   std::vector<std::string> arguments = {program, job.file.value_or("-"), "--format", "pdf", "-o",
                                         pdf};
   if (paper) {
@@ -99,6 +99,7 @@ platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob
   platform::OwnedDescriptor reading(pipe_fds[0]);
   platform::OwnedDescriptor writing(pipe_fds[1]);
   pid_t parent = ::getpid();
+  if (!stop.may_start()) return platform::Error{"draw", program, EINTR, "the job was cancelled"};
   platform::Result<pid_t> child = pclrender.start(
       [parent, &writing] {
         // Ends with the filter, however the filter ends.
@@ -109,7 +110,7 @@ platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob
       },
       program);
   if (!child) return child.error();
-  drawing_child = *child;
+  if (!stop.started(*child)) ::kill(*child, SIGTERM);
   writing.reset();
   Drawing drawing;
   char buffer[4096];
@@ -121,10 +122,13 @@ platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob
     drawing.messages.append(buffer, std::min(room, static_cast<std::size_t>(got)));
   }
   reading.reset();
+  if (platform::Result<void> gone = platform::wait_for_child_end(*child, program); !gone) {
+    return gone.error();
+  }
+  stop.reaped();
   platform::Result<int> ended = platform::wait_for_child(*child, program);
   if (!ended) return ended.error();
   int status = *ended;
-  drawing_child = 0;
   drawing.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return drawing;
 }
@@ -153,17 +157,13 @@ int send_pdf(const std::filesystem::path& pdf, cups::Messages& messages) {
 }
 
 int convert_job(const cups::FilterRun& run) {
-  // Cancelled: pclrender ends, and once it has ended (bounded: it is told again, then killed),
+  // Cancelled: pclrender ends, and once it has ended (bounded: it is killed after a grace),
   // the job's folder goes. Registered before the folder is made, so that no signal comes
   // between the two; the folder's name outlives the action.
   std::filesystem::path folder;
-  platform::InterruptAction cancelled([] {
-    for (int wait = 0; wait < kEndingWaits; ++wait) {
-      pid_t child = drawing_child.load();
-      if (child <= 0) break;
-      ::kill(child, wait < kEndingWaits / 2 ? SIGTERM : SIGKILL);
-      ::usleep(kEndingWaitMicroseconds);
-    }
+  platform::ChildStop renderer(kDrawingGrace);
+  platform::InterruptAction cancelled([&renderer] {
+    renderer.stop();
     if (const std::filesystem::path* held = job_folder.load()) TemporaryFolder::remove(*held);
   });
   platform::Result<std::filesystem::path> made = TemporaryFolder::create();
@@ -175,26 +175,26 @@ int convert_job(const cups::FilterRun& run) {
   job_folder = &folder;
   std::string program = pclrender_program();
   std::filesystem::path pdf = folder / "job.pdf";
-  platform::Result<Drawing> drawing =
-      draw(program, run.job, paper_argument(run.options), pdf.string());
+  platform::Result<Drawing> drawn =
+      draw(program, run.job, paper_argument(run.options), pdf.string(), renderer);
   int status = cups::kFilterFailed;
   if (platform::interrupt_signal() != 0) {
     // Cancelled while it drew: nothing of it is sent, and the run ends by the signal.
-  } else if (!drawing) {
-    run.messages.error("cannot draw the job: " + drawing.error().message());
-  } else if (drawing->status != 0) {
-    run.messages.lines("ERROR: ", drawing->messages);
-    run.messages.error(drawing->status == platform::kCouldNotRun
+  } else if (!drawn) {
+    run.messages.error("cannot draw the job: " + drawn.error().message());
+  } else if (drawn->status != 0) {
+    run.messages.lines("ERROR: ", drawn->messages);
+    run.messages.error(drawn->status == platform::kCouldNotRun
                            ? program + " could not be run (set LASERKIT_PCLRENDER)"
                            : "the PCL job could not be drawn as a PDF (" + program +
-                                 " ended with status " + std::to_string(drawing->status) +
+                                 " ended with status " + std::to_string(drawn->status) +
                                  "); nothing was printed");
   } else if (!std::filesystem::exists(pdf)) {
     // pclrender said so; an empty document would only fail further on.
-    run.messages.lines("ERROR: ", drawing->messages);
+    run.messages.lines("ERROR: ", drawn->messages);
     run.messages.error("the PCL job prints no sheet; nothing was printed");
   } else {
-    run.messages.lines("INFO: ", drawing->messages);
+    run.messages.lines("INFO: ", drawn->messages);
     status = send_pdf(pdf, run.messages);
   }
   job_folder = nullptr;

@@ -1,8 +1,12 @@
 #include "platform/child_program.h"
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <thread>
+
+#include "platform/interrupt.h"
 
 namespace platform {
 
@@ -19,6 +23,60 @@ void ChildProgram::exec(int could_not_run) const {
     ::execvp(program_.c_str(), argv_.data());
   }
   ::_exit(could_not_run);
+}
+
+namespace {
+
+constexpr std::chrono::milliseconds kStopPoll{5};
+
+}  // namespace
+
+bool ChildStop::may_start() {
+  std::lock_guard lock(mutex_);
+  return !stopping_ && interrupt_signal() == 0;
+}
+
+bool ChildStop::started(pid_t child) {
+  std::lock_guard lock(mutex_);
+  if (stopping_) return false;
+  child_ = child;
+  return true;
+}
+
+void ChildStop::reaped() {
+  std::lock_guard lock(mutex_);
+  child_ = -1;
+}
+
+void ChildStop::stop() {
+  pid_t child;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    child = child_;
+    if (child > 0) ::kill(child, SIGTERM);
+  }
+  if (child <= 0) return;
+  auto kill_at = std::chrono::steady_clock::now() + grace_;
+  for (;;) {
+    siginfo_t info{};
+    int ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+    if (ended != 0 || info.si_pid == child) return;  // gone, or already reaped
+    if (std::chrono::steady_clock::now() >= kill_at) {
+      std::lock_guard lock(mutex_);
+      if (child_ == child) ::kill(child, SIGKILL);
+      kill_at = std::chrono::steady_clock::time_point::max();
+    }
+    std::this_thread::sleep_for(kStopPoll);
+  }
+}
+
+Result<void> wait_for_child_end(pid_t child, const std::string& name) {
+  siginfo_t ended{};
+  while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
+    if (errno != EINTR) return last_error("waitid", name);
+  }
+  return {};
 }
 
 Result<int> wait_for_child(pid_t child, const std::string& name) {

@@ -3,6 +3,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,33 @@ class ChildProgram {
   std::vector<std::string> arguments_;
   std::vector<char*> argv_;
 };
+
+// A child that a signal ending the run must end too: asked to end, killed after `grace`, and
+// waited for, so that what the child's job holds (a destination's lock, a folder) outlives it.
+// Never reaped here: the job's own wait does that, and a pid not yet reaped cannot be another
+// process's.
+class ChildStop {
+ public:
+  explicit ChildStop(std::chrono::milliseconds grace) : grace_(grace) {}
+
+  // False once a signal is ending the run: no child may start then.
+  bool may_start();
+  // The child started; false if the run is being ended, and the child is to be ended at once.
+  bool started(pid_t child);
+  // The job's wait has seen the child end and is about to reap it.
+  void reaped();
+  // From the interrupt action: ends the child, if one runs, and waits for its end.
+  void stop();
+
+ private:
+  std::chrono::milliseconds grace_;
+  std::mutex mutex_;
+  pid_t child_ = -1;
+  bool stopping_ = false;
+};
+
+// Waits for `child` to end without reaping it. A wait that fails is an error about `name`.
+Result<void> wait_for_child_end(pid_t child, const std::string& name);
 
 // Waits for `child` to end and reaps it; gives its wait status. A wait that fails is an error
 // about `name`.

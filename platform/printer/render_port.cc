@@ -28,56 +28,6 @@ constexpr const char* kProgramVariable = "LASERKIT_PCLRENDER";
 constexpr const char* kProgramName = "pclrender";
 // How long a renderer that a signal ends may take to go before it is killed.
 constexpr std::chrono::milliseconds kRendererGrace{2000};
-constexpr std::chrono::milliseconds kRendererPoll{5};
-
-// The renderer of a job that a signal is ending: asked to end, then killed, and waited for, so
-// that the destination's lock (given up as the program ends) outlives it. Never reaped here:
-// the job's own wait does that, and a pid not yet reaped cannot be another process's.
-class RendererStop {
- public:
-  // False once a signal is ending the run: no renderer may start then.
-  bool started(pid_t child) {
-    std::lock_guard lock(mutex_);
-    if (stopping_) return false;
-    child_ = child;
-    return true;
-  }
-  bool may_start() {
-    std::lock_guard lock(mutex_);
-    return !stopping_ && interrupt_signal() == 0;
-  }
-  void reaped() {
-    std::lock_guard lock(mutex_);
-    child_ = -1;
-  }
-  void stop() {
-    pid_t child;
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-      child = child_;
-      if (child > 0) ::kill(child, SIGTERM);
-    }
-    if (child <= 0) return;
-    auto kill_at = std::chrono::steady_clock::now() + kRendererGrace;
-    for (;;) {
-      siginfo_t info{};
-      int ended = ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
-      if (ended != 0 || info.si_pid == child) return;  // gone, or already reaped
-      if (std::chrono::steady_clock::now() >= kill_at) {
-        std::lock_guard lock(mutex_);
-        if (child_ == child) ::kill(child, SIGKILL);
-        kill_at = std::chrono::steady_clock::time_point::max();
-      }
-      std::this_thread::sleep_for(kRendererPoll);
-    }
-  }
-
- private:
-  std::mutex mutex_;
-  pid_t child_ = -1;
-  bool stopping_ = false;
-};
 
 // pdf:- draws the PDF on the program's standard output. From the first such job's opening on,
 // the program's own lines, which went there too, go to standard error, so that nothing but the
@@ -134,7 +84,7 @@ class RenderPort : public PrinterPort {
     std::string program = pclrender_program();
     ChildProgram renderer(program, {program, "-", "--format", where_.render_png ? "png" : "pdf",
                                     "-o", where_.render_output});
-    RendererStop stop;
+    ChildStop stop(kRendererGrace);
     InterruptAction on_interrupt([&stop] { stop.stop(); });
     if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
     Result<pid_t> started = renderer.start(
@@ -146,12 +96,7 @@ class RenderPort : public PrinterPort {
     if (!started) return started.error();
     pid_t child = *started;
     if (!stop.started(child)) ::kill(child, SIGTERM);
-    // Waits for its end without reaping it, so that the interrupt action never signals a pid
-    // that another process may have taken.
-    siginfo_t ended{};
-    while (::waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) != 0) {
-      if (errno != EINTR) return last_error("waitid", name_);
-    }
+    if (Result<void> ended = wait_for_child_end(child, name_); !ended) return ended;
     stop.reaped();
     Result<int> status = wait_for_child(child, name_);
     if (!status) return status.error();

@@ -13,7 +13,8 @@ std::string temporary_folder();
 
 // A new empty file in the temporary folder, named `stem` and six random characters, its
 // descriptor closed in programs that this one runs. The name is the caller's to unlink, once it
-// has opened what it needs by it.
+// has opened what it needs by it. Where none can be made, the error's target says so and names
+// the folder as the user set it ("cannot make a temporary file in TMPDIR=/nonexistent").
 struct TemporaryFile {
   OwnedDescriptor fd;
   std::string path;

@@ -43,14 +43,15 @@ TEST(TemporaryFile, IsANewPrivateFileNamedAfterItsStem) {
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
-TEST(TemporaryFile, AFolderThatIsNotThereIsNamedInTheError) {
+TEST(TemporaryFile, ATmpdirThatCannotBeUsedIsSaidSo) {
   testing::TempDir dir;
   const std::string missing = dir.file("missing");
   testing::ScopedEnv gone("TMPDIR", missing.c_str());
   auto file = create_temporary_file("job-");
   ASSERT_FALSE(file);
   EXPECT_EQ(file.error().call, "mkstemp");
-  EXPECT_EQ(file.error().target.substr(0, missing.size() + 5), missing + "/job-");
+  EXPECT_EQ(file.error().message(),
+            "cannot make a temporary file in TMPDIR=" + missing + ": No such file or directory");
   EXPECT_EQ(file.error().code, ENOENT);
 }
 

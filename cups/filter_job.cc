@@ -108,4 +108,8 @@ std::string printable_title(std::string_view title) {
   return result;
 }
 
+std::string message_title(std::string_view title) {
+  return title.empty() ? "untitled" : std::string(title);
+}
+
 }  // namespace cups

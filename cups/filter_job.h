@@ -49,5 +49,8 @@ JobOptions job_options(const FilterJob& job, const char* ppd_path);
 // The title for a header or message: control bytes, which would reach the printer as
 // commands, become "?"; an empty title is "untitled".
 std::string printable_title(std::string_view title);
+// The title as a message quotes it, whole ("untitled" when empty): Messages shows its control
+// characters as escapes.
+std::string message_title(std::string_view title);
 
 }  // namespace cups

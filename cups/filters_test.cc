@@ -298,6 +298,40 @@ TEST_F(Filters, ListingChoicesThePrinterCannotPrintAreRefused) {
   }
 }
 
+// The scheduler writes each message to its log and shows it in lpstat: what the job sent shows
+// there as text, its control characters as escapes, and never as a command to a terminal.
+TEST_F(Filters, MessagesQuoteWhatTheJobSentAsVisibleText) {
+  struct Case {
+    const char* name;
+    const char* filter;
+    std::string title;
+    std::string options;
+    std::string job;  // a file's bytes; empty: the file named `missing`
+    std::string message;
+  };
+  const Case cases[] = {
+      {"an option's value", LISTING_FILTER, "t", "media=A4\x1b[2J", "x\n",
+       "ERROR: the printer cannot print the listing so: media=A4\\e[2J: the printer has"},
+      {"a title", LISTING_FILTER, "notes\x1b]0;owned\x07", "", "a\x1a b\n",
+       "WARNING: the listing of notes\\e]0;owned\\x07 stopped at the 1Ah byte"},
+      {"a value of the marker queue", MARKER_FILTER, "t", "LineEnds=\x1b[31mDOS", "x",
+       "WARNING: LineEnds=\\e[31mDOS is neither CRLF nor Unchanged"},
+      {"a title in UTF-8 and an offset", PICTURE_FILTER, "caf\xc3\xa9\x1b[2J", "OffsetX=1\x7f", "x",
+       "ERROR: the picture \"caf\xc3\xa9\\e[2J\": OffsetX=1\\x7f is no number of inches"},
+      {"a title in Latin-1", PICTURE_FILTER, "caf\xe9", "OffsetY=z", "x",
+       "ERROR: the picture \"caf\\xe9\": OffsetY=z is no number"},
+      {"a file name", LISTING_FILTER, "t", "", "",
+       "ERROR: cannot read the job: " + dir_.path().string() + "/a\\e[2Jb: No such file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string job = c.job.empty() ? dir_.file("a\x1b[2Jb") : file("job", c.job);
+    auto result = run(c.filter, c.title, "1", c.options, job);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.err.find('\x1b'), std::string::npos) << result.err;
+  }
+}
+
 // The scheduler runs the filter once for each document, all with the job's title; the
 // documents' names come in the options, and each run's number in its spool file's name.
 TEST_F(Filters, EachDocumentOfAJobIsHeadedWithItsOwnName) {

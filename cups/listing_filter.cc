@@ -82,11 +82,12 @@ int list_job(const cups::FilterRun& run) {
     return cups::kFilterFailed;
   }
   platform::InputStream& input = *shown->text;
-  std::string name = cups::printable_title(cups::document_name(run.job, run.options));
+  const std::string document = cups::document_name(run.job, run.options);
+  std::string name = cups::printable_title(document);
   if (const auto& cut = shown->cut_short) {
-    run.messages.warning("the listing of " + name + " stopped at the 1Ah byte at offset " +
-                         std::to_string(cut->offset) + ", with " +
-                         std::to_string(cut->bytes_after) +
+    run.messages.warning("the listing of " + cups::message_title(document) +
+                         " stopped at the 1Ah byte at offset " + std::to_string(cut->offset) +
+                         ", with " + std::to_string(cut->bytes_after) +
                          (cut->bytes_after == 1 ? " byte" : " bytes") + " after it");
   }
   auto counting = std::make_unique<SheetCountingSink>(

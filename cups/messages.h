@@ -6,7 +6,8 @@
 namespace cups {
 
 // The lines that the scheduler reads from a filter's standard error: each message a line of
-// its own, behind its level, written whole.
+// its own, behind its level, written whole, its control characters shown as escapes (see
+// platform::visible_text), so that what a job sent is quoted as text.
 class Messages {
  public:
   explicit Messages(std::ostream& err) : err_(err) {}

@@ -87,7 +87,7 @@ int print_job(const cups::FilterRun& run) {
     return cups::kFilterFailed;
   }
   if (auto option = offset_without_number(run.options)) {
-    run.messages.error("the picture \"" + cups::printable_title(run.job.title) + "\": " + *option +
+    run.messages.error("the picture \"" + cups::message_title(run.job.title) + "\": " + *option +
                        " is no number of inches; nothing was printed");
     return cups::kFilterFailed;
   }
@@ -97,7 +97,7 @@ int print_job(const cups::FilterRun& run) {
           area, settings.resolution, asked_decipoints(run.options, "OffsetX", settings.horizontal),
           asked_decipoints(run.options, "OffsetY", settings.vertical));
       !fits) {
-    run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
+    run.messages.error("the picture \"" + cups::message_title(run.job.title) +
                        "\": " + fits.error().message() + "; nothing was printed");
     return cups::kFilterFailed;
   }
@@ -115,13 +115,13 @@ int print_job(const cups::FilterRun& run) {
     int status = picprint::print_picture(**picture, job, settings, progress, failures);
     report_progress(progress.str(), run.messages);
     if (status == picprint::kExitSuccess && cut_short(progress.str())) {
-      run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
+      run.messages.error("the picture \"" + cups::message_title(run.job.title) +
                          "\" is cut short: it ends before its last scan line; nothing was printed");
       return cups::kFilterFailed;
     }
     if (status != picprint::kExitSuccess) {
       run.messages.lines("ERROR: ", failures.str());
-      run.messages.error("the picture \"" + cups::printable_title(run.job.title) +
+      run.messages.error("the picture \"" + cups::message_title(run.job.title) +
                          "\" is damaged or not a MacPaint picture; nothing was printed");
       return cups::kFilterFailed;
     }

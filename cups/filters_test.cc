@@ -565,13 +565,36 @@ TEST_F(PictureFilter, OffsetsOffThePrintableAreaAreRefused) {
   }
   auto refused = run(PICTURE_FILTER, "p", "1", "OffsetX=9", picture_);
   EXPECT_EQ(refused.err,
-            "ERROR: the picture \"p\": OffsetX=9.00 and OffsetY=0.50 put it off the printable area "
+            "ERROR: the picture \"p\": OffsetX=9 and OffsetY=0.5 put it off the printable area "
             "of the sheet (Letter): at 100 dpi the framed picture is 5.92 by 7.36 inches, and it "
             "fits with OffsetX from 0 to 2.08 and OffsetY from 0 to 2.97; nothing was printed\n");
   // Beyond what the printer's command can hold, the offset is still quoted as asked.
   auto far = run(PICTURE_FILTER, "p", "1", "OffsetX=99 OffsetY=-60", picture_);
-  EXPECT_NE(far.err.find("OffsetX=99.00 and OffsetY=-60.00 put it off"), std::string::npos)
-      << far.err;
+  EXPECT_NE(far.err.find("OffsetX=99 and OffsetY=-60 put it off"), std::string::npos) << far.err;
+}
+
+// A refusal quotes the offsets as the job wrote them: a hundredth past the edge is not shown as
+// the last offset that fits.
+TEST_F(PictureFilter, RefusedOffsetsAreQuotedAsTheJobGaveThem) {
+  struct Case {
+    std::string options;
+    std::string ppd_defaults;
+    const char* quoted;
+  };
+  const Case cases[] = {
+      {"OffsetX=2.09", "", "OffsetX=2.09 and OffsetY=0.5 put it off"},
+      {"OffsetX=2.0851 OffsetY=.25", "", "OffsetX=2.0851 and OffsetY=.25 put it off"},
+      {"OffsetY=2.98", "", "OffsetX=1.125 and OffsetY=2.98 put it off"},
+      {"OffsetX=+2.1", "*DefaultOffsetY: 1.0\n", "OffsetX=+2.1 and OffsetY=1.0 put it off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    std::vector<std::string> settings;
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result = run(PICTURE_FILTER, "p", "1", c.options, picture_, "", settings);
+    EXPECT_EQ(result.exit_code, 1);
+    EXPECT_NE(result.err.find(c.quoted), std::string::npos) << result.err;
+  }
 }
 
 // An offset that is no number would put the picture at the sheet's corner: refused instead.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -57,11 +58,17 @@ std::optional<std::string> offset_without_number(const cups::JobOptions& options
   return std::nullopt;
 }
 
-// An offset in decipoints as the job gave it (a number: see offset_without_number), before it is
-// held to the printer's range; `otherwise` when the job gives none.
-double asked_decipoints(const cups::JobOptions& options, const char* name, double otherwise) {
-  auto value = options.find(name);
-  return value ? std::trunc(std::strtod(value->c_str(), nullptr) * 720) : otherwise;
+// An offset as the job gave it (a number: see offset_without_number), before it is held to the
+// printer's range; `otherwise` decipoints, the picture printer's default, when the job gives none.
+cups::AskedOffset asked_offset(const cups::JobOptions& options, const char* name,
+                               double otherwise) {
+  constexpr double kDecipointsPerInch = 720;
+  if (auto value = options.find(name)) {
+    return {std::trunc(std::strtod(value->c_str(), nullptr) * kDecipointsPerInch), *value};
+  }
+  char inches[32];
+  std::snprintf(inches, sizeof inches, "%g", otherwise / kDecipointsPerInch);
+  return {otherwise, inches};
 }
 
 // The picture printer's progress lines as the scheduler's: its warnings and errors as such.
@@ -93,9 +100,9 @@ int print_job(const cups::FilterRun& run) {
   }
   picprint::JobSettings settings = settings_from(run.options, run.messages);
   cups::PrintableArea area = cups::printable_area(run.options.find("PageSize"));
-  if (auto fits = cups::placement_fits(
-          area, settings.resolution, asked_decipoints(run.options, "OffsetX", settings.horizontal),
-          asked_decipoints(run.options, "OffsetY", settings.vertical));
+  if (auto fits = cups::placement_fits(area, settings.resolution,
+                                       asked_offset(run.options, "OffsetX", settings.horizontal),
+                                       asked_offset(run.options, "OffsetY", settings.vertical));
       !fits) {
     run.messages.error("the picture \"" + cups::message_title(run.job.title) +
                        "\": " + fits.error().message() + "; nothing was printed");

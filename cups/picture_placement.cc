@@ -54,18 +54,19 @@ PrintableArea printable_area(std::optional<std::string> page_size) {
                  std::min(kA4.length_dots, kLetter.length_dots));
 }
 
-platform::Result<void> placement_fits(const PrintableArea& area, int resolution, double horizontal,
-                                      double vertical) {
+platform::Result<void> placement_fits(const PrintableArea& area, int resolution,
+                                      const AskedOffset& horizontal, const AskedOffset& vertical) {
   double width = kFramedWidth * kDecipointsPerInch / resolution;
   double height = kFramedHeight * kDecipointsPerInch / resolution;
   double most_right = area.width - width;
   double most_down = area.height - height;
-  if (horizontal >= 0 && vertical >= 0 && horizontal <= most_right && vertical <= most_down) {
+  if (horizontal.decipoints >= 0 && vertical.decipoints >= 0 &&
+      horizontal.decipoints <= most_right && vertical.decipoints <= most_down) {
     return {};
   }
   return platform::Error{
       {},
-      "OffsetX=" + inches(horizontal) + " and OffsetY=" + inches(vertical) +
+      "OffsetX=" + horizontal.inches + " and OffsetY=" + vertical.inches +
           " put it off the printable area of the sheet (" + std::string(area.name) + ")",
       0,
       "at " + std::to_string(resolution) + " dpi the framed picture is " + inches(width) + " by " +

@@ -22,12 +22,17 @@ struct PrintableArea {
 // size gets the smallest width and height of the three.
 PrintableArea printable_area(std::optional<std::string> page_size);
 
+// An offset of the picture as the job asked for it, before it is held to the printer's range:
+// in decipoints, and in inches as the job wrote it, which a refusal quotes.
+struct AskedOffset {
+  double decipoints;
+  std::string inches;
+};
+
 // Whether a picture at `resolution` dots per inch, its frame's top left corner `horizontal` and
-// `vertical` decipoints from the area's origin, fits wholly in `area`. Where it does not, the
-// error's target gives the offsets in inches, as OffsetX and OffsetY set them, and its detail
-// those that do fit. The offsets are as the job asked, before they are held to the printer's
-// range, so that the error quotes them.
-platform::Result<void> placement_fits(const PrintableArea& area, int resolution, double horizontal,
-                                      double vertical);
+// `vertical` from the area's origin, fits wholly in `area`. Where it does not, the error's target
+// quotes the offsets as OffsetX and OffsetY gave them, and its detail gives those that fit.
+platform::Result<void> placement_fits(const PrintableArea& area, int resolution,
+                                      const AskedOffset& horizontal, const AskedOffset& vertical);
 
 }  // namespace cups

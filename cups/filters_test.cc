@@ -265,6 +265,90 @@ TEST_F(Filters, ListingOptionsOfTheJobAndTheQueueAreTwoups) {
   }
 }
 
+// The listing queue's tab stops, line numbers and encoding, from the job's own words, else the
+// PPD's choices (the job's, then the queue's), are twoup's --tab-size, --line-numbers and
+// --encoding.
+TEST_F(Filters, ListingTakesTwoupsTabSizeLineNumbersAndEncoding) {
+  struct Case {
+    const char* name;
+    std::string options;
+    std::string ppd_defaults;
+    std::function<void(twoup::ListingOptions&)> twoup;
+  };
+  using twoup::InputEncoding;
+  const Case cases[] = {
+      {"tab-size", "tab-size=8", "", [](auto& o) { o.tab_size = 8; }},
+      {"the widest tab", "tab-size=80", "", [](auto& o) { o.tab_size = 80; }},
+      {"the PPD's TabSize", "TabSize=2", "", [](auto& o) { o.tab_size = 2; }},
+      {"the queue's TabSize", "", "*DefaultTabSize: 8\n", [](auto& o) { o.tab_size = 8; }},
+      {"the job's tab-size over the queue's", "tab-size=3", "*DefaultTabSize: 8\n",
+       [](auto& o) { o.tab_size = 3; }},
+      {"line-numbers", "line-numbers", "", [](auto& o) { o.line_numbers = true; }},
+      {"the PPD's LineNumbers", "LineNumbers=True", "", [](auto& o) { o.line_numbers = true; }},
+      {"the queue's LineNumbers", "", "*DefaultLineNumbers: True\n",
+       [](auto& o) { o.line_numbers = true; }},
+      {"encoding", "encoding=latin-1", "", [](auto& o) { o.encoding = InputEncoding::latin1; }},
+      {"encoding in capitals", "encoding=PC-8", "",
+       [](auto& o) { o.encoding = InputEncoding::pc8; }},
+      {"the PPD's Encoding", "Encoding=utf-8", "",
+       [](auto& o) { o.encoding = InputEncoding::utf8; }},
+      {"the queue's Encoding", "", "*DefaultEncoding: latin-1\n",
+       [](auto& o) { o.encoding = InputEncoding::latin1; }},
+      {"all three, as lp -o gives them", "tab-size=8 line-numbers encoding=latin-1", "",
+       [](auto& o) {
+         o.tab_size = 8;
+         o.line_numbers = true;
+         o.encoding = InputEncoding::latin1;
+       }},
+  };
+  const std::string text = "caf\xe9\tone\n\ttwo\tthree\n";  // Latin-1
+  const std::string as_always = twoup_listing(text, "prog.c");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> settings;
+    if (!c.ppd_defaults.empty()) settings.push_back("PPD=" + file("q.ppd", c.ppd_defaults));
+    auto result = run(LISTING_FILTER, "prog.c", "1", c.options, file("prog.c", text), "", settings);
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    twoup::ListingOptions options;
+    c.twoup(options);
+    const std::string expected = twoup_listing(text, "prog.c", options);
+    EXPECT_NE(expected, as_always) << "the case changes nothing";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "PAGE: 1 1\n");
+  }
+  // The job's own word turns off what the queue's choice turns on.
+  auto off = run(LISTING_FILTER, "prog.c", "1", "noline-numbers", file("prog.c", text), "",
+                 {"PPD=" + file("q.ppd", "*DefaultLineNumbers: True\n")});
+  EXPECT_EQ(off.out, as_always);
+}
+
+// CUPS's text filter takes options that a listing has no use for: the job's log names each one
+// that the job gives, and the listing prints as always.
+TEST_F(Filters, ListingNamesTheOptionsItDoesNotHonour) {
+  const std::string text = lines(70);
+  auto result = run(LISTING_FILTER, "prog.c", "1",
+                    "number-up=2 cpi=12 lpi=8 columns=2 page-left=36 landscape wrap=false",
+                    file("prog.c", text));
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(result.out, twoup_listing(text, "prog.c"));
+  EXPECT_EQ(result.err,
+            "WARNING: the listing queue does not honour number-up=2; it prints two pages a sheet "
+            "as always\n"
+            "WARNING: the listing queue does not honour cpi=12; it prints two pages of 66 lines by "
+            "80 columns a sheet as always\n"
+            "WARNING: the listing queue does not honour lpi=8; it prints two pages of 66 lines by "
+            "80 columns a sheet as always\n"
+            "WARNING: the listing queue does not honour columns=2; it prints two pages of 66 lines "
+            "by 80 columns a sheet as always\n"
+            "WARNING: the listing queue does not honour page-left=36; it keeps the listing's own "
+            "margins as always\n"
+            "WARNING: the listing queue does not honour landscape=true; it prints in landscape as "
+            "always\n"
+            "WARNING: the listing queue does not honour wrap=false; it wraps a long line behind "
+            "\"---->\" as always\n"
+            "PAGE: 1 1\n");
+}
+
 // A choice the printer cannot print as asked stops the job: the reason in the log, nothing sent.
 TEST_F(Filters, ListingChoicesThePrinterCannotPrintAreRefused) {
   struct Case {
@@ -283,6 +367,14 @@ TEST_F(Filters, ListingChoicesThePrinterCannotPrintAreRefused) {
       {"page-ranges=0", "", "page-ranges=0: pages such as"},
       {"page-ranges=1,,3", "", "page-ranges=1,,3: pages such as"},
       {"page-ranges=2147483648", "", "page-ranges=2147483648: pages such as"},
+      {"tab-size=0", "", "tab-size=0: a number of columns from 1 to 80"},
+      {"tab-size=81", "", "tab-size=81: a number of columns"},
+      {"tab-size=8x", "", "tab-size=8x: a number of columns"},
+      {"TabSize=wide", "", "TabSize=wide: a number of columns"},
+      {"", "*DefaultTabSize: -4\n", "TabSize=-4: a number of columns"},
+      {"line-numbers=maybe", "", "line-numbers=maybe: true or false"},
+      {"encoding=ebcdic", "", "encoding=ebcdic: auto, utf-8, latin-1 or pc-8"},
+      {"", "*DefaultEncoding: latin1\n", "Encoding=latin1: auto, utf-8"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);

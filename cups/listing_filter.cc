@@ -3,7 +3,10 @@
 // other than tab, LF, CR and FF print as stand-ins such as "^[", never as commands. As for
 // twoup, the text ends at a 1Ah (Ctrl-Z), which a warning reports when bytes follow it, and a
 // CR is dropped. The job's page-ranges, sides (or Duplex) and media (or PageSize) are twoup's
-// pages, duplex and paper; one the printer cannot print so is refused, and nothing printed.
+// pages, duplex and paper; tab-size, line-numbers and encoding (or the PPD's TabSize, LineNumbers
+// and Encoding) are twoup's too. A value the printer cannot print so is refused, and nothing
+// printed; an option of CUPS's own text filter that a listing does not honour is named in a
+// warning.
 // Each copy is the whole listing again; every sheet of paper is reported to the page log as it
 // goes to the printer.
 #include <unistd.h>
@@ -68,6 +71,7 @@ int list_job(const cups::FilterRun& run) {
     return cups::kFilterFailed;
   }
   const twoup::ListingOptions& options = *chosen;
+  for (const std::string& note : cups::unhonoured_options(run.options)) run.messages.warning(note);
   // The shown text is kept in a file of its own, which every copy reads: the job is read once.
   cups::FilterJob read_once = run.job;
   read_once.copies = 1;

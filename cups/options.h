@@ -14,6 +14,9 @@ struct Option {
   bool operator==(const Option&) const = default;
 };
 
+// Whether two option names (or keywords) are the same without regard to case.
+bool same_name(std::string_view a, std::string_view b);
+
 // The options of a job as the scheduler passes them: "name=value" words separated by blanks,
 // values in single or double quotes or with backslash escapes, "name" alone for true and
 // "noname" for false. Words without a name are skipped.

@@ -323,9 +323,13 @@ TEST_F(Filters, ListingTakesTwoupsTabSizeLineNumbersAndEncoding) {
 }
 
 // CUPS's text filter takes options that a listing has no use for: the job's log names each one
-// that the job gives, and the listing prints as always.
+// that the job gives, and the listing prints as always. The number-up=1 that the scheduler gives
+// every job asks for nothing.
 TEST_F(Filters, ListingNamesTheOptionsItDoesNotHonour) {
   const std::string text = lines(70);
+  auto plain = run(LISTING_FILTER, "prog.c", "1",
+                   "finishings=3 number-up=1 print-color-mode=monochrome", file("prog.c", text));
+  EXPECT_EQ(plain.err, "PAGE: 1 1\n");
   auto result = run(LISTING_FILTER, "prog.c", "1",
                     "number-up=2 cpi=12 lpi=8 columns=2 page-left=36 landscape wrap=false",
                     file("prog.c", text));

@@ -86,10 +86,12 @@ std::optional<Option> job_word_or_ppd_choice(const JobOptions& options, const ch
   return std::nullopt;
 }
 
-// The options of CUPS's own text filter that a listing has no use for, and what it does instead.
+// The options of CUPS's own text filter that a listing has no use for, and what it does instead;
+// the scheduler gives every job number-up=1, which asks for nothing.
 struct Unhonoured {
   std::string_view name;
   std::string_view instead;
+  std::string_view every_jobs = {};
 };
 constexpr std::string_view kTwoPages = "it prints two pages a sheet as always";
 constexpr std::string_view kPageSize =
@@ -97,7 +99,7 @@ constexpr std::string_view kPageSize =
 constexpr std::string_view kMargins = "it keeps the listing's own margins as always";
 constexpr std::string_view kLandscape = "it prints in landscape as always";
 constexpr Unhonoured kUnhonoured[] = {
-    {"number-up", kTwoPages},
+    {"number-up", kTwoPages, "1"},
     {"number-up-layout", kTwoPages},
     {"page-border", kTwoPages},
     {"cpi", kPageSize},
@@ -197,7 +199,7 @@ platform::Result<twoup::ListingOptions> listing_options(const JobOptions& option
 std::vector<std::string> unhonoured_options(const JobOptions& options) {
   std::vector<std::string> notes;
   for (const Unhonoured& option : kUnhonoured) {
-    if (auto value = options.find_in_job(option.name)) {
+    if (auto value = options.find_in_job(option.name); value && *value != option.every_jobs) {
       notes.push_back("the listing queue does not honour " + std::string(option.name) + "=" +
                       *value + "; " + std::string(option.instead));
     }

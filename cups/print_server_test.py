@@ -3,14 +3,15 @@
 
 Installs the build into a private root, starts cupsd with its own server root, port and socket
 under a temporary directory, adds the three queues with the README's lpadmin lines and the
-installed PPDs against listeners of this test (socket://127.0.0.1:PORT), runs the README's lp
-lines against it, prints with lp (through the scheduler's socket, and as a
+installed PPDs against listeners of this test (socket://127.0.0.1:PORT) and the README's
+PageLogFormat, runs the README's lp lines against it, prints with lp (through the scheduler's socket, and as a
 second client through IPP on its port), and compares what each listener receives byte for byte
 with what twoup, the marker filter and zov write for the same input; a listing's lp options
-(page-ranges, sides, media, PageSize, Duplex) give twoup's bytes for the same options, each
-document of a job under its own name, and one the printer cannot print stops the job unprinted. A damaged picture must end
-as a stopped job with an ERROR: message, and reach the printer not at all; a listing that the
-printer hangs up on must not end completed. A queue on a printer that takes PDF and no PCL must
+(page-ranges, sides, media, tab-size, line-numbers, encoding and their PPD options) give
+twoup's bytes for the same options, each document of a job under its own name; one the printer
+cannot print stops the job unprinted, and one the queue does not honour is named in the log. A
+damaged picture must end as a stopped job with an ERROR: message, and reach the printer not at
+all; a listing that the printer hangs up on must not end completed, nor stop the queue. A queue on a printer that takes PDF and no PCL must
 turn a PCL job into a PDF whose text is the listing's. The scheduler is stopped however the
 test ends.
 
@@ -192,8 +193,9 @@ def run(command, env=None, input_bytes=None, cwd=None, check_status=True):
 class PrintServer:
     """A private cupsd under `root`, talking on a socket of its own and on a port of 127.0.0.1."""
 
-    def __init__(self, root, filters, mime_files, as_root, pclrender):
+    def __init__(self, root, filters, mime_files, as_root, pclrender, page_log_format):
         self.root = root
+        self.page_log_format = page_log_format
         self.process = None
         self.socket_path = os.path.join(root, "cups.sock")
         self.port = None
@@ -281,6 +283,7 @@ SetEnv LASERKIT_PCLRENDER {pclrender}
         probe.close()
         with open(os.path.join(self.etc, "cupsd.conf"), "w") as f:
             f.write(f"""LogLevel debug
+PageLogFormat {self.page_log_format}
 MaxLogSize 0
 Listen 127.0.0.1:{self.port}
 Listen {self.socket_path}
@@ -374,14 +377,6 @@ PreserveJobHistory Yes
 
     def client(self, command, **kwargs):
         return run(command, env=self.client_env, **kwargs)
-
-    def add_queue(self, name, ppd, port, options=()):
-        # No SNMP: the listener is no printer to ask for its page counter.
-        command = [find_tool("lpadmin"), "-p", name, "-E", "-v", f"socket://127.0.0.1:{port}/?snmp=false",
-                   "-P", ppd]
-        for option in options:
-            command += ["-o", option]
-        self.client(command)
 
     def print_file(self, queue, path, options=(), over_ipp=False, title=None, extra_files=()):
         command = [find_tool("lp")]
@@ -478,6 +473,15 @@ def print_server_examples(readme):
     return lines
 
 
+def page_log_format(readme):
+    """The PageLogFormat that the README's "A print server" section gives Debian's cupsd.conf."""
+    with open(readme) as f:
+        section = f.read().split("\n## A print server\n", 1)[1].split("\n## ", 1)[0]
+    found = re.search(r"s/\^PageLogFormat\$/PageLogFormat ([^/]+)/", section)
+    check(found, "the README sets no PageLogFormat")
+    return found.group(1)
+
+
 def queue_setup_lines(examples, ppd_dir, device_of, driverless_ppd):
     """The README's lpadmin lines for this server: each queue's device is a listener here, and a
     PPD named as CUPS knows the installed ones (lsb/usr/... for /usr/share/ppd/...) is given as
@@ -554,7 +558,9 @@ def main():
         for path in filters + mime_files + [ppd("laserkit-twoup.ppd")]:
             check(os.path.isfile(path), f"cmake --install did not install {path}")
 
-        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root, pclrender)
+        # The page log as the README sets it up: a cupsd without PageLogFormat keeps none.
+        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root, pclrender,
+                             page_log_format(args.readme))
         server.start()
         for queue in ("listing", "markers", "pictures"):
             listeners[queue] = Listener()
@@ -576,8 +582,14 @@ def main():
                 at = words.index("-P") + 1
                 words[at] = ppd(words[at])
             server.client([find_tool("lpadmin")] + words[1:])
-        server.add_queue("hangup", ppd("laserkit-twoup.ppd"), listeners["hangup"].port,
-                         ["printer-error-policy=abort-job"])
+            if queue == "listing":
+                # The README's listing queue once more, on a printer that hangs up (no SNMP: the
+                # listener is no printer to ask for its page counter).
+                hangup = list(words)
+                hangup[hangup.index("-p") + 1] = "hangup"
+                hangup[hangup.index("-v") + 1] = \
+                    f"socket://127.0.0.1:{listeners['hangup'].port}/?snmp=false"
+                server.client([find_tool("lpadmin")] + hangup[1:])
 
         work = os.path.join(top, "work")
         os.makedirs(work)
@@ -646,6 +658,10 @@ def main():
                   "no error logged for the job" + server.log_tail())
             check(page_log_sheets(server, "hangup", job) != sheets * copies_of_text,
                   "the page log counts every sheet of a job that the printer did not take")
+            # Set up as the README says, the queue goes on with its next job.
+            printer_state = server.client([find_tool("lpstat"), "-p", "hangup"]).stdout.decode()
+            check("disabled" not in printer_state,
+                  f"a job that the printer did not take stopped the queue: {printer_state!r}")
 
         # Marked-up text: what the marker filter gives for the file, from a fresh state.
         letter = os.path.join(args.samples, "zenko", "marked-up-letter.txt")
@@ -710,6 +726,11 @@ def main():
             (["PageSize=A4"], ["--paper=a4"], 1),
             (["page-ranges=1-3", "sides=two-sided-long-edge", "media=Legal"],
              ["--pages=1-3", "--duplex=long", "--paper=legal"], 2),
+            (["tab-size=8"], ["--tab-size=8"], 1),
+            (["line-numbers"], ["--line-numbers"], 1),
+            (["encoding=pc-8"], ["--encoding=pc-8"], 1),
+            (["TabSize=2", "LineNumbers=True", "Encoding=latin-1"],
+             ["--tab-size=2", "--line-numbers", "--encoding=latin-1"], 1),
         ]
 
         def listing_options_are_twoups():
@@ -742,9 +763,39 @@ def main():
                   f"the page log counts {page_log_sheets(server, 'listing', job)} sheets, "
                   f"not {sheets_of_both}")
 
+        def listing_of_latin_1_text_with_its_own_tabs_and_line_numbers():
+            path = os.path.join(work, "latin.txt")
+            with open(path, "wb") as f:
+                f.write(b"caf\xe9\tcr\xe8me\n\tbr\xfbl\xe9e\tsucre\n" * 40)
+            options = ["tab-size=8", "line-numbers", "encoding=latin-1"]
+            expected = twoup_of(path, "--tab-size=8", "--line-numbers", "--encoding=latin-1")
+            check(expected != twoup_of(path), "twoup's options change nothing of this text")
+            job = server.print_file("listing", path, title=path, options=options)
+            expect_same(listeners["listing"].next_job(), expected, " ".join(options))
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+
+        def listing_names_the_options_it_does_not_honour():
+            job = server.print_file("listing", listing, title=listing,
+                                    options=["number-up=2", "cpi=12"])
+            expect_same(listeners["listing"].next_job(), twoup_bytes, "number-up=2 cpi=12")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            log = server.log_of_job(job)
+            for said in ("does not honour number-up=2; it prints two pages a sheet as always",
+                         "does not honour cpi=12;"):
+                check(any(line.startswith("W ") and said in line for line in log),
+                      f"no WARNING: saying {said!r} in the log" + server.log_tail())
+            # The number-up=1 that the scheduler gives every job asks for nothing.
+            plain = server.print_file("listing", listing, title=listing)
+            listeners["listing"].next_job()
+            check(server.wait_for_job(plain) == "completed", f"job {plain} did not complete")
+            check(not any("does not honour" in line for line in server.log_of_job(plain)),
+                  "a plain job's log names an option not honoured")
+
         def listing_choices_the_printer_cannot_print_are_refused():
             for option, reason in (("media=Tabloid", "media=Tabloid: the printer has"),
-                                   ("sides=two-sided", "sides=two-sided: one-sided")):
+                                   ("sides=two-sided", "sides=two-sided: one-sided"),
+                                   ("tab-size=0", "tab-size=0: a number of columns from 1 to 80"),
+                                   ("encoding=ebcdic", "encoding=ebcdic: auto, utf-8")):
                 job = server.print_file("listing", listing, options=[option])
                 state = server.wait_for_job(job)
                 check(state == "processing-stopped", f"{option}: the job ended {state}, not stopped")
@@ -754,6 +805,12 @@ def main():
                 time.sleep(0.5)
                 check(listeners["listing"].nothing_received(),
                       f"{option}: the printer got bytes of a refused job")
+            # The queue goes on with the next job.
+            printer_state = server.client([find_tool("lpstat"), "-p", "listing"]).stdout.decode()
+            check("disabled" not in printer_state, f"a refused job stopped the queue: {printer_state!r}")
+            job = server.print_file("listing", listing, title=listing)
+            expect_same(listeners["listing"].next_job(), twoup_bytes, "the job after the refused ones")
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
 
         # Pictures: zov's job, with the queue's resolution and the job's own options.
         picture = os.path.join(args.samples, "zov", "sunrise.mac")
@@ -981,6 +1038,10 @@ def main():
         case("a picture off the sheet ends as a stopped job, unprinted", picture_off_the_sheet_fails)
         case("a listing choice the printer cannot print ends as a stopped job, unprinted",
              listing_choices_the_printer_cannot_print_are_refused)
+        case("lp -o tab-size=8 -o line-numbers -o encoding=latin-1 gives twoup's listing so",
+             listing_of_latin_1_text_with_its_own_tabs_and_line_numbers)
+        case("an option the listing queue does not honour is named in the job's log",
+             listing_names_the_options_it_does_not_honour)
         if failures:
             print(server.log_tail(60))
             return 1

@@ -16,6 +16,7 @@
 #include "platform/printer/printer_destination.h"
 #include "platform/printer/printer_port.h"
 #include "platform/raw_mode.h"
+#include "platform/visible_text.h"
 
 namespace picprint {
 namespace {
@@ -33,9 +34,10 @@ void report(std::ostream& err, const char* text, const platform::Error& error) {
   err << text << ": " << error.reason() << '\n';
 }
 
-// The same, naming the file or printer that the error is about.
+// The same, naming the file or printer that the error is about, as the user gave it, its
+// control characters shown as escapes.
 void report_named(std::ostream& err, const char* text, const platform::Error& error) {
-  err << text << ": " << error.message() << '\n';
+  err << text << ": " << platform::visible_text(error.target) << ": " << error.reason() << '\n';
 }
 
 void report_read_error(std::ostream& err, const platform::InputStream& picture) {

@@ -5,6 +5,8 @@
 #include <iostream>
 #include <limits>
 
+#include "platform/visible_text.h"
+
 namespace keyletter {
 namespace {
 
@@ -74,7 +76,7 @@ class Parser {
 
   // Reads the letters of one key argument; `index` may advance past a text taken from the next.
   bool key_argument(const std::string& argument, std::size_t& index) {
-    const std::string quoted = "\"" + argument + "\".\n";
+    const std::string quoted = "\"" + platform::visible_text(argument) + "\".\n";
     for (std::size_t place = 1; place < argument.size(); ++place) {
       char letter = argument[place];
       if (letter == description_.key) {
@@ -87,7 +89,10 @@ class Parser {
       }
       if (letter == '?') return end(arguments_.size() == 2 ? kExitRequested : kExitRefused);
       const KeyLetter* entry = find(letter);
-      if (!entry) return refuse(std::string(" Stop. Key letter '") + letter + "' rejected.\n");
+      if (!entry) {
+        return refuse(" Stop. Key letter '" + platform::visible_text(std::string(1, letter)) +
+                      "' rejected.\n");
+      }
       if (entry->kind == KeyLetter::Kind::counter) {
         if (entry->count && *entry->count < std::numeric_limits<std::int16_t>::max()) {
           ++*entry->count;
@@ -105,7 +110,8 @@ class Parser {
       return refuse(std::string(" Stop. Repeated key-letter '") + entry.letter + "' with text.\n");
     }
     if (place != 1) {
-      return refuse(" Stop. Key letter with text must stand alone: \"" + argument + "\".\n");
+      return refuse(" Stop. Key letter with text must stand alone: \"" +
+                    platform::visible_text(argument) + "\".\n");
     }
     std::string text;
     if (place + 1 < argument.size()) {
@@ -115,8 +121,8 @@ class Parser {
           index + 1 < arguments_.size() &&
           (arguments_[index + 1].empty() || arguments_[index + 1][0] != description_.key);
       if (!next_usable) {
-        return refuse(" Stop. Text not found after key letter \"" + argument.substr(place) +
-                      "\".\n");
+        return refuse(" Stop. Text not found after key letter \"" +
+                      platform::visible_text(argument.substr(place)) + "\".\n");
       }
       text = arguments_[++index];
     }
@@ -129,7 +135,8 @@ class Parser {
     if (description_.max_positional >= 0 &&
         taken_ >= static_cast<std::size_t>(description_.max_positional)) {
       return refuse(" Stop. Maximum " + std::to_string(description_.max_positional) +
-                    " positional arguments, excess at \"" + argument + "\".\n");
+                    " positional arguments, excess at \"" + platform::visible_text(argument) +
+                    "\".\n");
     }
     if (description_.keys_end_at_first_positional) keys_ended_ = true;
     ++taken_;

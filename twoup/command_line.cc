@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/directory_search.h"
+#include "platform/visible_text.h"
 
 namespace twoup {
 namespace {
@@ -86,6 +87,8 @@ platform::Error refused(const std::string& word, std::string reason) {
 // wrong.
 platform::Result<void> apply(CommandLine& line, std::string_view name,
                              const std::optional<std::string>& value) {
+  // The value as typed, its control characters shown as escapes.
+  const std::string typed = value ? platform::visible_text(*value) : std::string();
   auto wrong = [](std::string reason) {
     return platform::Error{"parse", {}, 0, std::move(reason)};
   };
@@ -98,11 +101,11 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     line.options.title = *value;
   } else if (name == "tab-size") {
     auto size = number_in(*value, 1, ListingOptions::kMaxTabSize);
-    if (!size) return wrong("a number of columns from 1 to 80, not '" + *value + "'");
+    if (!size) return wrong("a number of columns from 1 to 80, not '" + typed + "'");
     line.options.tab_size = *size;
   } else if (name == "pages") {
     auto pages = page_ranges(*value);
-    if (!pages) return wrong("pages such as 3, 2-5, 7- or 1,4-6, not '" + *value + "'");
+    if (!pages) return wrong("pages such as 3, 2-5, 7- or 1,4-6, not '" + typed + "'");
     line.options.pages = *pages;
   } else if (name == "line-numbers") {
     line.options.line_numbers = true;
@@ -112,7 +115,7 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     } else if (*value == "short") {
       line.options.duplex = Duplex::short_edge;
     } else {
-      return wrong("long or short, not '" + *value + "'");
+      return wrong("long or short, not '" + typed + "'");
     }
   } else if (name == "paper") {
     if (*value == "letter") {
@@ -122,7 +125,7 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     } else if (*value == "a4") {
       line.options.paper = Paper::a4;
     } else {
-      return wrong("letter, a4 or legal, not '" + *value + "'");
+      return wrong("letter, a4 or legal, not '" + typed + "'");
     }
   } else if (name == "encoding") {
     if (*value == "auto") {
@@ -134,7 +137,7 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     } else if (*value == "pc-8") {
       line.options.encoding = InputEncoding::pc8;
     } else {
-      return wrong("auto, utf-8, latin-1 or pc-8, not '" + *value + "'");
+      return wrong("auto, utf-8, latin-1 or pc-8, not '" + typed + "'");
     }
   }
   return {};
@@ -164,7 +167,7 @@ platform::Result<CommandLine> parse_command_line(std::span<const std::string> ar
         line.words.push_back(word);
         continue;
       }
-      return refused(word, "unknown option '" + word + "'");
+      return refused(word, "unknown option '" + platform::visible_text(word) + "'");
     }
     const std::string option = "--" + std::string(name);
     std::optional<std::string> value;

@@ -9,6 +9,7 @@
 #include "platform/lone_line_feeds.h"
 #include "platform/output_stream.h"
 #include "platform/progress_line.h"
+#include "platform/visible_text.h"
 
 namespace lpcopy {
 namespace {
@@ -45,19 +46,23 @@ std::optional<Request> parse(std::span<const std::string> arguments, std::ostrea
       }
       request.device = arguments[i];
     } else if (options && word.size() > 1 && word[0] == '-') {
-      err << "lpcopy: unknown option " << word << "\n" << kLpcopyUsageText;
+      err << "lpcopy: unknown option " << platform::visible_text(word) << "\n" << kLpcopyUsageText;
       return std::nullopt;
     } else {
       request.files.push_back(word);
     }
   }
   if (!platform::printer_number(request.device)) {
-    err << "lpcopy: " << request.device << " is not a printer device (LPT1, LPT2, LPT3, PRN)\n";
+    err << "lpcopy: " << platform::visible_text(request.device)
+        << " is not a printer device (LPT1, LPT2, LPT3, PRN)\n";
     return std::nullopt;
   }
   if (request.files.empty()) request.files.push_back("-");
   return request;
 }
+
+// A file name as a message quotes it.
+std::string shown(const std::string& name) { return platform::visible_text(name); }
 
 // How the progress line of a long job appears and is redrawn.
 constexpr platform::ProgressLine::Pace kProgressPace{.interval = std::chrono::milliseconds(200)};
@@ -134,8 +139,8 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
                    : platform::InputStream::open(file, platform::StreamMode::binary);
     if (!in) {
       progress.clear();
-      err << "lpcopy: "
-          << (from_stdin ? "standard input: " + in.error().reason() : in.error().message()) << "\n";
+      err << "lpcopy: " << (from_stdin ? std::string("standard input") : shown(in.error().target))
+          << ": " << in.error().reason() << "\n";
       status = kLpcopyInputFailed;
       continue;
     }
@@ -143,7 +148,7 @@ int run_lpcopy(std::span<const std::string> arguments, const StandardInputOpener
         copy(**in, **printer, request->text ? &line_ends : nullptr, progress);
     if (!copied) {
       progress.clear();
-      err << "lpcopy: " << (from_stdin ? std::string("standard input") : file) << ": "
+      err << "lpcopy: " << (from_stdin ? std::string("standard input") : shown(file)) << ": "
           << copied.error().reason() << "\n";
       status = kLpcopyInputFailed;
     }

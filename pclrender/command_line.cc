@@ -3,6 +3,8 @@
 #include <charconv>
 #include <optional>
 
+#include "platform/visible_text.h"
+
 namespace pclrender {
 namespace {
 
@@ -124,7 +126,8 @@ platform::Result<RenderOptions> parse_command_line(const std::vector<std::string
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), dpi);
       if (error != std::errc{} || end != text.data() + text.size() || dpi < kMinDpi ||
           dpi > kMaxDpi) {
-        return fail("-r " + text + ": the resolution is a number of dots per inch, 10 to 600");
+        return fail("-r " + platform::visible_text(text) +
+                    ": the resolution is a number of dots per inch, 10 to 600");
       }
       o.dpi = dpi;
     } else if (a == "--paper") {
@@ -136,23 +139,25 @@ platform::Result<RenderOptions> parse_command_line(const std::vector<std::string
       } else if (text == "legal") {
         o.paper = Paper::legal;
       } else {
-        return fail("--paper " + text + ": the size is letter, a4 or legal");
+        return fail("--paper " + platform::visible_text(text) +
+                    ": the size is letter, a4 or legal");
       }
     } else if (a == "--format") {
       if (!value(format) || (format != "pdf" && format != "png")) {
-        return fail("--format " + format + ": the format is pdf or png");
+        return fail("--format " + platform::visible_text(format) + ": the format is pdf or png");
       }
     } else if (a == "--pages") {
       if (!value(text) || !o.pages.parse(text)) {
-        return fail("--pages " + text + ": a range is sheet numbers from 1, such as 1-3,7,10-");
+        return fail("--pages " + platform::visible_text(text) +
+                    ": a range is sheet numbers from 1, such as 1-3,7,10-");
       }
     } else if (a.size() > 1 && a[0] == '-') {
-      return fail("unknown option " + a);
+      return fail("unknown option " + platform::visible_text(a));
     } else if (!have_job) {
       have_job = true;
       o.job = a == "-" ? "" : a;
     } else {
-      return fail("one job at a time: " + a + " is a second one");
+      return fail("one job at a time: " + platform::visible_text(a) + " is a second one");
     }
   }
   if (o.output.empty()) o.output = o.job.empty() ? "-" : pdf_beside(o.job);
@@ -161,11 +166,16 @@ platform::Result<RenderOptions> parse_command_line(const std::vector<std::string
     o.kind = format == "png" ? OutputKind::png : OutputKind::pdf;
   } else if (png_name || o.output.find("%d") != std::string::npos) {
     o.kind = OutputKind::png;
-    if (!png_name) return fail("-o " + o.output + ": a PNG pattern ends in .png");
+    if (!png_name) {
+      return fail("-o " + platform::visible_text(o.output) + ": a PNG pattern ends in .png");
+    }
   }
   if (o.kind == OutputKind::png) {
     std::optional<std::string> pattern = o.output == "-" ? std::nullopt : png_pattern(o.output);
-    if (!pattern) return fail("-o " + o.output + ": a PNG pattern holds one %d and no other %");
+    if (!pattern) {
+      return fail("-o " + platform::visible_text(o.output) +
+                  ": a PNG pattern holds one %d and no other %");
+    }
     o.output = std::move(*pattern);
   }
   return o;

@@ -64,6 +64,33 @@ TEST(CommandLine, RefusesWhatItCannotUse) {
   }
 }
 
+// A refusal quotes the word as typed, with its control characters as escapes: a word that
+// holds a terminal's command cannot send it to the terminal that shows the message.
+TEST(CommandLine, ARefusalQuotesTheWordTypedAsVisibleText) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {{"j", "-\x1b[2J"}, "unknown option -\\e[2J"},
+      {{"j", "k\x07"}, "one job at a time: k\\x07 is a second one"},
+      {{"j", "-r", "1\x1b"}, "-r 1\\e: the resolution is a number of dots per inch, 10 to 600"},
+      {{"j", "--paper", "a\xe9"}, "--paper a\\xe9: the size is letter, a4 or legal"},
+      {{"j", "--format", "p\ndf"}, "--format p\\ndf: the format is pdf or png"},
+      {{"j", "--pages", "1\t2"},
+       "--pages 1\\t2: a range is sheet numbers from 1, such as 1-3,7,10-"},
+      {{"j", "-o", "\x1b%d"}, "-o \\e%d: a PNG pattern ends in .png"},
+      {{"j", "-o", "\x7f%d%d.png"}, "-o \\x7f%d%d.png: a PNG pattern holds one %d and no other %"},
+      {{"j", "--paper", "b5"}, "--paper b5: the size is letter, a4 or legal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    platform::Result<RenderOptions> line = parse_command_line(c.arguments);
+    ASSERT_FALSE(line.ok());
+    EXPECT_EQ(line.error().reason(), c.reason);
+  }
+}
+
 TEST(CommandLine, PageRanges) {
   PageRange range;
   ASSERT_TRUE(range.parse("1-3,7,10-"));

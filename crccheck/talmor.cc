@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "crccheck/file_sum.h"
+#include "platform/visible_text.h"
 
 namespace crccheck {
 
@@ -42,6 +43,11 @@ int finish_output(std::ostream& out, std::ostream& err, int code) {
     return kExitOutputFailed;
   }
   return code;
+}
+
+// An error's message, its file name as typed with control characters shown as escapes.
+std::string shown(const platform::Error& error) {
+  return platform::visible_text(error.target) + ": " + error.reason();
 }
 
 }  // namespace
@@ -86,19 +92,19 @@ int run_talmor(std::span<const std::string> args, std::istream& in, std::ostream
         // Read from a binary input: the name itself would write its NUL bytes to the terminal.
         err << kProgram << ": the name typed holds a NUL byte, which no file name can\n";
       } else {
-        err << kProgram << ": " << error.message() << '\n';
+        err << kProgram << ": " << shown(error) << '\n';
       }
       err.flush();
       return finish_output(out, err, kExitOpenFailed);
     }
-    err << kProgram << ": read failed: " << error.message() << '\n';
+    err << kProgram << ": read failed: " << shown(error) << '\n';
     err.flush();
     return finish_output(out, err, kExitReadFailed);
   }
 
   char crc[8];
   std::snprintf(crc, sizeof crc, "%X", static_cast<unsigned>(sum->crc));
-  out << ">> " << kProgram << " for <" << name << ">\n";
+  out << ">> " << kProgram << " for <" << platform::visible_text(name) << ">\n";
   out << ">> CRC is " << crc << "  Byte count is " << sum->byte_count << '\n';
   return finish_output(out, err, kExitReported);
 }

@@ -123,6 +123,18 @@ TEST_F(TalmorProgramTest, NameShownAsGiven) {
   }
 }
 
+// A name that holds control characters is quoted with them as escapes, in the report and in a
+// failure, so that it cannot send a command to the terminal that shows it.
+TEST_F(TalmorProgramTest, NameShownWithItsControlCharactersAsEscapes) {
+  dir_.write("a\x1b[2Jb.txt", bytes_of("abc"));
+  EXPECT_EQ(run({"a\x1b[2Jb.txt"}).out, report("a\\e[2Jb.txt", "CADB", 3));
+  EXPECT_EQ(run({}, "a\x1b[2Jb.txt\n").out,
+            "Name of file to check ?\n" + report("a\\e[2Jb.txt", "CADB", 3));
+  const Outcome missing = run({"no\x1b]0;such\x07"});
+  EXPECT_EQ(missing.exit_code, kExitOpenFailed);
+  EXPECT_EQ(missing.err, "TALMOR: no\\e]0;such\\x07: No such file or directory\n");
+}
+
 TEST_F(TalmorProgramTest, NameTypedAtPromptGivesSameReport) {
   dir_.write("check.txt", bytes_of("123456789"));
   const Outcome typed = run({}, "check.txt\n");

@@ -43,6 +43,22 @@ bool is_c1_control(std::string_view character) {
          static_cast<unsigned char>(character[1]) < 0xA0;
 }
 
+// The escapes with a name of their own; empty for every other byte.
+std::string_view named_escape(unsigned char byte) {
+  switch (byte) {
+    case '\t':
+      return "\\t";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case kEscape:
+      return "\\e";
+    default:
+      return {};
+  }
+}
+
 void append_hex(std::string& shown, unsigned char byte) {
   constexpr std::string_view kDigits = "0123456789abcdef";
   shown += "\\x";
@@ -57,30 +73,25 @@ std::string visible_text(std::string_view text) {
   shown.reserve(text.size());
   while (!text.empty()) {
     const auto byte = static_cast<unsigned char>(text.front());
-    std::size_t length = 1;
-    if (byte == '\t') {
-      shown += "\\t";
-    } else if (byte == '\n') {
-      shown += "\\n";
-    } else if (byte == '\r') {
-      shown += "\\r";
-    } else if (byte == kEscape) {
-      shown += "\\e";
-    } else if (byte < 0x20 || byte == kDelete) {
-      append_hex(shown, byte);
-    } else if (byte < 0x80) {
-      shown += static_cast<char>(byte);
-    } else if (std::size_t utf8 = utf8_length(text); utf8 == 0) {
-      append_hex(shown, byte);
-    } else if (is_c1_control(text.substr(0, utf8))) {
-      append_hex(shown, byte);
-      append_hex(shown, static_cast<unsigned char>(text[1]));
-      length = utf8;
-    } else {
-      shown.append(text.substr(0, utf8));
-      length = utf8;
+    if (byte < 0x80) {
+      if (std::string_view named = named_escape(byte); !named.empty()) {
+        shown += named;
+      } else if (byte < 0x20 || byte == kDelete) {
+        append_hex(shown, byte);
+      } else {
+        shown += static_cast<char>(byte);
+      }
+      text.remove_prefix(1);
+      continue;
     }
-    text.remove_prefix(length);
+    const std::size_t utf8 = utf8_length(text);
+    const std::string_view character = text.substr(0, utf8 == 0 ? 1 : utf8);
+    if (utf8 == 0 || is_c1_control(character)) {
+      for (char c : character) append_hex(shown, static_cast<unsigned char>(c));
+    } else {
+      shown += character;
+    }
+    text.remove_prefix(character.size());
   }
   return shown;
 }

@@ -339,6 +339,31 @@ TEST_F(TwoupProgram, EncodingsPrintEachFileInTheSymbolSetThatHasItsCharacters) {
   }
 }
 
+TEST_F(TwoupProgram, AUtfEightTitleShowsInTheSymbolSetOfTheText) {
+  write_file(docs() + "/latin1.txt", "caf\xe9");
+  struct Case {
+    const char* name;
+    std::string option;
+    std::string title;     // as printed
+    std::string text;      // as printed
+    std::string selected;  // the symbol set's command, when one is
+  };
+  const Case cases[] = {
+      {"text sent as its bytes prints in Roman-8, the printer's default", "--encoding=auto",
+       "Caf\xc5", "caf\xe9", ""},
+      {"latin-1 text in PC-8", "--encoding=latin-1", "Caf\x82", "caf\x82", "\x1b(10U"},
+      {"DOS text in PC-8", "--encoding=pc-8", "Caf\x82", "caf\xe9", "\x1b(10U"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run({c.option, "--title=Caf\xc3\xa9", "latin1.txt"});
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string restore = c.selected.empty() ? "" : std::string(kRestoreFont);
+    EXPECT_EQ(printed(), job(c.selected + sheet(c.title, c.text) + restore));
+  }
+}
+
 TEST_F(TwoupProgram, WordsBeginningWithADashAreNamesWhereFilesHaveThemOrAfterTwoDashes) {
   for (const char* name : {"-n", "-x1.txt", "--help"}) write_file(docs() + "/" + name, name);
   struct Case {

@@ -169,7 +169,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   switch (options_.encoding) {
     case InputEncoding::automatic:
       // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
-      // ASCII text reads the same in PC-8, where a UTF-8 name can show as its characters.
+      // ASCII text reads the same in every set, where a UTF-8 name can show as its characters.
       if (beyond_ascii(name)) encoding_ = choose_encoding(input, name, is_utf8(name));
       break;
     case InputEncoding::utf8:
@@ -338,13 +338,13 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
-  bool selected_pc8 = false;  // on this page
+  bool selected_set = false;  // on this page
   auto finish = [&](int result) {
     consume_handled();
     if (shown) {
       printer_.commit(static_cast<std::size_t>(out - page));
       bytes_written_ += static_cast<std::size_t>(out - page);
-    } else if (selected_pc8) {
+    } else if (selected_set) {
       emit(select_command(set_));
     }
     return result;
@@ -432,7 +432,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
           encoding_ = choose_encoding(input);
           if (encoding_ == Encoding::pc8) {
             out = append(out, select_command(set_));
-            selected_pc8 = true;
+            selected_set = true;
           }
           high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
           ready = available(input);

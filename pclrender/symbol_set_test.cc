@@ -9,7 +9,7 @@ namespace {
 
 int number(int value, char letter) { return value * 32 + (letter - 64); }
 
-// Bytes as the reference interpreter prints them in each set.
+// Bytes as a PCL printer prints them in each set.
 TEST(SymbolSet, EachSelectedSetDrawsItsOwnCharacters) {
   struct Case {
     const char* name;

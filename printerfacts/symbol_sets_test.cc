@@ -37,7 +37,7 @@ TEST(SymbolSets, EachIsFoundByItsIdAndNumber) {
   }
 }
 
-// Bytes as the reference interpreter prints them: each set's table drawn from 20h to FFh.
+// Bytes as a PCL printer prints them, each set drawn from 20h to FFh.
 TEST(SymbolSets, CharactersAreThoseThePrinterPrints) {
   struct Case {
     const char* id;

@@ -4,15 +4,18 @@
 
 namespace pclrender {
 
-// The symbol sets whose characters are drawn, by their PCL numbers (value * 32 + letter - 64).
+// A symbol set by its PCL number (value * 32 + letter - 64). The named ones are those the
+// programs of the package select; every set of the printer's table is drawn as such.
 enum class SymbolSet : int {
-  roman_8 = 8 * 32 + ('U' - 64),     // ESC (8U, the printer's default
-  pc_8 = 10 * 32 + ('U' - 64),       // ESC (10U, code page 437
-  iso_8859_1 = 0 * 32 + ('N' - 64),  // ESC (0N, ECMA-94 Latin 1
-  ascii = 0 * 32 + ('U' - 64),       // ESC (0U
+  roman_8 = 8 * 32 + ('U' - 64),        // ESC (8U, the printer's default
+  pc_8 = 10 * 32 + ('U' - 64),          // ESC (10U, code page 437
+  iso_8859_1 = 0 * 32 + ('N' - 64),     // ESC (0N, ECMA-94 Latin 1
+  windows_1252 = 19 * 32 + ('U' - 64),  // ESC (19U, Windows Latin 1
+  ascii = 0 * 32 + ('U' - 64),          // ESC (0U
 };
 
-// The symbol set a selection names; an unknown one falls back to Roman-8, as on the printer.
+// The symbol set a selection names; one whose characters are unknown falls back to Roman-8, as
+// on the printer.
 SymbolSet symbol_set_from_id(int id);
 
 // The Unicode character for a byte in the set, or 0 where the set has none. Control codes have

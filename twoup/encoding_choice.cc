@@ -45,6 +45,84 @@ bool read_ahead(const LookAhead& place, Scan scan) {
   return read;
 }
 
+// The characters beyond ASCII of a text and of its name, fed a piece at a time, and the symbol
+// set chosen for them.
+class Characters {
+ public:
+  // The name's characters show in the headers.
+  void add_name(std::string_view name) {
+    for (std::string_view rest = name; !rest.empty();) {
+      Utf8Char c =
+          decode_utf8(std::span(reinterpret_cast<const unsigned char*>(rest.data()), rest.size()));
+      if (c.length == 0) c = {kNotUtf8, rest.size()};
+      if (c.code_point >= 0x80) add(c.code_point);
+      rest.remove_prefix(c.length);
+    }
+  }
+
+  void add_latin1(std::span<const unsigned char> text) {
+    for (unsigned char c : text) {
+      if (c >= 0x80) add(c);
+    }
+  }
+
+  // A piece of UTF-8 text; a character cut by its end is taken with the next piece.
+  void add_utf8(std::span<const unsigned char> text) {
+    const unsigned char* at = text.data();
+    const unsigned char* const end = at + text.size();
+    if (!cut_.empty()) {
+      // The bytes so far began a valid sequence: whatever ends it lies in this piece.
+      const std::size_t kept = cut_.size();
+      for (;;) {
+        if (at == end) return;
+        cut_.push_back(*at++);
+        const Utf8Char c = decode_utf8(cut_);
+        if (c.length > 0) {
+          add(c.code_point);
+          at = text.data() + (c.length - kept);
+          break;
+        }
+      }
+      cut_.clear();
+    }
+    while ((at = skip_ascii(at, end)) < end) {
+      const Utf8Char c = decode_utf8(std::span(at, end));
+      if (c.length == 0) {
+        cut_.assign(at, end);
+        return;
+      }
+      add(c.code_point);
+      at += c.length;
+    }
+  }
+
+  // Whether every piece so far was valid UTF-8, a character cut by the last one aside.
+  bool valid_so_far() const { return valid_; }
+  // Whether the whole text was valid UTF-8.
+  bool valid() const { return valid_ && cut_.empty(); }
+  bool beyond_ascii() const { return beyond_; }
+
+  // None for ASCII alone, which is the same in every set.
+  std::optional<SymbolSet> choice() const {
+    if (!beyond_) return std::nullopt;
+    return choice_.choice();
+  }
+
+ private:
+  void add(char32_t c) {
+    beyond_ = true;
+    valid_ = valid_ && c != kNotUtf8;
+    // A "?" in any set, or nothing: no set is better for them.
+    if (c == kNotUtf8 || c == kByteOrderMark || (c >= 0x80 && c < 0xA0)) return;
+    choice_.add(c);
+  }
+
+  SymbolSetChoice choice_;
+  bool beyond_ = false;
+  bool valid_ = true;
+  std::vector<unsigned char> cut_;  // the start of a character that the last piece ended inside
+};
+
 }  // namespace
 
 bool beyond_ascii(std::string_view text) {
@@ -57,56 +135,33 @@ bool is_utf8(std::string_view text) {
   return check.valid();
 }
 
-bool reads_as_utf8(const LookAhead& place, bool ascii_too) {
-  Utf8Check check;
-  const bool read =
-      read_ahead(place, [&](std::span<const unsigned char> text) { return check.feed(text); });
-  return read && check.valid() && (check.beyond_ascii() || ascii_too);
+std::optional<SymbolSet> utf8_symbol_set(const LookAhead& place, std::string_view name,
+                                         bool ascii_too) {
+  Characters characters;
+  const bool read = read_ahead(place, [&](std::span<const unsigned char> text) {
+    characters.add_utf8(text);
+    return characters.valid_so_far();
+  });
+  if (!read || !characters.valid() || !(characters.beyond_ascii() || ascii_too)) {
+    return std::nullopt;
+  }
+  characters.add_name(name);
+  return characters.choice();
 }
 
 std::optional<SymbolSet> symbol_set_for(const LookAhead& place, std::string_view name,
                                         bool latin1) {
-  SymbolSetChoice choice;
-  bool beyond = false;
-  auto add = [&](char32_t c) {
-    beyond = true;
-    // A "?" in any set, or nothing: no set is better for them.
-    if (c == kNotUtf8 || c == kByteOrderMark || (c >= 0x80 && c < 0xA0)) return;
-    choice.add(c);
-  };
-  // The name's characters show in the headers.
-  for (std::string_view rest = name; !rest.empty();) {
-    Utf8Char c =
-        decode_utf8(std::span(reinterpret_cast<const unsigned char*>(rest.data()), rest.size()));
-    if (c.length == 0) c = {kNotUtf8, rest.size()};
-    if (c.code_point >= 0x80) add(c.code_point);
-    rest.remove_prefix(c.length);
-  }
-  std::vector<unsigned char> bytes;  // a UTF-8 character cut by the end of a buffer, and more
+  Characters characters;
+  characters.add_name(name);
   read_ahead(place, [&](std::span<const unsigned char> text) {
     if (latin1) {
-      for (unsigned char c : text) {
-        if (c >= 0x80) add(c);
-      }
-      return true;
+      characters.add_latin1(text);
+    } else {
+      characters.add_utf8(text);
     }
-    bytes.insert(bytes.end(), text.begin(), text.end());
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-      if (bytes[at] < 0x80) {
-        ++at;
-        continue;
-      }
-      Utf8Char c = decode_utf8(std::span(bytes).subspan(at));
-      if (c.length == 0) break;  // goes on in the next buffer
-      add(c.code_point);
-      at += c.length;
-    }
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
     return true;
   });
-  if (!beyond) return std::nullopt;  // ASCII alone: the same in every set
-  return choice.choice();
+  return characters.choice();
 }
 
 }  // namespace twoup

@@ -28,9 +28,12 @@ struct LookAhead {
   std::vector<unsigned char>& held;
 };
 
-// Whether the text from there on is valid UTF-8 holding characters beyond ASCII, or with
-// `ascii_too` ASCII alone: the file is printed in PC-8. False where it could not be read so.
-bool reads_as_utf8(const LookAhead& place, bool ascii_too);
+// For a file whose encoding is told from its text: where the text from there on is valid UTF-8
+// holding characters beyond ASCII, or with `ascii_too` ASCII alone, the symbol set for its
+// characters and those of `name`, as symbol_set_for chooses it. None where the text is no
+// UTF-8 or could not be read so: the file is printed as its bytes.
+std::optional<SymbolSet> utf8_symbol_set(const LookAhead& place, std::string_view name,
+                                         bool ascii_too);
 
 // For a file in UTF-8, or in Latin-1 with `latin1`: the symbol set for the characters beyond
 // ASCII of the text from there on and of `name` (which the headers show); none when there are

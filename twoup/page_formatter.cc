@@ -63,10 +63,10 @@ std::string margins(int left, int right, int shift) {
 }
 
 // Room for one page of text: every column is one byte, each line end at most two, and the
-// selection of PC-8 where a file turns out to need it. Plain runs are looked at and copied 64
-// bytes at a time, tabs and line ends 8, so either may write that much past its end.
+// selection of a symbol set where a file turns out to need it. Plain runs are looked at and copied
+// 64 bytes at a time, tabs and line ends 8, so either may write that much past its end.
 constexpr std::size_t kPageBytes =
-    kLinesPerPage * (kColumnsPerLine + 2) + kSelectPc8.size() + kRunWindow;
+    kLinesPerPage * (kColumnsPerLine + 2) + kSelectCommandRoom + kRunWindow;
 
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
@@ -169,8 +169,8 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   switch (options_.encoding) {
     case InputEncoding::automatic:
       // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
-      // ASCII text reads the same in PC-8, where a UTF-8 name can show as its characters.
-      if (beyond_ascii(name)) encoding_ = choose_encoding(input, is_utf8(name));
+      // ASCII text reads the same in every set, where a UTF-8 name can show as its characters.
+      if (beyond_ascii(name)) encoding_ = choose_encoding(input, name, is_utf8(name));
       break;
     case InputEncoding::utf8:
     case InputEncoding::latin1:
@@ -240,8 +240,11 @@ void PageFormatter::page_done() {
 }
 
 PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
-                                                       bool ascii_too) {
-  return reads_as_utf8({input, offset_, held_}, ascii_too) ? Encoding::pc8 : Encoding::bytes;
+                                                       std::string_view name, bool ascii_too) {
+  const std::optional<SymbolSet> set = utf8_symbol_set({input, offset_, held_}, name, ascii_too);
+  if (!set) return Encoding::bytes;
+  set_ = *set;
+  return Encoding::pc8;
 }
 
 PageFormatter::Encoding PageFormatter::choose_symbol_set(platform::InputStream& input,
@@ -335,14 +338,14 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
-  bool selected_pc8 = false;  // on this page
+  bool selected_set = false;  // on this page
   auto finish = [&](int result) {
     consume_handled();
     if (shown) {
       printer_.commit(static_cast<std::size_t>(out - page));
       bytes_written_ += static_cast<std::size_t>(out - page);
-    } else if (selected_pc8) {
-      emit(kSelectPc8);
+    } else if (selected_set) {
+      emit(select_command(set_));
     }
     return result;
   };
@@ -428,8 +431,8 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
           consume_handled();
           encoding_ = choose_encoding(input);
           if (encoding_ == Encoding::pc8) {
-            out = append(out, kSelectPc8);
-            selected_pc8 = true;
+            out = append(out, select_command(set_));
+            selected_set = true;
           }
           high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
           ready = available(input);

@@ -42,9 +42,10 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // where text_end() then tells whether anything followed that byte).
 //
 // A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
-// in the PC-8 symbol set, which it selects before the first such character and gives up after
-// the file (kRestoreFont); so is a file of ASCII alone whose name is UTF-8 beyond ASCII, so that
-// the headers show the name. Any other file goes out as its bytes. Until the first byte beyond
+// in the first symbol set that has its characters (PC-8, Windows 1252, ISO 8859-1; see
+// SymbolSetChoice), which it selects before the first such character and gives up after the
+// file (kRestoreFont); so is a file of ASCII alone whose name is UTF-8 beyond ASCII, so that the
+// headers show the name. Any other file goes out as its bytes. Until the first byte beyond
 // ASCII nothing needs deciding; there the input is read on to its end and sought back to its
 // start, so it must be at its start when list_file begins. An input that cannot seek (a pipe)
 // is sent as bytes.
@@ -97,9 +98,11 @@ class PageFormatter {
   int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
-  // Decides how the input is printed by reading it from `offset_` to its end, and goes back.
-  // With `ascii_too`, a file of ASCII alone (the same in PC-8) is printed in PC-8 as well.
-  Encoding choose_encoding(platform::InputStream& input, bool ascii_too = false);
+  // Decides how the input is printed by reading it from `offset_` to its end, and goes back:
+  // UTF-8 in the symbol set (set_) for its characters and those of `name`. With `ascii_too`, a
+  // file of ASCII alone (the same in every set) is printed so as well.
+  Encoding choose_encoding(platform::InputStream& input, std::string_view name = {},
+                           bool ascii_too = false);
   // For a file in UTF-8 or Latin-1 as the options say: the symbol set for every character of
   // the file and its name (in set_), read on from `offset_` and gone back.
   Encoding choose_symbol_set(platform::InputStream& input, std::string_view name);

@@ -262,7 +262,7 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
        kLeft + header(1) + "caf" + select + "\x82\r\n\f" + restore},
       {"80 accented letters fill one line", repeated(e_acute, 81),
        kLeft + header(1) + select + std::string(80, '\x82') + "\r\n---->\x82\f" + restore},
-      {"a character the set lacks is a question mark", "\xe2\x82\xac\xf0\x9f\x98\x80|",
+      {"a character the set lacks is a question mark", "\xe2\x89\xa0\xf0\x9f\x98\x80|",
        kLeft + header(1) + select + "??|\f" + restore},
       {"look-alikes for quotes, dashes and no-break space",
        "\xe2\x80\x9cq\xe2\x80\x9d \xe2\x80\x93\xc2\xa0\xe2\x80\x99",
@@ -293,6 +293,55 @@ TEST(PageFormatter, UtfEightTextIsPrintedInPc8ACharacterAColumn) {
     EXPECT_EQ(file_listing(c.file), c.printed);
     EXPECT_EQ(listing(c.file), c.printed);  // in memory, where the stream cannot go back
   }
+}
+
+TEST(PageFormatter, UtfEightPrintsInTheFirstSetThatHasItsCharacters) {
+  const std::string windows_1252 = "\x1b(19U";
+  const std::string restore(kRestoreFont);
+  struct Case {
+    const char* name;
+    std::string file_name;
+    std::string file;
+    std::string printed;
+  };
+  const Case cases[] = {
+      {"the euro sign and the OE ligature, which PC-8 lacks", "A:\\F",
+       "5 \xe2\x82\xac, \xe2\x80\x9cquoted\xe2\x80\x9d, \xc5\x92uvre\n",
+       kLeft + header(1) + "5 " + windows_1252 + "\x80, \x93quoted\x94, \x8cuvre\r\n\f" + restore},
+      {"a character no set has counts against none", "A:\\F", "\xe2\x89\xa0 \xc3\x98",
+       kLeft + header(1) + windows_1252 + "? \xd8\f" + restore},
+      {"the name's characters count too", "\xe2\x82\xac", "x",
+       windows_1252 + kLeft + header(1, "\x80") + "x\f" + restore},
+      {"text that PC-8 shows, look-alikes and all, stays in PC-8", "A:\\F",
+       "caf\xc3\xa9 \xe2\x80\x9cq\xe2\x80\x9d",
+       kLeft + header(1) + "caf\x1b(10U\x82 \"q\"\f" + restore},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(file_listing(c.file, c.file_name), c.printed);
+    EXPECT_EQ(listing(c.file, c.file_name), c.printed);
+  }
+
+  // A page left out that meets the first such character still selects the set.
+  ListingOptions options;
+  options.pages.add(2, 2);
+  auto input = platform::InputStream::from_bytes("\xe2\x82\xac\fp2", platform::StreamMode::binary);
+  platform::MemoryOutput printer(platform::StreamMode::text);
+  PageFormatter(printer, kClock, options).list_file(*input, "A:\\F");
+  printer.flush();
+  EXPECT_EQ(std::string(printer.text()), windows_1252 + kLeft + header(2) + "p2\f" + restore);
+
+  // Characters over the ends of the 64 KiB buffers of a file are counted once: here one euro
+  // sign more than box lines tips the choice, and two of them are cut, after 1 byte and 2.
+  const std::string euro = "\xe2\x82\xac";
+  auto filled_to = [](std::string text, std::size_t size) {
+    while (text.size() < size) text += text.size() % 64 == 63 ? '\n' : 'a';
+    return text;
+  };
+  std::string file = filled_to("", 64 * 1024 - 1) + euro;
+  file = filled_to(file, 128 * 1024 - 2) + euro + "\xe2\x94\x80\xe2\x94\x80" + euro;
+  EXPECT_NE(file_listing(file).find(windows_1252), std::string::npos);
+  EXPECT_NE(listing(file).find(windows_1252), std::string::npos);
 }
 
 TEST(PageFormatter, AUtfEightLineBrokenOnTheLastRowContinuesWithItsCharacter) {
@@ -355,8 +404,8 @@ TEST(PageFormatter, HeadersShowNamesSafelyInTheFilesEncoding) {
        kLeft + header(1, std::string(40, 'n')) + "\f"},
       {"41 columns lose their start", "<" + std::string(40, 'n'), "",
        kLeft + header(1, "..." + std::string(36, 'n')) + "\f"},
-      {"in a file sent as bytes, the name's bytes", "caf" + e_acute, "caf\x82",
-       kLeft + header(1, "caf" + e_acute) + "caf\x82\f"},
+      {"in a file sent as bytes, in the printer's default Roman-8", "caf" + e_acute, "caf\x82",
+       kLeft + header(1, "caf\xc5") + "caf\x82\f"},
       {"in an ASCII file, in PC-8: the text is the same there", "caf" + e_acute, "x",
        "\x1b(10U" + kLeft + header(1, "caf\x82") + "x\f" + std::string(kRestoreFont)},
       {"an empty file under such a name still gives its sheet", "caf" + e_acute, "",

@@ -1,9 +1,9 @@
 #include "twoup/pc8_text.h"
 
+#include <algorithm>
 #include <array>
-#include <optional>
 
-#include "platform/code_page_437.h"
+#include "printerfacts/symbol_sets.h"
 
 namespace twoup {
 namespace {
@@ -29,8 +29,10 @@ unsigned char lookup(char32_t c) {
   for (const LookAlike& look_alike : kLookAlikes) {
     if (look_alike.character == c) return look_alike.printed;
   }
-  std::optional<std::uint8_t> byte = platform::unicode_to_cp437(c);
-  return byte ? *byte : kMissing;
+  const auto& characters = printerfacts::find_symbol_set("10U")->characters;
+  auto found = std::find(characters.begin() + 0x80, characters.end(), c);
+  return found == characters.end() ? kMissing
+                                   : static_cast<unsigned char>(found - characters.begin());
 }
 
 }  // namespace

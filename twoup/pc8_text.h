@@ -10,7 +10,4 @@ namespace twoup {
 // and never FFh, which a printer may take as an end.
 unsigned char pc8_byte(char32_t c);
 
-// Selects PC-8 for the primary font, before the first character of a file printed in it.
-inline constexpr std::string_view kSelectPc8 = "\x1b(10U";
-
 }  // namespace twoup

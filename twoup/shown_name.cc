@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "twoup/encoding_choice.h"
 #include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
@@ -26,7 +27,8 @@ Utf8Char next_char(std::string_view text) {
 std::string header_name(std::string_view name, TextEncoding encoding) {
   std::string shown;
   shown.reserve(name.size());
-  if (encoding == TextEncoding::bytes) {
+  // A file sent as its bytes prints in the printer's default set: a name in UTF-8 shows there.
+  if (encoding == TextEncoding::bytes && !is_utf8(name)) {
     for (char c : name) {
       auto byte = static_cast<unsigned char>(c);
       shown += byte < 0x20 || byte == 0x7F ? kMissing : c;
@@ -34,7 +36,8 @@ std::string header_name(std::string_view name, TextEncoding encoding) {
   } else {
     while (!name.empty()) {
       Utf8Char c = next_char(name);
-      const SymbolSet set = encoding == TextEncoding::pc8            ? SymbolSet::pc8
+      const SymbolSet set = encoding == TextEncoding::bytes          ? SymbolSet::roman_8
+                            : encoding == TextEncoding::pc8          ? SymbolSet::pc8
                             : encoding == TextEncoding::windows_1252 ? SymbolSet::windows_1252
                                                                      : SymbolSet::iso_8859_1;
       shown += c.code_point == kNotUtf8 ? kMissing

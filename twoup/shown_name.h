@@ -5,8 +5,8 @@
 
 namespace twoup {
 
-// How a file's text reaches the printer: its bytes as they are, or its characters in a printer
-// symbol set.
+// How a file's text reaches the printer: its bytes as they are (in the printer's default symbol
+// set, Roman-8), or its characters in a printer symbol set.
 enum class TextEncoding { bytes, pc8, windows_1252, iso_8859_1 };
 
 // Headers give a name at most this many columns.
@@ -16,8 +16,8 @@ inline constexpr std::size_t kShortenedNameColumns = 39;
 
 // A name as a header prints it, one byte a column, in the file's encoding: control characters
 // as "?" (a name never sends the printer a command), and a name longer than 40 columns as
-// "..." and its last 36. As bytes, every other byte is kept; in a symbol set, UTF-8 is mapped
-// and bytes that are no UTF-8 show as "?".
+// "..." and its last 36. In a symbol set, UTF-8 is mapped and bytes that are no UTF-8 show as
+// "?"; as bytes, a name in UTF-8 is mapped to Roman-8, and any other keeps every other byte.
 std::string header_name(std::string_view name, TextEncoding encoding);
 
 // A name (or a message holding one) as the terminal shows it: valid UTF-8 kept, control

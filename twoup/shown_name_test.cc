@@ -37,6 +37,26 @@ TEST(ShownName, HeaderNamesNeverHoldAPrinterControlByte) {
   }
 }
 
+// A file sent as its bytes prints in the printer's default set, Roman-8, and so does its name.
+TEST(ShownName, AUtfEightNameOverBytesShowsInRomanEight) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"accented letters", "Caf\xc3\xa9 cr\xc3\xa8me", "Caf\xc5 cr\xc9me"},
+      {"a character Roman-8 lacks", "5 \xe2\x82\xac", "5 ?"},
+      {"ASCII as it is", "notes.txt", "notes.txt"},
+      {"a name that is no UTF-8 keeps its bytes", "caf\xe9", "caf\xe9"},
+      {"controls still show as question marks", "a\x1b\xc3\xa9", "a?\xc5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(header_name(c.text, TextEncoding::bytes), c.shown);
+  }
+}
+
 TEST(JobProgress, CountsReadAsEnglish) {
   EXPECT_EQ(summary_text({.files = 1, .pages = 1, .sheets = 1, .bytes = 0}),
             "twoup: 1 page on 1 sheet");

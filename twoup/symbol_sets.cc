@@ -1,7 +1,9 @@
 #include "twoup/symbol_sets.h"
 
 #include <algorithm>
+#include <string>
 
+#include "printerfacts/symbol_sets.h"
 #include "twoup/pc8_text.h"
 
 namespace twoup {
@@ -9,22 +11,28 @@ namespace {
 
 constexpr unsigned char kMissing = '?';
 constexpr SymbolSet kInOrder[] = {SymbolSet::pc8, SymbolSet::windows_1252, SymbolSet::iso_8859_1};
+// The id of each set in the printer's table, in the order of SymbolSet.
+constexpr std::string_view kIds[] = {"10U", "19U", "0N", "8U"};
+constexpr std::size_t kSets = std::size(kIds);
 
-// The characters of Windows 1252 at 80h to 9Fh, where ISO 8859-1 has control codes; 0 where
-// it has none.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
+const printerfacts::SymbolSet& table_of(std::size_t set) {
+  return *printerfacts::find_symbol_set(kIds[set]);
+}
 
-unsigned char windows_1252_byte(char32_t c) {
-  if (c >= 0xA0 && c <= 0xFF) return static_cast<unsigned char>(c);
-  auto found = std::find(std::begin(kWindows1252High), std::end(kWindows1252High), c);
-  if (c != 0 && found != std::end(kWindows1252High)) {
-    return static_cast<unsigned char>(0x80 + (found - std::begin(kWindows1252High)));
+// Every character of the printer's sets lies below this.
+constexpr char32_t kTableEnd = 0x2600;
+
+// The byte of each character below kTableEnd in a set, kMissing where it has none: the set's
+// bytes from 20h up, but for DEL.
+using ByteTable = std::array<unsigned char, kTableEnd>;
+ByteTable byte_table(const printerfacts::SymbolSet& set) {
+  ByteTable bytes;
+  bytes.fill(kMissing);
+  for (int byte = 0xFF; byte >= 0x20; --byte) {
+    const char32_t c = set.characters[static_cast<std::size_t>(byte)];
+    if (byte != 0x7F && c != 0 && c < kTableEnd) bytes[c] = static_cast<unsigned char>(byte);
   }
-  return kMissing;
+  return bytes;
 }
 
 }  // namespace
@@ -32,33 +40,38 @@ unsigned char windows_1252_byte(char32_t c) {
 unsigned char symbol_set_byte(SymbolSet set, char32_t c) {
   if (c < 0x20 || c == 0x7F) return kMissing;
   if (c < 0x80) return static_cast<unsigned char>(c);
-  switch (set) {
-    case SymbolSet::pc8:
-      return pc8_byte(c);
-    case SymbolSet::windows_1252:
-      return windows_1252_byte(c);
-    case SymbolSet::iso_8859_1:
-      return c >= 0xA0 && c <= 0xFF ? static_cast<unsigned char>(c) : kMissing;
-  }
-  return kMissing;
+  if (set == SymbolSet::pc8) return pc8_byte(c);
+  if (c >= kTableEnd) return kMissing;
+  static const auto tables = [] {
+    std::array<ByteTable, kSets> made;
+    for (std::size_t each = 0; each < kSets; ++each) made[each] = byte_table(table_of(each));
+    return made;
+  }();
+  return tables[static_cast<std::size_t>(set)][c];
 }
 
 std::string_view select_command(SymbolSet set) {
-  switch (set) {
-    case SymbolSet::pc8:
-      return kSelectPc8;
-    case SymbolSet::windows_1252:
-      return "\x1b(19U";
-    case SymbolSet::iso_8859_1:
-      return "\x1b(0N";
-  }
-  return kSelectPc8;
+  static const auto commands = [] {
+    std::array<std::string, kSets> made;
+    for (std::size_t each = 0; each < kSets; ++each) made[each] = "\x1b(" + std::string(kIds[each]);
+    return made;
+  }();
+  return commands[static_cast<std::size_t>(set)];
 }
 
 void SymbolSetChoice::add(char32_t c) {
-  for (std::size_t at = 0; at < std::size(kInOrder); ++at) {
-    if (symbol_set_byte(kInOrder[at], c) == kMissing) ++missing_[at];
-  }
+  // Which of the sets lack each character, a bit for each: a text has many characters.
+  static const auto lacking = [] {
+    std::array<std::uint8_t, kTableEnd> bits{};
+    for (char32_t each = 0; each < kTableEnd; ++each) {
+      for (std::size_t at = 0; at < std::size(kInOrder); ++at) {
+        if (symbol_set_byte(kInOrder[at], each) == kMissing) bits[each] |= 1u << at;
+      }
+    }
+    return bits;
+  }();
+  const unsigned lacked = c < kTableEnd ? lacking[c] : (1u << std::size(kInOrder)) - 1;
+  for (std::size_t at = 0; at < std::size(kInOrder); ++at) missing_[at] += lacked >> at & 1;
 }
 
 SymbolSet SymbolSetChoice::choice() const {

@@ -339,6 +339,31 @@ TEST_F(TwoupProgram, EncodingsPrintEachFileInTheSymbolSetThatHasItsCharacters) {
   }
 }
 
+TEST_F(TwoupProgram, AUtfEightTitleShowsInTheSymbolSetOfTheText) {
+  write_file(docs() + "/latin1.txt", "caf\xe9");
+  struct Case {
+    const char* name;
+    std::string option;
+    std::string title;     // as printed
+    std::string text;      // as printed
+    std::string selected;  // the symbol set's command, when one is
+  };
+  const Case cases[] = {
+      {"text sent as its bytes prints in Roman-8, the printer's default", "--encoding=auto",
+       "Caf\xc5", "caf\xe9", ""},
+      {"latin-1 text in PC-8", "--encoding=latin-1", "Caf\x82", "caf\x82", "\x1b(10U"},
+      {"DOS text in PC-8", "--encoding=pc-8", "Caf\x82", "caf\xe9", "\x1b(10U"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run({c.option, "--title=Caf\xc3\xa9", "latin1.txt"});
+    EXPECT_EQ(result.exit_code, 0);
+    const std::string restore = c.selected.empty() ? "" : std::string(kRestoreFont);
+    EXPECT_EQ(printed(), job(c.selected + sheet(c.title, c.text) + restore));
+  }
+}
+
 TEST_F(TwoupProgram, WordsBeginningWithADashAreNamesWhereFilesHaveThemOrAfterTwoDashes) {
   for (const char* name : {"-n", "-x1.txt", "--help"}) write_file(docs() + "/" + name, name);
   struct Case {
@@ -423,7 +448,7 @@ TEST_F(TwoupProgram, StandardInputIsListedForADashOrWhenNoArgumentIsGiven) {
 
 TEST_F(TwoupProgram, UtfEightFromAPipeIsPrintedInPc8) {
   auto result = run_with(
-      {"-"}, {.input = testing::Launch::Input::pipe, .input_bytes = "caf\xc3\xa9 \xe2\x82\xac\n"});
+      {"-"}, {.input = testing::Launch::Input::pipe, .input_bytes = "caf\xc3\xa9 \xe2\x89\xa0\n"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(printed(),
             job(sheet("standard input", "caf\x1b(10U\x82 ?\r\n") + std::string(kRestoreFont)));
@@ -491,13 +516,23 @@ TEST_F(TwoupProgram, UtfEightTextIsPrintedACharacterAColumnInPc8) {
     for (int i = 0; i < 80; ++i) text += "\xc3\xa9";  // e acute, 82h in PC-8
     return text;
   }();
-  write_file(docs() + "/utf8.txt", accented80 + "\n\xe2\x80\x9cq\xe2\x80\x9d \xe2\x82\xac\n");
+  write_file(docs() + "/utf8.txt", accented80 + "\n\xe2\x80\x9cq\xe2\x80\x9d \xe2\x89\xa0\n");
   write_file(docs() + "/pc8.txt", "caf\x82\n");  // DOS text: no UTF-8
   auto result = run({"utf8.txt", "pc8.txt"});
   EXPECT_EQ(result.exit_code, 0);
   EXPECT_EQ(printed(), job(sheet(docs() + "/utf8.txt",
                                  "\x1b(10U" + std::string(80, '\x82') + "\r\n\"q\" ?\r\n") +
                            std::string(kRestoreFont) + sheet(docs() + "/pc8.txt", "caf\x82\r\n")));
+}
+
+TEST_F(TwoupProgram, ByDefaultUtfEightPrintsInTheSetThatHasItsCharacters) {
+  write_file(docs() + "/euro.txt",
+             "Price: 5 \xe2\x82\xac, \xc3\x98re, \xe2\x80\x9cnet\xe2\x80\x9d\n");
+  auto result = run({"euro.txt"});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(printed(),
+            job(sheet(docs() + "/euro.txt", "Price: 5 \x1b(19U\x80, \xd8re, \x93net\x94\r\n") +
+                std::string(kRestoreFont)));
 }
 
 TEST_F(TwoupProgram, OnlyTheFilesEndOrAControlZEndsItsListingAndLeftOutBytesAreCounted) {

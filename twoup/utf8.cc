@@ -34,6 +34,22 @@ constexpr std::uint64_t kHighBits = 0x8080808080808080;
 
 }  // namespace
 
+const unsigned char* skip_ascii(const unsigned char* in, const unsigned char* end) {
+  // Most text is ASCII: pass it 32 bytes at a time, then 8.
+#ifdef __SSE2__
+  while (end - in >= 32) {
+    __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+    __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
+    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
+    in += 32;
+  }
+#endif
+  std::uint64_t word;
+  while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & kHighBits) == 0)) in += 8;
+  while (in < end && *in < 0x80) ++in;
+  return in;
+}
+
 Utf8Char decode_utf8(std::span<const unsigned char> bytes) {
   unsigned char first = bytes[0];
   if (first < 0x80) return {first, 1};
@@ -58,18 +74,7 @@ bool Utf8Check::feed(std::span<const unsigned char> bytes) {
   const unsigned char* const end = in + bytes.size();
   while (valid_ && in < end) {
     if (remaining_ == 0) {
-      // Most text is ASCII: pass it 32 bytes at a time, then 8.
-#ifdef __SSE2__
-      while (end - in >= 32) {
-        __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
-        __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-        if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
-        in += 32;
-      }
-#endif
-      std::uint64_t word;
-      while (end - in >= 8 && (std::memcpy(&word, in, 8), (word & kHighBits) == 0)) in += 8;
-      while (in < end && *in < 0x80) ++in;
+      in = skip_ascii(in, end);
       if (in == end) break;
       Lead lead = lead_of(*in++);
       beyond_ascii_ = true;

@@ -19,6 +19,9 @@ struct Utf8Char {
 };
 Utf8Char decode_utf8(std::span<const unsigned char> bytes);
 
+// The first byte beyond ASCII from `in` on, or `end`.
+const unsigned char* skip_ascii(const unsigned char* in, const unsigned char* end);
+
 // Tells whether a text, fed a piece at a time, is valid UTF-8 (no overlong forms, surrogates or
 // code points past 10FFFFh) and whether it holds any character beyond ASCII.
 class Utf8Check {

@@ -1,0 +1,94 @@
+#include "printerfacts/symbol_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "platform/code_page_437.h"
+
+namespace printerfacts {
+namespace {
+
+TEST(SymbolSets, EachIsFoundByItsIdAndNumber) {
+  std::set<int> numbers;
+  for (const SymbolSet& set : symbol_sets()) {
+    SCOPED_TRACE(std::string(set.id));
+    EXPECT_EQ(find_symbol_set(set.id), &set);
+    EXPECT_TRUE(numbers.insert(symbol_set_number(set.id)).second);
+  }
+  EXPECT_EQ(symbol_sets().front().name, "Roman-8");
+  EXPECT_EQ(find_symbol_set("19u"), nullptr);
+  EXPECT_EQ(find_symbol_set("99U"), nullptr);
+
+  struct Case {
+    const char* id;
+    int number;
+  };
+  const Case cases[] = {
+      {"19U", 629},     {"8U", 277},   {"10U", 341}, {"0N", 14}, {"0U", 21},
+      {"2047Z", 65530}, {"", -1},      {"U", -1},    {"19", -1}, {"19u", -1},
+      {"-1U", -1},      {"2048U", -1}, {"1 U", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(symbol_set_number(c.id), c.number);
+  }
+}
+
+// Bytes as a PCL printer prints them, each set drawn from 20h to FFh.
+TEST(SymbolSets, CharactersAreThoseThePrinterPrints) {
+  struct Case {
+    const char* id;
+    unsigned char byte;
+    char32_t character;
+  };
+  const Case cases[] = {
+      {"8U", 0x41, U'A'},       {"8U", 0x7F, U'\u2592'},  {"8U", 0x80, 0},
+      {"8U", 0xA0, U'\u00A0'},  {"8U", 0xAF, U'\u20A4'},  {"8U", 0xC5, U'\u00E9'},
+      {"8U", 0xFC, U'\u25A0'},  {"8U", 0xFF, 0},          {"10U", 0x01, U'\u263A'},
+      {"10U", 0x7F, U'\u2302'}, {"10U", 0x82, U'\u00E9'}, {"10U", 0xC4, U'\u2500'},
+      {"10U", 0xFF, U'\u00A0'}, {"0N", 0x7F, U'\u2592'},  {"0N", 0x80, 0},
+      {"0N", 0x9F, 0},          {"0N", 0xA4, U'\u00A4'},  {"0N", 0xFF, U'\u00FF'},
+      {"19U", 0x7F, U'\u2592'}, {"19U", 0x80, U'\u20AC'}, {"19U", 0x81, 0},
+      {"19U", 0x8C, U'\u0152'}, {"19U", 0x8D, 0},         {"19U", 0x93, U'\u201C'},
+      {"19U", 0x94, U'\u201D'}, {"19U", 0x9F, U'\u0178'}, {"19U", 0xA4, U'\u00A4'},
+      {"19U", 0xD8, U'\u00D8'}, {"0U", 0x7E, U'~'},       {"0U", 0x7F, U'\u2592'},
+      {"0U", 0xA0, 0},          {"0U", 0xE9, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.id) + " byte " + std::to_string(c.byte));
+    const SymbolSet* set = find_symbol_set(c.id);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->characters[c.byte], c.character);
+  }
+}
+
+TEST(SymbolSets, EveryCharacterHasOneByteAndAsciiIsEverywhereTheSame) {
+  for (const SymbolSet& set : symbol_sets()) {
+    SCOPED_TRACE(std::string(set.id));
+    std::map<char32_t, int> byte_of;
+    for (int byte = 0; byte < 256; ++byte) {
+      const char32_t c = set.characters[byte];
+      if (c == 0) continue;
+      auto [at, first] = byte_of.emplace(c, byte);
+      EXPECT_TRUE(first) << "U+" << std::hex << static_cast<unsigned>(c) << " at " << at->second
+                         << " and " << byte;
+    }
+    for (int byte = 0x20; byte < 0x7F; ++byte) EXPECT_EQ(set.characters[byte], char32_t(byte));
+    EXPECT_EQ(set.characters[0], 0u);
+  }
+}
+
+TEST(SymbolSets, Pc8IsThePcsCodePage437) {
+  const SymbolSet* pc8 = find_symbol_set("10U");
+  ASSERT_NE(pc8, nullptr);
+  for (int byte = 1; byte < 256; ++byte) {
+    SCOPED_TRACE(byte);
+    EXPECT_EQ(pc8->characters[byte], platform::cp437_to_unicode(static_cast<std::uint8_t>(byte)));
+  }
+}
+
+}  // namespace
+}  // namespace printerfacts

@@ -1,7 +1,6 @@
 #include "platform/printer/destination_lock.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -13,9 +12,9 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 #include "platform/printer_waits.h"
+#include "platform/user_name.h"
 
 namespace platform {
 namespace {
@@ -50,16 +49,6 @@ Attempt try_hold(int fd, bool& by_flock) {
   if (errno == EWOULDBLOCK || errno == EINTR) return Attempt::busy;
   if (no_locks_here(errno)) return Attempt::unlockable;
   return Attempt::failed;
-}
-
-std::string user_name(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(4096);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-    return found->pw_name;
-  }
-  return std::to_string(uid);
 }
 
 std::string user_of_process(long pid) {

@@ -1,10 +1,12 @@
 #include "platform/printer/printer_port.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -54,6 +56,32 @@ TEST(PrinterPort, AnUnopenableDestinationFailsTheOpen) {
   ASSERT_FALSE(port);
   EXPECT_EQ(port.error().code, ENOENT);
   EXPECT_NE(port.error().message().find("LPT1 ("), std::string::npos);
+}
+
+// Root printing to a file in a folder that anyone may write: a link planted there by another
+// user leads no job into a file of their choosing, whatever the kernel's protected_symlinks.
+TEST(PrinterPort, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  testing::TempDir dir;
+  std::string secret = dir.file("secret");
+  testing::write_file(secret, "root's own\n");
+  std::string shared = dir.file("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  std::string link = shared + "/out.pcl";
+  std::filesystem::create_symlink(secret, link);
+  ASSERT_EQ(
+      ::fchownat(AT_FDCWD, link.c_str(), testing::kNobody, testing::kNobody, AT_SYMLINK_NOFOLLOW),
+      0);
+  testing::ScopedEnv lpt1("LPT1", link);
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().code, EACCES);
+  EXPECT_NE(port.error().message().find("LPT1 (" + link + "): the symbolic link " + link +
+                                        " is user nobody's"),
+            std::string::npos)
+      << port.error().message();
+  EXPECT_EQ(testing::read_file(secret), "root's own\n");
 }
 
 TEST(PrinterPort, TheDefaultDeviceIsNeverCreated) {

@@ -128,6 +128,7 @@ Result<void> DescriptorPort::close() {
   }
   on_interrupt_.reset();
   Result<void> closed = close_descriptor();
+  own_lock_.release();
   return ended ? closed : ended;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/interrupted_output.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/printer_port.h"
+#include "platform/printer/private_lock.h"
 #include "platform/raw_mode.h"
 
 namespace platform {
@@ -34,6 +35,9 @@ class DescriptorPort : public PrinterPort {
   Result<void> send(std::span<const unsigned char> bytes) override;
   Result<void> close() override;
 
+  // Keeps `lock` until the printer is closed, and gives it up then.
+  void hold_until_closed(PrivateLock lock) { own_lock_ = std::move(lock); }
+
  protected:
   // One write of some of the bytes, as write(2) does it.
   virtual ssize_t write_some(std::span<const unsigned char> bytes);
@@ -55,6 +59,7 @@ class DescriptorPort : public PrinterPort {
   void end_interrupted_job();
 
   OwnedDescriptor fd_;
+  PrivateLock own_lock_;  // given up after the descriptor is closed
   std::string name_;
   Waiting waiting_;
   std::optional<RawMode> raw_;

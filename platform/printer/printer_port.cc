@@ -13,6 +13,7 @@
 #include "platform/printer/descriptor_port.h"
 #include "platform/printer/destination_lock.h"
 #include "platform/printer/printer_destination.h"
+#include "platform/printer/private_lock.h"
 #include "platform/printer/render_port.h"
 #include "platform/printer/socket_port.h"
 #include "platform/printer_waits.h"
@@ -56,24 +57,29 @@ Result<std::unique_ptr<PrinterPort>> open_path(int printer, const PrinterDestina
   Result<int> opened = open_for_writing(where.path, flags, 0666, name, waits.notice);
   if (!opened) return opened.error();
   OwnedDescriptor fd(*opened);
-  Result<void> held = hold_for_job(fd.get(), name, waits.notice);
   struct stat info {};
-  if (held && ::fstat(fd.get(), &info) != 0) held = last_error("fstat", name);
-  if (!held) return held.error();
+  if (::fstat(fd.get(), &info) != 0) return last_error("fstat", name);
+  // The user's own jobs first, by a lock that no reader of the printer can take; then the
+  // printer's own lock, which holds the jobs of other users.
+  JobWait wait(waits.notice);
+  Result<PrivateLock> own = PrivateLock::hold(printer_lock_name(info), name, wait);
+  if (!own) return own.error();
+  if (Result<void> held = hold_for_job(fd.get(), name, wait); !held) return held.error();
+  std::unique_ptr<DescriptorPort> port;
   if (::isatty(fd.get())) {
     Result<RawMode> raw = RawMode::enable(fd.get());
     if (!raw) return Error{raw.error().call, name, raw.error().code, raw.error().detail};
     stop_blocking(fd.get());
-    return std::unique_ptr<PrinterPort>(
-        new DescriptorPort(printer, fd.release(), name, Waiting::watched, std::move(*raw)));
-  }
-  if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+    port = std::make_unique<DescriptorPort>(printer, fd.release(), name, Waiting::watched,
+                                            std::move(*raw));
+  } else if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     stop_blocking(fd.get());
-    return std::unique_ptr<PrinterPort>(
-        new DescriptorPort(printer, fd.release(), name, Waiting::watched));
+    port = std::make_unique<DescriptorPort>(printer, fd.release(), name, Waiting::watched);
+  } else {
+    port = std::make_unique<DescriptorPort>(printer, fd.release(), name, Waiting::in_write);
   }
-  return std::unique_ptr<PrinterPort>(
-      new DescriptorPort(printer, fd.release(), name, Waiting::in_write));
+  port->hold_until_closed(std::move(*own));
+  return std::unique_ptr<PrinterPort>(std::move(port));
 }
 
 Result<std::unique_ptr<PrinterPort>> open_command(int printer, const PrinterDestination& where,

@@ -15,9 +15,11 @@
 
 #include "platform/child_program.h"
 #include "platform/file_descriptor_io.h"
+#include "platform/guarded_path.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/destination_lock.h"
+#include "platform/printer/private_lock.h"
 #include "platform/printer_waits.h"
 #include "platform/temporary_file.h"
 
@@ -56,7 +58,7 @@ Result<int> standard_output_for_pdf(const std::string& name) {
 class RenderPort : public PrinterPort {
  public:
   // `pdf_output` is where a pdf:- job's PDF goes, -1 for any other job.
-  RenderPort(int printer, OwnedDescriptor fd, OwnedDescriptor held, std::string name,
+  RenderPort(int printer, OwnedDescriptor fd, PrivateLock held, std::string name,
              PrinterDestination where, int pdf_output)
       : PrinterPort(printer),
         held_(std::move(held)),
@@ -74,7 +76,7 @@ class RenderPort : public PrinterPort {
     OwnedDescriptor job = std::move(fd_);
     Result<void> rendered = render(job.get());
     job.reset();
-    held_.reset();  // the next job may draw now
+    held_.release();  // the next job may draw now
     return rendered;
   }
 
@@ -107,20 +109,29 @@ class RenderPort : public PrinterPort {
     return Error{"render", name_, 0, detail};
   }
 
-  OwnedDescriptor held_;  // locked for the whole job; given up after the job's file goes
+  PrivateLock held_;  // locked for the whole job; given up after the job's file goes
   OwnedDescriptor fd_;
   std::string name_;
   PrinterDestination where_;
   int pdf_output_;
 };
 
-// One job at a time on a destination, as on the other printers: a lock file beside the PDF or
-// the PNG sheets (their name with ".lock") is held from the opening of the job to the end of its
-// render. Not the PDF, so that a job that is never drawn leaves no empty PDF behind; not the
-// directory, which may be one that any user can read and lock, such as /tmp.
-Result<OwnedDescriptor> hold_render_destination(const PrinterDestination& where,
-                                                const std::string& name) {
-  return hold_lock_file_for_job(where.render_output + ".lock", name, printer_waits().notice);
+// One job at a time on a destination, as on the other printers: a lock of the user's own in
+// the private lock folder, named for the output's folder and name, is held from the opening of
+// the job to the end of its render. Nothing beside the PDF or the PNG sheets, where another
+// user could plant a link or a pipe in its place, and no lock on the directory, which may be
+// one that any user can read and lock, such as /tmp. Jobs of other users are not ordered by
+// it: each output is still replaced whole.
+Result<PrivateLock> hold_render_destination(const PrinterDestination& where,
+                                            const std::string& name) {
+  Result<PathEnd> output = walk_path(where.render_output, LastLink::keep);
+  if (!output) {
+    return Error{output.error().call, name, output.error().code, output.error().detail};
+  }
+  struct stat folder {};
+  if (::fstat(output->folder.get(), &folder) != 0) return last_error("fstat", name);
+  JobWait wait(printer_waits().notice);
+  return PrivateLock::hold(render_lock_name(folder, output->name), name, wait);
 }
 
 }  // namespace
@@ -151,13 +162,13 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   }
   const bool on_standard_output = !where.render_png && where.render_output == "-";
   int pdf_output = -1;
-  OwnedDescriptor held;  // standard output has no lock file beside it
+  PrivateLock held;  // standard output takes no lock
   if (on_standard_output) {
     Result<int> kept = standard_output_for_pdf(name);
     if (!kept) return kept.error();
     pdf_output = *kept;
   } else {
-    Result<OwnedDescriptor> locked = hold_render_destination(where, name);
+    Result<PrivateLock> locked = hold_render_destination(where, name);
     if (!locked) return locked.error();
     held = std::move(*locked);
   }

@@ -136,9 +136,31 @@ TEST(RenderDestination, ALockOnTheDirectoryHoldsUpNoJob) {
     testing::NoticeLog notices;
     ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
     EXPECT_TRUE(notices.lines().empty());
-    EXPECT_TRUE(std::filesystem::exists(where.substr(4) + ".lock"));
+    EXPECT_FALSE(std::filesystem::exists(where.substr(4) + ".lock"));
   }
   ::close(dir);
+}
+
+// In a folder that others may write, another user can put anything at a name beside the PDF:
+// a link to a file of their choosing, a pipe that no one reads. No job opens such a name, and
+// none leaves one behind.
+TEST(RenderDestination, NothingBesideTheOutputIsOpenedOrLeftBehind) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  TempDir runtime;
+  ScopedEnv private_folder("XDG_RUNTIME_DIR", runtime.path().string());
+  TempDir out;
+  std::string victim = out.file("victim");
+  std::filesystem::create_symlink(victim, out.file("listing.pdf.lock"));
+  ASSERT_EQ(::mkfifo(out.file("s-%d.png.lock").c_str(), 0666), 0);
+  for (const std::string& where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png"),
+                                   "pdf:" + out.file("new.pdf")}) {
+    SCOPED_TRACE(where);
+    ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
+  }
+  EXPECT_FALSE(std::filesystem::exists(victim));
+  EXPECT_FALSE(std::filesystem::exists(out.file("new.pdf.lock")));
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit")));
 }
 
 // Two programs drawing into one PDF, or into PNG sheets in one directory, at the same time:

@@ -462,8 +462,10 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
   struct flock lock = whole_file(F_WRLCK);
   ASSERT_EQ(::fcntl(ahead, F_OFD_SETLK, &lock), 0);  // as a job holds its printer
+  TempDir runtime;
   ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
-                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1"});
+                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1",
+                  "XDG_RUNTIME_DIR=" + runtime.path().string()});
   ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +
                        "): waiting for another job on this printer to end\n"));
   run.signal(SIGINT);
@@ -472,6 +474,7 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   ::close(ahead);
   EXPECT_EQ(read_file(dir.file("printer")), "the job ahead");
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit"))) << "no lock file left behind";
 }
 
 }  // namespace

@@ -26,17 +26,15 @@ enum class Waiting {
 
 // A printer port over one open descriptor. Sends the bytes that end an interrupted job (see
 // end_interrupted_jobs_with) and gives a terminal its settings back when a signal ends the run.
+// Keeps the job's own lock until the printer is closed, or the job's end is sent.
 class DescriptorPort : public PrinterPort {
  public:
   DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
-                 std::optional<RawMode> raw = std::nullopt);
+                 std::optional<RawMode> raw = std::nullopt, PrivateLock own_lock = {});
   ~DescriptorPort() override;
 
   Result<void> send(std::span<const unsigned char> bytes) override;
   Result<void> close() override;
-
-  // Keeps `lock` until the printer is closed, and gives it up then.
-  void hold_until_closed(PrivateLock lock) { own_lock_ = std::move(lock); }
 
  protected:
   // One write of some of the bytes, as write(2) does it.

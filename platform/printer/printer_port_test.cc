@@ -84,11 +84,24 @@ TEST(PrinterPort, AnotherUsersLinkInASharedFolderIsNotFollowed) {
   EXPECT_EQ(testing::read_file(secret), "root's own\n");
 }
 
-TEST(PrinterPort, TheDefaultDeviceIsNeverCreated) {
+// The first run, with no printer set, says how to choose one beside the error.
+TEST(PrinterPort, TheDefaultDeviceIsNeverCreatedAndItsFailureSaysHowToChooseAPrinter) {
   testing::ScopedEnv lpt3("LPT3", std::nullopt);
   if (std::filesystem::exists("/dev/lp2")) GTEST_SKIP() << "this machine has /dev/lp2";
-  EXPECT_FALSE(open_printer_port(2));
+  testing::NoticeLog notices;
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(2);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().message(), "LPT3 (/dev/lp2): No such file or directory");
   EXPECT_FALSE(std::filesystem::exists("/dev/lp2"));
+  EXPECT_EQ(notices.lines(),
+            std::vector<std::string>{"LPT3 is not set, so it prints on /dev/lp2; choose a printer "
+                                     "with LPT3=, such as LPT3=/dev/usb/lp0, LPT3=out/job.pcl or "
+                                     "LPT3=pdf:out/listing.pdf (see man laserkit-printers)"});
+  testing::TempDir dir;
+  testing::ScopedEnv set("LPT3", dir.file("missing/printer"));
+  testing::NoticeLog set_notices;
+  EXPECT_FALSE(open_printer_port(2));
+  EXPECT_TRUE(set_notices.lines().empty()) << "a printer the user chose is not questioned";
 }
 
 TEST(PrinterPort, AFullDeviceFailsTheStream) {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/child_program.h"
@@ -20,6 +21,7 @@
 #include "platform/owned_descriptor.h"
 #include "platform/printer/destination_lock.h"
 #include "platform/printer/private_lock.h"
+#include "platform/printer/render_report.h"
 #include "platform/printer_waits.h"
 #include "platform/temporary_file.h"
 
@@ -65,7 +67,8 @@ class RenderPort : public PrinterPort {
         fd_(std::move(fd)),
         name_(std::move(name)),
         where_(std::move(where)),
-        pdf_output_(pdf_output) {}
+        pdf_output_(pdf_output),
+        on_interrupt_(std::in_place, [this] { held_.release(); }) {}
 
   Result<void> send(std::span<const unsigned char> bytes) override {
     return write_all(fd_.get(), bytes, name_);
@@ -74,30 +77,44 @@ class RenderPort : public PrinterPort {
   Result<void> close() override {
     if (!fd_) return {};
     OwnedDescriptor job = std::move(fd_);
-    Result<void> rendered = render(job.get());
+    RenderReport report;
+    Result<void> rendered = render(job.get(), report);
     job.reset();
+    on_interrupt_.reset();
     held_.release();  // the next job may draw now
+    if (!rendered || pdf_output_ >= 0) return rendered;
+    if (std::string drawn = report.where_drawn(where_.render_output, where_.render_png);
+        !drawn.empty()) {
+      tell_waiting(printer_device_name(printer()) + ": " + drawn);
+    }
     return rendered;
   }
 
  private:
-  Result<void> render(int job) {
+  Result<void> render(int job, RenderReport& report) {
     if (::lseek(job, 0, SEEK_SET) < 0) return last_error("lseek", name_);
     std::string program = pclrender_program();
     ChildProgram renderer(program, {program, "-", "--format", where_.render_png ? "png" : "pdf",
-                                    "-o", where_.render_output});
+                                    "-o", where_.render_output, "-v"});
+    int said[2];
+    if (::pipe2(said, O_CLOEXEC) != 0) return last_error("pipe", name_);
+    OwnedDescriptor reading(said[0]);
+    OwnedDescriptor writing(said[1]);
     ChildStop stop(kRendererGrace);
     InterruptAction on_interrupt([&stop] { stop.stop(); });
     if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
     Result<pid_t> started = renderer.start(
-        [job, out = pdf_output_] {
+        [job, out = pdf_output_, err = writing.get()] {
           ::dup2(job, STDIN_FILENO);
           if (out >= 0) ::dup2(out, STDOUT_FILENO);
+          ::dup2(err, STDERR_FILENO);
         },
         name_);
     if (!started) return started.error();
     pid_t child = *started;
     if (!stop.started(child)) ::kill(child, SIGTERM);
+    writing.reset();
+    pass_on_messages(reading.get(), report);
     if (Result<void> ended = wait_for_child_end(child, name_); !ended) return ended;
     stop.reaped();
     Result<int> status = wait_for_child(child, name_);
@@ -109,11 +126,39 @@ class RenderPort : public PrinterPort {
     return Error{"render", name_, 0, detail};
   }
 
+  // What the renderer says on standard error, to its end: the lines of -v kept in `report`,
+  // the others passed on to the program's standard error as they come.
+  static void pass_on_messages(int from, RenderReport& report) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = ::read(from, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        std::string_view line(pending.data(), end);
+        if (report.for_the_user(line)) show(std::string_view(pending.data(), end + 1));
+        pending.erase(0, end + 1);
+      }
+    }
+    if (!pending.empty() && report.for_the_user(pending)) show(pending);
+  }
+
+  static void show(std::string_view text) {
+    // A message that cannot be shown changes nothing about the job.
+    static_cast<void>(write_all(STDERR_FILENO,
+                                {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+                                "standard error"));
+  }
+
   PrivateLock held_;  // locked for the whole job; given up after the job's file goes
   OwnedDescriptor fd_;
   std::string name_;
   PrinterDestination where_;
   int pdf_output_;
+  // A signal that ends the run removes the lock's file, after ending the renderer.
+  std::optional<InterruptAction> on_interrupt_;
 };
 
 // One job at a time on a destination, as on the other printers: a lock of the user's own in

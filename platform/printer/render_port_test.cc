@@ -43,11 +43,12 @@ TEST(RenderDestination, PngPatternHoldsOneNumber) {
 // A stand-in renderer: records its arguments and the job it was given, and exits as told.
 class FakeRenderer {
  public:
-  explicit FakeRenderer(int exit_code) {
+  // `says` goes to its standard error, as pclrender's messages do.
+  explicit FakeRenderer(int exit_code, const std::string& says = "") {
     script_ = dir_.file("fake-pclrender");
     write_file(script_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir_.file("arguments") +
-                            "'\ncat > '" + dir_.file("job") + "'\nexit " +
-                            std::to_string(exit_code) + "\n");
+                            "'\ncat > '" + dir_.file("job") + "'\nprintf '" + says +
+                            "' >&2\nexit " + std::to_string(exit_code) + "\n");
     ::chmod(script_.c_str(), 0755);
   }
   const std::string& script() const { return script_; }
@@ -81,7 +82,30 @@ TEST(RenderDestination, RendersTheWholeJobAtClose) {
   ASSERT_TRUE(print_job(parse_destination("png:" + pattern, 0).value(), job).ok());
   EXPECT_EQ(renderer.job(), job);
   // One argument each, never through a shell: the space stays inside the name.
-  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\n" + pattern + "\n");
+  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\n" + pattern + "\n-v\n");
+}
+
+// The program says where the pages went, from the count that the renderer gives with -v; the
+// renderer's other lines reach standard error as they were, its -v lines do not.
+TEST(RenderDestination, AJobSaysWhereItsPagesWentAndPassesOnTheRenderersMessages) {
+  FakeRenderer renderer(0,
+                        "pclrender: not drawn: a macro: 2\\npclrender: a warning\\n"
+                        "pclrender: 3 sheets, 3 drawn\\n");
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  TempDir out;
+  std::string pattern = out.file("s-%d.png");
+  testing::NoticeLog notices;
+  int kept = ::dup(STDERR_FILENO);
+  int err = ::open(out.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(err, STDERR_FILENO);
+  Result<void> printed = print_job(parse_destination("png:" + pattern, 0).value(), "job");
+  ::dup2(kept, STDERR_FILENO);
+  ::close(kept);
+  ::close(err);
+  ASSERT_TRUE(printed.ok()) << printed.error().message();
+  EXPECT_EQ(read_file(out.file("err")), "pclrender: a warning\n");
+  EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1: drawn into " + out.file("s-1.png") +
+                                                      " to " + out.file("s-3.png")});
 }
 
 TEST(RenderDestination, FailuresNameTheDestination) {
@@ -135,7 +159,7 @@ TEST(RenderDestination, ALockOnTheDirectoryHoldsUpNoJob) {
     SCOPED_TRACE(where);
     testing::NoticeLog notices;
     ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
-    EXPECT_TRUE(notices.lines().empty());
+    EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1: drawn into " + where.substr(4)});
     EXPECT_FALSE(std::filesystem::exists(where.substr(4) + ".lock"));
   }
   ::close(dir);
@@ -191,9 +215,11 @@ TEST(RenderDestination, ASecondJobWaitsForTheFirstToBeDrawnAndSaysSo) {
     ASSERT_TRUE((*first)->close());
     second.join();
     EXPECT_EQ(renderer.job(), "second");
-    EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1 (" + where +
-                                                        "): waiting for another job on this "
-                                                        "printer to end"});
+    std::string drawn = "LPT1: drawn into " + where.substr(4);
+    EXPECT_EQ(
+        notices.lines(),
+        (std::vector<std::string>{
+            "LPT1 (" + where + "): waiting for another job on this printer to end", drawn, drawn}));
   }
 }
 

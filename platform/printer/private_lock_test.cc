@@ -70,8 +70,10 @@ TEST_F(PrivateLockTest, RemovingTheFileNeverLetsTwoJobsInAtOnce) {
   std::atomic<int> inside{0};
   std::atomic<int> most_inside{0};
   std::atomic<int> failures{0};
+  constexpr int kJobs = 8;
   std::vector<std::thread> jobs;
-  for (int t = 0; t < 8; ++t) {
+  jobs.reserve(kJobs);
+  for (int t = 0; t < kJobs; ++t) {
     jobs.emplace_back([&] {
       for (int i = 0; i < 200; ++i) {
         JobWait wait(std::chrono::hours(1));

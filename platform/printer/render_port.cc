@@ -169,10 +169,16 @@ class RenderPort : public PrinterPort {
 // it: each output is still replaced whole.
 Result<PrivateLock> hold_render_destination(const PrinterDestination& where,
                                             const std::string& name) {
-  Result<PathEnd> output = walk_path(where.render_output, LastLink::keep);
-  if (!output) {
-    return Error{output.error().call, name, output.error().code, output.error().detail};
+  auto about_destination = [&name](const Error& error) {
+    return Error{error.call, name, error.code, error.detail};
+  };
+  // A PDF named through a link that pclrender would refuse to follow fails the job now.
+  LastLink last = where.render_png ? LastLink::keep : LastLink::follow;
+  if (Result<PathEnd> followed = walk_path(where.render_output, last); !followed) {
+    return about_destination(followed.error());
   }
+  Result<PathEnd> output = walk_path(where.render_output, LastLink::keep);
+  if (!output) return about_destination(output.error());
   struct stat folder {};
   if (::fstat(output->folder.get(), &folder) != 0) return last_error("fstat", name);
   JobWait wait(printer_waits().notice);

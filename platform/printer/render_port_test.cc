@@ -134,6 +134,28 @@ TEST(RenderDestination, FailuresNameTheDestination) {
   EXPECT_NE(failed.error().message().find("one %d"), std::string::npos);
 }
 
+// A PDF named through another user's link in a folder that anyone may write fails the job when
+// the printer is opened, before anything is drawn.
+TEST(RenderDestination, AnotherUsersLinkAsThePdfFailsTheOpen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  TempDir out;
+  std::string shared = out.file("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  std::string link = shared + "/x.pdf";
+  std::filesystem::create_symlink("/dev/null", link);
+  ASSERT_EQ(
+      ::fchownat(AT_FDCWD, link.c_str(), testing::kNobody, testing::kNobody, AT_SYMLINK_NOFOLLOW),
+      0);
+  PrinterDestination where = parse_destination("pdf:" + link, 0).value();
+  auto port = open_render_port(0, where, where.describe(0));
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().message(), "LPT1 (pdf:" + link + "): the symbolic link " + link +
+                                        " is user nobody's, in " + shared +
+                                        ", which other users may write: a link there is "
+                                        "followed only when it is yours or the folder owner's");
+}
+
 // A failed job leaves no file where there was none.
 TEST(RenderDestination, NothingButADrawing) {
   FakeRenderer failing(1);

@@ -4,7 +4,8 @@
 #   that a user would type;
 # - every self-contained example of a "```sh" block runs as written, in README order, from a copy
 #   of the clone's samples with an empty out/, with the built commands first on PATH: exit
-#   status 0, nothing on standard error but twoup's closing "twoup: N pages on M sheets", no
+#   status 0, nothing on standard error but twoup's closing "twoup: N pages on M sheets" and
+#   where a pdf: or png: printer drew the pages ("zov: LPT1: drawn into out/x.pdf"), no
 #   "No match found". Not run: the build and install steps, variable settings, synopsis lines
 #   and lines with words in capitals that stand for the user's own (FILE, QUEUE ...), and
 #   VANDRELO (it needs a terminal).
@@ -62,7 +63,8 @@ while IFS= read -r line; do
   status=0
   output=$(cd "$scratch/work" && bash -c "$line" 2> "$scratch/stderr") || status=$?
   # Every twoup job ends with its summary line; anything else there is a complaint.
-  errors=$(grep -Ev '^twoup: [0-9]+ pages? on [0-9]+ sheets?$' "$scratch/stderr")
+  errors=$(grep -Ev '^(twoup: [0-9]+ pages? on [0-9]+ sheets?|[A-Za-z]+: LPT[123]: drawn into .*)$' \
+    "$scratch/stderr")
   if [[ $status -ne 0 || -n $errors || $output == *"No match found"* ]]; then
     fail "$line: exit status $status; $output $errors"
   fi

@@ -1,15 +1,16 @@
 #include "pclrender/replaced_file.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <thread>
 #include <utility>
 
+#include "platform/guarded_path.h"
 #include "platform/printer_waits.h"
 
 namespace pclrender {
@@ -17,12 +18,8 @@ namespace {
 
 // How often a pipe without a reader is tried again.
 constexpr std::chrono::milliseconds kRetry{10};
-
-// The folder part of a path, with its last slash; empty for a name in the current folder.
-std::string folder_of(const std::string& path) {
-  std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
+// How many names a temporary file tries before the folder counts as one where none can be made.
+constexpr int kTemporaryNames = 100;
 
 mode_t creation_mode() {
   mode_t mask = ::umask(0);
@@ -30,33 +27,82 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
+// ".BASE.XXXXXX", the X's at random, as mkstemp(3) makes them.
+std::string temporary_name(const std::string& base) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char noise[6] = {};
+  if (::getrandom(noise, sizeof noise, GRND_NONBLOCK) != sizeof noise) {
+    auto now = std::chrono::steady_clock::now().time_since_epoch().count();
+    for (unsigned char& byte : noise) byte = static_cast<unsigned char>(now >>= 5);
+  }
+  std::string name = "." + base + ".";
+  for (unsigned char byte : noise) name += kLetters[byte % (sizeof kLetters - 1)];
+  return name;
+}
+
+// Whether the output goes into what the name leads to rather than replacing the name: a device
+// or a pipe, directly or through a link, or a descriptor of this process (/dev/stdout).
+platform::Result<bool> written_in_place(const std::string& path, const platform::PathEnd& end) {
+  struct stat there {};
+  if (::fstatat(end.folder.get(), end.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+    return false;
+  }
+  if (!S_ISLNK(there.st_mode)) return !S_ISREG(there.st_mode);
+  platform::Result<platform::PathEnd> led_to =
+      platform::walk_path(path, platform::LastLink::follow);
+  if (!led_to) return led_to.error();
+  if (led_to->magic) return true;
+  int look = ::fstatat(led_to->folder.get(), led_to->name.c_str(), &there, AT_SYMLINK_NOFOLLOW);
+  return look == 0 && !S_ISREG(there.st_mode);
+}
+
 }  // namespace
 
 ReplacedFile::ReplacedFile(std::string path) : path_(std::move(path)) {
-  struct stat existing {};
-  bool in_place = ::stat(path_.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode);
+  platform::Result<platform::PathEnd> end = platform::walk_path(path_, platform::LastLink::keep);
+  if (!end) {
+    refuse(end.error());
+    return;
+  }
+  platform::Result<bool> in_place = written_in_place(path_, *end);
   if (!in_place) {
-    std::size_t slash = path_.rfind('/');
-    std::string base = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    refuse(in_place.error());
+    return;
+  }
+  if (!*in_place) {
     temporary_ = std::make_unique<Temporary>();
     Temporary* temporary = temporary_.get();
+    temporary->folder = std::move(end->folder);
+    temporary->base = end->name;
     on_interrupt_ = std::make_unique<platform::InterruptAction>([temporary] {
       std::lock_guard lock(temporary->mutex);
-      if (!temporary->name.empty()) ::unlink(temporary->name.c_str());
+      if (!temporary->name.empty()) ::unlinkat(temporary->folder.get(), temporary->name.c_str(), 0);
     });
-    std::string name = folder_of(path_) + "." + base + ".XXXXXX";
     std::lock_guard lock(temporary->mutex);
-    fd_.reset(::mkostemp(name.data(), O_CLOEXEC));
-    if (fd_) {
-      // As the file would have been created: its mode from the umask, not mkstemp's 0600.
-      ::fchmod(fd_.get(), creation_mode());
-      temporary->name = std::move(name);
-      return;
+    for (int attempt = 0; attempt < kTemporaryNames && !fd_; ++attempt) {
+      std::string name = temporary_name(temporary->base);
+      fd_.reset(::openat(temporary->folder.get(), name.c_str(),
+                         O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+      if (fd_) {
+        // As the file would have been created: its mode from the umask, not 0600.
+        ::fchmod(fd_.get(), creation_mode());
+        temporary->name = std::move(name);
+        return;
+      }
+      if (errno != EEXIST) break;
     }
   }
   on_interrupt_.reset();
   temporary_.reset();
   open_in_place();
+}
+
+// A name that no link of the rule in guarded_path.h may lead through: said, and the file is
+// not opened.
+void ReplacedFile::refuse(const platform::Error& why) {
+  if (!why.detail.empty()) platform::tell_waiting(path_ + ": " + why.detail);
+  error_ = why.code != 0 ? why.code : EACCES;
 }
 
 // Without blocking, so that a pipe that nobody reads yet is waited for in the open and the
@@ -65,11 +111,15 @@ void ReplacedFile::open_in_place() {
   auto tell_at = std::chrono::steady_clock::now() + platform::printer_waits().notice;
   bool told = false;
   for (;;) {
-    fd_.reset(::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666));
-    if (fd_) break;
-    if (errno == EINTR) continue;
-    if (errno != ENXIO) {
-      error_ = errno;
+    platform::Result<int> opened =
+        platform::open_guarded(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
+    if (opened) {
+      fd_.reset(*opened);
+      break;
+    }
+    if (opened.error().code == EINTR) continue;
+    if (opened.error().code != ENXIO) {
+      refuse(opened.error());
       return;
     }
     if (!told && std::chrono::steady_clock::now() >= tell_at) {
@@ -84,7 +134,8 @@ void ReplacedFile::open_in_place() {
 
 ReplacedFile::~ReplacedFile() {
   fd_.reset();
-  if (temporary_) ::unlink(temporary_->name.c_str());
+  on_interrupt_.reset();
+  if (temporary_) ::unlinkat(temporary_->folder.get(), temporary_->name.c_str(), 0);
 }
 
 platform::Result<void> ReplacedFile::close() {
@@ -97,7 +148,8 @@ platform::Result<void> ReplacedFile::close() {
 platform::Result<void> ReplacedFile::commit() {
   platform::Result<void> closed = close();
   if (!closed || !temporary_) return closed;
-  if (std::rename(temporary_->name.c_str(), path_.c_str()) != 0) {
+  int folder = temporary_->folder.get();
+  if (::renameat(folder, temporary_->name.c_str(), folder, temporary_->base.c_str()) != 0) {
     return platform::last_error("rename", path_);
   }
   on_interrupt_.reset();  // first: the action reads the temporary name

@@ -15,7 +15,8 @@ namespace pclrender {
 // leaves the file that was there before and no half-written one. A name that exists and is not
 // a regular file (a device, a pipe), or a folder where no temporary file can be made, is
 // written in place; a pipe with no reader yet is waited for, and the wait told after
-// LASERKIT_NOTICE_DELAY.
+// LASERKIT_NOTICE_DELAY. No link is followed on the way that another user may have planted
+// (see platform/guarded_path.h): such a name is refused, and the refusal told.
 class ReplacedFile {
  public:
   explicit ReplacedFile(std::string path);
@@ -36,12 +37,15 @@ class ReplacedFile {
 
  private:
   void open_in_place();
+  void refuse(const platform::Error& why);
 
   // Where the bytes go until commit(): held apart, for the interrupt action to remove. The
   // action is there before the file is, so that no signal finds the file without it.
   struct Temporary {
     std::mutex mutex;
-    std::string name;  // empty until the file is made
+    platform::OwnedDescriptor folder;  // where the file is made and renamed
+    std::string base;                  // the name it takes there
+    std::string name;                  // empty until the file is made
   };
 
   std::string path_;

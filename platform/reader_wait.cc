@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/guarded_path.h"
 #include "platform/interrupt.h"
 #include "platform/printer_waits.h"
 
@@ -16,30 +17,32 @@ namespace {
 constexpr std::chrono::milliseconds kRetry{10};
 
 bool is_named_pipe(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+  Result<struct stat> info = stat_guarded(path);
+  return info && S_ISFIFO(info->st_mode);
+}
+
+Result<int> open_named(const std::string& path, int flags, mode_t mode, const std::string& name) {
+  Result<int> fd = open_guarded(path, flags, mode);
+  if (!fd) return Error{fd.error().call, name, fd.error().code, fd.error().detail};
+  return fd;
 }
 
 }  // namespace
 
 Result<int> open_for_writing(const std::string& path, int flags, mode_t mode,
                              const std::string& name, std::chrono::milliseconds notice) {
-  if (!is_named_pipe(path)) {
-    int fd = ::open(path.c_str(), flags, mode);
-    if (fd < 0) return last_error("open", name);
-    return fd;
-  }
+  if (!is_named_pipe(path)) return open_named(path, flags, mode, name);
   // Without a reader a non-blocking open fails with ENXIO instead of waiting.
   auto tell_at = std::chrono::steady_clock::now() + notice;
   bool told = false;
   for (;;) {
-    int fd = ::open(path.c_str(), flags | O_NONBLOCK, mode);
-    if (fd >= 0) {
-      if (!(flags & O_NONBLOCK)) ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    Result<int> fd = open_named(path, flags | O_NONBLOCK, mode, name);
+    if (fd) {
+      if (!(flags & O_NONBLOCK)) ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
       return fd;
     }
-    if (errno == EINTR) continue;
-    if (errno != ENXIO) return last_error("open", name);
+    if (fd.error().code == EINTR) continue;
+    if (fd.error().code != ENXIO) return fd.error();
     if (int signal = interrupt_signal(); signal != 0) {
       return Error{"open", name, 0, "interrupted by signal " + std::to_string(signal)};
     }

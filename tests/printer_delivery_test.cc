@@ -295,22 +295,37 @@ TEST(Delivery, TwentyJobsPrintedAtOnceToOneFileLandWholeOneAfterAnother) {
     write_file(dir.file("job" + std::to_string(i)), job);
     jobs.push_back(job);
   }
-  std::vector<std::unique_ptr<ProgramRun>> runs;
-  runs.reserve(20);
-  for (int i = 0; i < 20; ++i) {
-    runs.push_back(std::make_unique<ProgramRun>(
-        LPCOPY_PROGRAM, std::vector<std::string>{"job" + std::to_string(i)}, dir.path().string(),
-        std::vector<std::string>{"LPT1=" + dir.file("printer")}));
-  }
-  for (auto& run : runs) EXPECT_EQ(run->exit_code(), 0) << run->err();
-  std::string printed = read_file(dir.file("printer"));
-  ASSERT_EQ(printed.size(), 20 * 300'000u);
-  std::vector<std::string> landed;
-  for (std::size_t at = 0; at < printed.size(); at += 300'000)
-    landed.push_back(printed.substr(at, 300'000));
-  std::sort(landed.begin(), landed.end());
   std::sort(jobs.begin(), jobs.end());
-  EXPECT_TRUE(landed == jobs);
+  // Also while a reader holds a read lock on the printer, which the jobs go on without: the
+  // user's own lock still has them take turns.
+  for (bool reader_lock : {false, true}) {
+    SCOPED_TRACE(reader_lock ? "a reader's read lock on the printer" : "no other lock");
+    std::string printer = dir.file(reader_lock ? "read-printer" : "printer");
+    write_file(printer, "");
+    int reader = ::open(printer.c_str(), O_RDONLY | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (reader_lock) {
+      ASSERT_EQ(::fcntl(reader, F_OFD_SETLK, &lock), 0);
+    }
+    std::vector<std::unique_ptr<ProgramRun>> runs;
+    runs.reserve(20);
+    for (int i = 0; i < 20; ++i) {
+      runs.push_back(std::make_unique<ProgramRun>(
+          LPCOPY_PROGRAM, std::vector<std::string>{"job" + std::to_string(i)}, dir.path().string(),
+          std::vector<std::string>{"LPT1=" + printer, "LASERKIT_NOTICE_DELAY=0.02"}));
+    }
+    for (auto& run : runs) EXPECT_EQ(run->exit_code(), 0) << run->err();
+    ::close(reader);
+    std::string printed = read_file(printer);
+    ASSERT_EQ(printed.size(), 20 * 300'000u);
+    std::vector<std::string> landed;
+    for (std::size_t at = 0; at < printed.size(); at += 300'000)
+      landed.push_back(printed.substr(at, 300'000));
+    std::sort(landed.begin(), landed.end());
+    EXPECT_TRUE(landed == jobs);
+  }
 }
 
 }  // namespace
@@ -393,7 +408,8 @@ struct flock whole_file(short type) {
 }
 
 // A user who can only read the printer file: a lock of flock(2) holds up no job, and a read
-// lock of fcntl(2), which does, is named with its process and user while the job waits.
+// lock of fcntl(2) holds it only for the notice delay: the job then names the lock's process
+// and user, and lands while the reader still holds its lock.
 TEST(Delivery, AReaderOfThePrinterCannotHoldUpJobsUnsaidByItsLock) {
   TempDir dir;
   write_file(dir.file("job.pcl"), "the job");
@@ -427,14 +443,14 @@ TEST(Delivery, AReaderOfThePrinterCannotHoldUpJobsUnsaidByItsLock) {
                  {"LPT1=" + printer, "LASERKIT_NOTICE_DELAY=0.1"});
   std::string user = std::to_string(::getuid());
   if (const passwd* entry = ::getpwuid(::getuid())) user = entry->pw_name;
-  EXPECT_TRUE(run.says("lpcopy: LPT1 (" + printer + "): waiting for process " +
-                       std::to_string(holder) + " of user " + user +
-                       " to give up its read lock on this printer\n"))
-      << run.err();
+  EXPECT_EQ(run.exit_code(), 0) << run.err();
+  EXPECT_EQ(run.err(), "lpcopy: LPT1 (" + printer + "): process " + std::to_string(holder) +
+                           " of user " + user +
+                           " holds a read lock on this printer; going on without the printer's "
+                           "lock\n");
+  EXPECT_EQ(read_file(printer), "the jobthe jobthe job");
   ::kill(holder, SIGKILL);
   ::waitpid(holder, nullptr, 0);
-  EXPECT_EQ(run.exit_code(), 0) << run.err();
-  EXPECT_EQ(read_file(printer), "the jobthe jobthe job");
 }
 
 TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
@@ -446,8 +462,10 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
   struct flock lock = whole_file(F_WRLCK);
   ASSERT_EQ(::fcntl(ahead, F_OFD_SETLK, &lock), 0);  // as a job holds its printer
+  TempDir runtime;
   ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
-                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1"});
+                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1",
+                  "XDG_RUNTIME_DIR=" + runtime.path().string()});
   ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +
                        "): waiting for another job on this printer to end\n"));
   run.signal(SIGINT);
@@ -456,6 +474,7 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   EXPECT_EQ(WTERMSIG(status), SIGINT);
   ::close(ahead);
   EXPECT_EQ(read_file(dir.file("printer")), "the job ahead");
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit"))) << "no lock file left behind";
 }
 
 }  // namespace

@@ -43,10 +43,11 @@ void end_interrupted_jobs_with(std::string_view bytes) {
 }
 
 DescriptorPort::DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
-                               std::optional<RawMode> raw)
+                               std::optional<RawMode> raw, PrivateLock own_lock)
     : PrinterPort(printer),
       notice_(printer_waits().notice),
       fd_(fd),
+      own_lock_(std::move(own_lock)),
       name_(std::move(name)),
       waiting_(waiting),
       raw_(std::move(raw)),
@@ -128,6 +129,7 @@ Result<void> DescriptorPort::close() {
   }
   on_interrupt_.reset();
   Result<void> closed = close_descriptor();
+  own_lock_.release();
   return ended ? closed : ended;
 }
 
@@ -161,6 +163,7 @@ void DescriptorPort::end_interrupted_job() {
   }
   std::lock_guard restoring(restoring_);
   if (raw_) static_cast<void>(raw_->restore(RawMode::When::now));
+  own_lock_.release();  // its file goes while held; the run ends with the printer's lock
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include "platform/interrupted_output.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/printer_port.h"
+#include "platform/printer/private_lock.h"
 #include "platform/raw_mode.h"
 
 namespace platform {
@@ -25,10 +26,11 @@ enum class Waiting {
 
 // A printer port over one open descriptor. Sends the bytes that end an interrupted job (see
 // end_interrupted_jobs_with) and gives a terminal its settings back when a signal ends the run.
+// Keeps the job's own lock until the printer is closed, or the job's end is sent.
 class DescriptorPort : public PrinterPort {
  public:
   DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
-                 std::optional<RawMode> raw = std::nullopt);
+                 std::optional<RawMode> raw = std::nullopt, PrivateLock own_lock = {});
   ~DescriptorPort() override;
 
   Result<void> send(std::span<const unsigned char> bytes) override;
@@ -55,6 +57,7 @@ class DescriptorPort : public PrinterPort {
   void end_interrupted_job();
 
   OwnedDescriptor fd_;
+  PrivateLock own_lock_;  // given up after the descriptor is closed
   std::string name_;
   Waiting waiting_;
   std::optional<RawMode> raw_;

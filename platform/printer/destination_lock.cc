@@ -1,7 +1,7 @@
 #include "platform/printer/destination_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -9,13 +9,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
-#include <vector>
 
 #include "platform/printer_waits.h"
+#include "platform/user_name.h"
 
 namespace platform {
 namespace {
@@ -52,16 +53,6 @@ Attempt try_hold(int fd, bool& by_flock) {
   return Attempt::failed;
 }
 
-std::string user_name(uid_t uid) {
-  passwd entry{};
-  passwd* found = nullptr;
-  std::vector<char> buffer(4096);
-  if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
-    return found->pw_name;
-  }
-  return std::to_string(uid);
-}
-
 std::string user_of_process(long pid) {
   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
   std::string line;
@@ -75,58 +66,75 @@ std::string user_of_process(long pid) {
   return {};
 }
 
-// Why the lock file could not be opened, naming its owner where it is another user's.
-Error lock_file_error(const std::string& path, const std::string& name) {
-  int code = errno;
-  if (code == ENOENT || code == ENOTDIR) return Error{"open", name, code, {}};
-  std::string detail = "cannot open its lock file " + path + ": " + std::strerror(code);
-  struct stat info {};
-  if (code == EACCES && ::stat(path.c_str(), &info) == 0 && info.st_uid != ::geteuid()) {
-    detail += " (it belongs to user " + user_name(info.st_uid) + ")";
-  }
-  return Error{"open", name, code, detail};
+// Whether what stands in the way of a write lock on `fd` is only read locks: a read lock would
+// be granted.
+bool only_read_locks(int fd) {
+  struct flock lock = whole_file(F_WRLCK);
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_RDLCK) return false;
+  struct flock reading = whole_file(F_RDLCK);
+  return ::fcntl(fd, F_OFD_GETLK, &reading) == 0 && reading.l_type == F_UNLCK;
 }
 
-// The process that holds a read lock of fcntl(2) on the file, from the kernel's list of locks;
-// 0 when it does not say (a lock of an open file description).
-long read_lock_holder(int fd) {
+// Whether one of the "lock:" lines of /proc/PID/fdinfo/FD is a read lock of an open file
+// description on `file` ("MAJOR:MINOR:INODE" as the kernel writes it).
+bool holds_read_lock(const std::string& fdinfo, const std::string& file) {
+  std::ifstream info(fdinfo);
+  std::string line;
+  while (std::getline(info, line)) {
+    if (line.rfind("lock:", 0) != 0) continue;
+    std::istringstream fields(line.substr(5));
+    std::string number, kind, advisory, mode, pid, where;
+    if (fields >> number >> kind >> advisory >> mode >> pid >> where && kind == "OFDLCK" &&
+        mode == "READ" && where == file) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The process that holds an open file description's read lock on the file, which the kernel
+// names by no process: the first whose open files, where they can be read, show the lock.
+long open_description_holder(int fd) {
   struct stat info {};
   if (::fstat(fd, &info) != 0) return 0;
   char file[64];
   std::snprintf(file, sizeof file, "%02x:%02x:%llu", major(info.st_dev), minor(info.st_dev),
                 static_cast<unsigned long long>(info.st_ino));
-  std::ifstream locks("/proc/locks");
-  std::string line;
-  while (std::getline(locks, line)) {
-    std::istringstream fields(line);
-    std::string number, kind, advisory, mode, where;
-    long pid = 0;
-    if (!(fields >> number >> kind) || kind == "->") continue;  // one waiting for a lock
-    if (!(fields >> advisory >> mode >> pid >> where)) continue;
-    if (where == file && kind != "FLOCK" && mode == "READ" && pid > 0) return pid;
+  std::unique_ptr<DIR, int (*)(DIR*)> processes(::opendir("/proc"), ::closedir);
+  if (!processes) return 0;
+  while (const dirent* process = ::readdir(processes.get())) {
+    long pid = std::atol(process->d_name);
+    if (pid <= 0 || pid == ::getpid()) continue;
+    std::string folder = "/proc/" + std::to_string(pid) + "/fdinfo";
+    std::unique_ptr<DIR, int (*)(DIR*)> descriptors(::opendir(folder.c_str()), ::closedir);
+    if (!descriptors) continue;
+    while (const dirent* descriptor = ::readdir(descriptors.get())) {
+      if (descriptor->d_name[0] == '.') continue;
+      if (holds_read_lock(folder + "/" + descriptor->d_name, file)) return pid;
+    }
   }
   return 0;
 }
 
-// What the job waits for: another job, or a reader that holds a read lock.
-std::string waited_for(int fd, const std::string& name, bool by_flock) {
+// Who holds the read lock that stands in the way: "process 4242 of user eve", where the system
+// tells.
+std::string read_lock_holder(int fd) {
   struct flock lock = whole_file(F_WRLCK);
-  if (by_flock || ::fcntl(fd, F_OFD_GETLK, &lock) != 0 || lock.l_type != F_RDLCK) {
-    return name + ": waiting for another job on this printer to end";
-  }
-  if (long pid = read_lock_holder(fd); pid > 0) {
-    std::string user = user_of_process(pid);
-    return name + ": waiting for process " + std::to_string(pid) +
-           (user.empty() ? "" : " of user " + user) + " to give up its read lock on this printer";
-  }
-  return name + ": waiting for another program to give up its read lock on this printer";
+  long pid = ::fcntl(fd, F_OFD_GETLK, &lock) == 0 && lock.l_pid > 0 ? lock.l_pid : 0;
+  if (pid == 0) pid = open_description_holder(fd);
+  if (pid == 0) return "another program";
+  std::string user = user_of_process(pid);
+  return "process " + std::to_string(pid) + (user.empty() ? "" : " of user " + user);
 }
 
 }  // namespace
 
 Result<void> hold_for_job(int fd, const std::string& name, std::chrono::milliseconds notice) {
-  auto tell_at = std::chrono::steady_clock::now() + notice;
-  bool told = false;
+  JobWait wait(notice);
+  return hold_for_job(fd, name, wait);
+}
+
+Result<void> hold_for_job(int fd, const std::string& name, JobWait& wait) {
   bool by_flock = false;
   for (;;) {
     switch (try_hold(fd, by_flock)) {
@@ -138,20 +146,20 @@ Result<void> hold_for_job(int fd, const std::string& name, std::chrono::millisec
       case Attempt::busy:
         break;
     }
-    if (!told && std::chrono::steady_clock::now() >= tell_at) {
-      tell_waiting(waited_for(fd, name, by_flock));
-      told = true;
+    if (std::chrono::steady_clock::now() >= wait.tell_at) {
+      // A reader's lock would hold every job for as long as the reader likes.
+      if (!by_flock && only_read_locks(fd)) {
+        tell_waiting(name + ": " + read_lock_holder(fd) +
+                     " holds a read lock on this printer; going on without the printer's lock");
+        return {};
+      }
+      if (!wait.told) {
+        tell_waiting(name + ": waiting for another job on this printer to end");
+        wait.told = true;
+      }
     }
     std::this_thread::sleep_for(kRetry);
   }
-}
-
-Result<OwnedDescriptor> hold_lock_file_for_job(const std::string& path, const std::string& name,
-                                               std::chrono::milliseconds notice) {
-  OwnedDescriptor fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0222));
-  if (!fd) return lock_file_error(path, name);
-  if (Result<void> held = hold_for_job(fd.get(), name, notice); !held) return held.error();
-  return fd;
 }
 
 }  // namespace platform

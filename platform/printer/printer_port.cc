@@ -9,10 +9,12 @@
 #include <utility>
 
 #include "platform/child_program.h"
+#include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/descriptor_port.h"
 #include "platform/printer/destination_lock.h"
 #include "platform/printer/printer_destination.h"
+#include "platform/printer/private_lock.h"
 #include "platform/printer/render_port.h"
 #include "platform/printer/socket_port.h"
 #include "platform/printer_waits.h"
@@ -45,6 +47,15 @@ class CommandPort : public DescriptorPort {
   pid_t child_;
 };
 
+// A run without the printer's variable prints on the parallel port, which most machines have
+// no more: the user is told how to choose a printer, beside the error.
+void tell_how_to_choose(int printer, const PrinterDestination& where) {
+  std::string device = printer_device_name(printer);
+  tell_waiting(device + " is not set, so it prints on " + where.path + "; choose a printer with " +
+               device + "=, such as " + device + "=/dev/usb/lp0, " + device + "=out/job.pcl or " +
+               device + "=pdf:out/listing.pdf (see man laserkit-printers)");
+}
+
 void stop_blocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 // A file or a device: bytes are appended, the way a printer keeps what it was sent. The job
@@ -54,26 +65,37 @@ Result<std::unique_ptr<PrinterPort>> open_path(int printer, const PrinterDestina
   // The default /dev/lpN is never created; a path the user set is, like a spool file.
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (where.configured ? O_CREAT : 0);
   Result<int> opened = open_for_writing(where.path, flags, 0666, name, waits.notice);
-  if (!opened) return opened.error();
+  if (!opened) {
+    if (!where.configured) tell_how_to_choose(printer, where);
+    return opened.error();
+  }
   OwnedDescriptor fd(*opened);
-  Result<void> held = hold_for_job(fd.get(), name, waits.notice);
   struct stat info {};
-  if (held && ::fstat(fd.get(), &info) != 0) held = last_error("fstat", name);
-  if (!held) return held.error();
+  if (::fstat(fd.get(), &info) != 0) return last_error("fstat", name);
+  // The user's own jobs first, by a lock that no reader of the printer can take; then the
+  // printer's own lock, which holds the jobs of other users.
+  JobWait wait(waits.notice);
+  Result<PrivateLock> own = PrivateLock::hold(printer_lock_name(info), name, wait);
+  if (!own) return own.error();
+  {
+    // A signal that ends the wait for the printer leaves no lock file behind.
+    InterruptAction on_interrupt([&own] { own->release(); });
+    if (Result<void> held = hold_for_job(fd.get(), name, wait); !held) return held.error();
+  }
   if (::isatty(fd.get())) {
     Result<RawMode> raw = RawMode::enable(fd.get());
     if (!raw) return Error{raw.error().call, name, raw.error().code, raw.error().detail};
     stop_blocking(fd.get());
-    return std::unique_ptr<PrinterPort>(
-        new DescriptorPort(printer, fd.release(), name, Waiting::watched, std::move(*raw)));
+    return std::unique_ptr<PrinterPort>(new DescriptorPort(
+        printer, fd.release(), name, Waiting::watched, std::move(*raw), std::move(*own)));
   }
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     stop_blocking(fd.get());
-    return std::unique_ptr<PrinterPort>(
-        new DescriptorPort(printer, fd.release(), name, Waiting::watched));
+    return std::unique_ptr<PrinterPort>(new DescriptorPort(
+        printer, fd.release(), name, Waiting::watched, std::nullopt, std::move(*own)));
   }
-  return std::unique_ptr<PrinterPort>(
-      new DescriptorPort(printer, fd.release(), name, Waiting::in_write));
+  return std::unique_ptr<PrinterPort>(new DescriptorPort(
+      printer, fd.release(), name, Waiting::in_write, std::nullopt, std::move(*own)));
 }
 
 Result<std::unique_ptr<PrinterPort>> open_command(int printer, const PrinterDestination& where,

@@ -1,10 +1,12 @@
 #include "platform/printer/printer_port.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,11 +58,50 @@ TEST(PrinterPort, AnUnopenableDestinationFailsTheOpen) {
   EXPECT_NE(port.error().message().find("LPT1 ("), std::string::npos);
 }
 
-TEST(PrinterPort, TheDefaultDeviceIsNeverCreated) {
+// Root printing to a file in a folder that anyone may write: a link planted there by another
+// user leads no job into a file of their choosing, whatever the kernel's protected_symlinks.
+TEST(PrinterPort, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  testing::TempDir dir;
+  std::string secret = dir.file("secret");
+  testing::write_file(secret, "root's own\n");
+  std::string shared = dir.file("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  std::string link = shared + "/out.pcl";
+  std::filesystem::create_symlink(secret, link);
+  ASSERT_EQ(
+      ::fchownat(AT_FDCWD, link.c_str(), testing::kNobody, testing::kNobody, AT_SYMLINK_NOFOLLOW),
+      0);
+  testing::ScopedEnv lpt1("LPT1", link);
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().code, EACCES);
+  EXPECT_NE(port.error().message().find("LPT1 (" + link + "): the symbolic link " + link +
+                                        " is user nobody's"),
+            std::string::npos)
+      << port.error().message();
+  EXPECT_EQ(testing::read_file(secret), "root's own\n");
+}
+
+// The first run, with no printer set, says how to choose one beside the error.
+TEST(PrinterPort, TheDefaultDeviceIsNeverCreatedAndItsFailureSaysHowToChooseAPrinter) {
   testing::ScopedEnv lpt3("LPT3", std::nullopt);
   if (std::filesystem::exists("/dev/lp2")) GTEST_SKIP() << "this machine has /dev/lp2";
-  EXPECT_FALSE(open_printer_port(2));
+  testing::NoticeLog notices;
+  Result<std::unique_ptr<PrinterPort>> port = open_printer_port(2);
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().message(), "LPT3 (/dev/lp2): No such file or directory");
   EXPECT_FALSE(std::filesystem::exists("/dev/lp2"));
+  EXPECT_EQ(notices.lines(),
+            std::vector<std::string>{"LPT3 is not set, so it prints on /dev/lp2; choose a printer "
+                                     "with LPT3=, such as LPT3=/dev/usb/lp0, LPT3=out/job.pcl or "
+                                     "LPT3=pdf:out/listing.pdf (see man laserkit-printers)"});
+  testing::TempDir dir;
+  testing::ScopedEnv set("LPT3", dir.file("missing/printer"));
+  testing::NoticeLog set_notices;
+  EXPECT_FALSE(open_printer_port(2));
+  EXPECT_TRUE(set_notices.lines().empty()) << "a printer the user chose is not questioned";
 }
 
 TEST(PrinterPort, AFullDeviceFailsTheStream) {

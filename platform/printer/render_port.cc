@@ -11,13 +11,17 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "platform/child_program.h"
 #include "platform/file_descriptor_io.h"
+#include "platform/guarded_path.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/destination_lock.h"
+#include "platform/printer/private_lock.h"
+#include "platform/printer/render_report.h"
 #include "platform/printer_waits.h"
 #include "platform/temporary_file.h"
 
@@ -56,14 +60,15 @@ Result<int> standard_output_for_pdf(const std::string& name) {
 class RenderPort : public PrinterPort {
  public:
   // `pdf_output` is where a pdf:- job's PDF goes, -1 for any other job.
-  RenderPort(int printer, OwnedDescriptor fd, OwnedDescriptor held, std::string name,
+  RenderPort(int printer, OwnedDescriptor fd, PrivateLock held, std::string name,
              PrinterDestination where, int pdf_output)
       : PrinterPort(printer),
         held_(std::move(held)),
         fd_(std::move(fd)),
         name_(std::move(name)),
         where_(std::move(where)),
-        pdf_output_(pdf_output) {}
+        pdf_output_(pdf_output),
+        on_interrupt_(std::in_place, [this] { held_.release(); }) {}
 
   Result<void> send(std::span<const unsigned char> bytes) override {
     return write_all(fd_.get(), bytes, name_);
@@ -72,30 +77,44 @@ class RenderPort : public PrinterPort {
   Result<void> close() override {
     if (!fd_) return {};
     OwnedDescriptor job = std::move(fd_);
-    Result<void> rendered = render(job.get());
+    RenderReport report;
+    Result<void> rendered = render(job.get(), report);
     job.reset();
-    held_.reset();  // the next job may draw now
+    on_interrupt_.reset();
+    held_.release();  // the next job may draw now
+    if (!rendered || pdf_output_ >= 0) return rendered;
+    if (std::string drawn = report.where_drawn(where_.render_output, where_.render_png);
+        !drawn.empty()) {
+      tell_waiting(printer_device_name(printer()) + ": " + drawn);
+    }
     return rendered;
   }
 
  private:
-  Result<void> render(int job) {
+  Result<void> render(int job, RenderReport& report) {
     if (::lseek(job, 0, SEEK_SET) < 0) return last_error("lseek", name_);
     std::string program = pclrender_program();
     ChildProgram renderer(program, {program, "-", "--format", where_.render_png ? "png" : "pdf",
-                                    "-o", where_.render_output});
+                                    "-o", where_.render_output, "-v"});
+    int said[2];
+    if (::pipe2(said, O_CLOEXEC) != 0) return last_error("pipe", name_);
+    OwnedDescriptor reading(said[0]);
+    OwnedDescriptor writing(said[1]);
     ChildStop stop(kRendererGrace);
     InterruptAction on_interrupt([&stop] { stop.stop(); });
     if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
     Result<pid_t> started = renderer.start(
-        [job, out = pdf_output_] {
+        [job, out = pdf_output_, err = writing.get()] {
           ::dup2(job, STDIN_FILENO);
           if (out >= 0) ::dup2(out, STDOUT_FILENO);
+          ::dup2(err, STDERR_FILENO);
         },
         name_);
     if (!started) return started.error();
     pid_t child = *started;
     if (!stop.started(child)) ::kill(child, SIGTERM);
+    writing.reset();
+    pass_on_messages(reading.get(), report);
     if (Result<void> ended = wait_for_child_end(child, name_); !ended) return ended;
     stop.reaped();
     Result<int> status = wait_for_child(child, name_);
@@ -107,20 +126,63 @@ class RenderPort : public PrinterPort {
     return Error{"render", name_, 0, detail};
   }
 
-  OwnedDescriptor held_;  // locked for the whole job; given up after the job's file goes
+  // What the renderer says on standard error, to its end: the lines of -v kept in `report`,
+  // the others passed on to the program's standard error as they come.
+  static void pass_on_messages(int from, RenderReport& report) {
+    std::string pending;
+    char buffer[4096];
+    for (;;) {
+      ssize_t got = ::read(from, buffer, sizeof buffer);
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) break;
+      pending.append(buffer, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+        std::string_view line(pending.data(), end);
+        if (report.for_the_user(line)) show(std::string_view(pending.data(), end + 1));
+        pending.erase(0, end + 1);
+      }
+    }
+    if (!pending.empty() && report.for_the_user(pending)) show(pending);
+  }
+
+  static void show(std::string_view text) {
+    // A message that cannot be shown changes nothing about the job.
+    static_cast<void>(write_all(STDERR_FILENO,
+                                {reinterpret_cast<const unsigned char*>(text.data()), text.size()},
+                                "standard error"));
+  }
+
+  PrivateLock held_;  // locked for the whole job; given up after the job's file goes
   OwnedDescriptor fd_;
   std::string name_;
   PrinterDestination where_;
   int pdf_output_;
+  // A signal that ends the run removes the lock's file, after ending the renderer.
+  std::optional<InterruptAction> on_interrupt_;
 };
 
-// One job at a time on a destination, as on the other printers: a lock file beside the PDF or
-// the PNG sheets (their name with ".lock") is held from the opening of the job to the end of its
-// render. Not the PDF, so that a job that is never drawn leaves no empty PDF behind; not the
-// directory, which may be one that any user can read and lock, such as /tmp.
-Result<OwnedDescriptor> hold_render_destination(const PrinterDestination& where,
-                                                const std::string& name) {
-  return hold_lock_file_for_job(where.render_output + ".lock", name, printer_waits().notice);
+// One job at a time on a destination, as on the other printers: a lock of the user's own in
+// the private lock folder, named for the output's folder and name, is held from the opening of
+// the job to the end of its render. Nothing beside the PDF or the PNG sheets, where another
+// user could plant a link or a pipe in its place, and no lock on the directory, which may be
+// one that any user can read and lock, such as /tmp. Jobs of other users are not ordered by
+// it: each output is still replaced whole.
+Result<PrivateLock> hold_render_destination(const PrinterDestination& where,
+                                            const std::string& name) {
+  auto about_destination = [&name](const Error& error) {
+    return Error{error.call, name, error.code, error.detail};
+  };
+  // A PDF named through a link that pclrender would refuse to follow fails the job now.
+  LastLink last = where.render_png ? LastLink::keep : LastLink::follow;
+  if (Result<PathEnd> followed = walk_path(where.render_output, last); !followed) {
+    return about_destination(followed.error());
+  }
+  Result<PathEnd> output = walk_path(where.render_output, LastLink::keep);
+  if (!output) return about_destination(output.error());
+  struct stat folder {};
+  if (::fstat(output->folder.get(), &folder) != 0) return last_error("fstat", name);
+  JobWait wait(printer_waits().notice);
+  return PrivateLock::hold(render_lock_name(folder, output->name), name, wait);
 }
 
 }  // namespace
@@ -151,13 +213,13 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
   }
   const bool on_standard_output = !where.render_png && where.render_output == "-";
   int pdf_output = -1;
-  OwnedDescriptor held;  // standard output has no lock file beside it
+  PrivateLock held;  // standard output takes no lock
   if (on_standard_output) {
     Result<int> kept = standard_output_for_pdf(name);
     if (!kept) return kept.error();
     pdf_output = *kept;
   } else {
-    Result<OwnedDescriptor> locked = hold_render_destination(where, name);
+    Result<PrivateLock> locked = hold_render_destination(where, name);
     if (!locked) return locked.error();
     held = std::move(*locked);
   }

@@ -43,11 +43,12 @@ TEST(RenderDestination, PngPatternHoldsOneNumber) {
 // A stand-in renderer: records its arguments and the job it was given, and exits as told.
 class FakeRenderer {
  public:
-  explicit FakeRenderer(int exit_code) {
+  // `says` goes to its standard error, as pclrender's messages do.
+  explicit FakeRenderer(int exit_code, const std::string& says = "") {
     script_ = dir_.file("fake-pclrender");
     write_file(script_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir_.file("arguments") +
-                            "'\ncat > '" + dir_.file("job") + "'\nexit " +
-                            std::to_string(exit_code) + "\n");
+                            "'\ncat > '" + dir_.file("job") + "'\nprintf '" + says +
+                            "' >&2\nexit " + std::to_string(exit_code) + "\n");
     ::chmod(script_.c_str(), 0755);
   }
   const std::string& script() const { return script_; }
@@ -81,7 +82,30 @@ TEST(RenderDestination, RendersTheWholeJobAtClose) {
   ASSERT_TRUE(print_job(parse_destination("png:" + pattern, 0).value(), job).ok());
   EXPECT_EQ(renderer.job(), job);
   // One argument each, never through a shell: the space stays inside the name.
-  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\n" + pattern + "\n");
+  EXPECT_EQ(renderer.arguments(), "-\n--format\npng\n-o\n" + pattern + "\n-v\n");
+}
+
+// The program says where the pages went, from the count that the renderer gives with -v; the
+// renderer's other lines reach standard error as they were, its -v lines do not.
+TEST(RenderDestination, AJobSaysWhereItsPagesWentAndPassesOnTheRenderersMessages) {
+  FakeRenderer renderer(0,
+                        "pclrender: not drawn: a macro: 2\\npclrender: a warning\\n"
+                        "pclrender: 3 sheets, 3 drawn\\n");
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  TempDir out;
+  std::string pattern = out.file("s-%d.png");
+  testing::NoticeLog notices;
+  int kept = ::dup(STDERR_FILENO);
+  int err = ::open(out.file("err").c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ::dup2(err, STDERR_FILENO);
+  Result<void> printed = print_job(parse_destination("png:" + pattern, 0).value(), "job");
+  ::dup2(kept, STDERR_FILENO);
+  ::close(kept);
+  ::close(err);
+  ASSERT_TRUE(printed.ok()) << printed.error().message();
+  EXPECT_EQ(read_file(out.file("err")), "pclrender: a warning\n");
+  EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1: drawn into " + out.file("s-1.png") +
+                                                      " to " + out.file("s-3.png")});
 }
 
 TEST(RenderDestination, FailuresNameTheDestination) {
@@ -110,6 +134,28 @@ TEST(RenderDestination, FailuresNameTheDestination) {
   EXPECT_NE(failed.error().message().find("one %d"), std::string::npos);
 }
 
+// A PDF named through another user's link in a folder that anyone may write fails the job when
+// the printer is opened, before anything is drawn.
+TEST(RenderDestination, AnotherUsersLinkAsThePdfFailsTheOpen) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a link to another user";
+  TempDir out;
+  std::string shared = out.file("shared");
+  ASSERT_EQ(::mkdir(shared.c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 0777), 0);
+  std::string link = shared + "/x.pdf";
+  std::filesystem::create_symlink("/dev/null", link);
+  ASSERT_EQ(
+      ::fchownat(AT_FDCWD, link.c_str(), testing::kNobody, testing::kNobody, AT_SYMLINK_NOFOLLOW),
+      0);
+  PrinterDestination where = parse_destination("pdf:" + link, 0).value();
+  auto port = open_render_port(0, where, where.describe(0));
+  ASSERT_FALSE(port);
+  EXPECT_EQ(port.error().message(), "LPT1 (pdf:" + link + "): the symbolic link " + link +
+                                        " is user nobody's, in " + shared +
+                                        ", which other users may write: a link there is "
+                                        "followed only when it is yours or the folder owner's");
+}
+
 // A failed job leaves no file where there was none.
 TEST(RenderDestination, NothingButADrawing) {
   FakeRenderer failing(1);
@@ -135,10 +181,32 @@ TEST(RenderDestination, ALockOnTheDirectoryHoldsUpNoJob) {
     SCOPED_TRACE(where);
     testing::NoticeLog notices;
     ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
-    EXPECT_TRUE(notices.lines().empty());
-    EXPECT_TRUE(std::filesystem::exists(where.substr(4) + ".lock"));
+    EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1: drawn into " + where.substr(4)});
+    EXPECT_FALSE(std::filesystem::exists(where.substr(4) + ".lock"));
   }
   ::close(dir);
+}
+
+// In a folder that others may write, another user can put anything at a name beside the PDF:
+// a link to a file of their choosing, a pipe that no one reads. No job opens such a name, and
+// none leaves one behind.
+TEST(RenderDestination, NothingBesideTheOutputIsOpenedOrLeftBehind) {
+  FakeRenderer renderer(0);
+  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
+  TempDir runtime;
+  ScopedEnv private_folder("XDG_RUNTIME_DIR", runtime.path().string());
+  TempDir out;
+  std::string victim = out.file("victim");
+  std::filesystem::create_symlink(victim, out.file("listing.pdf.lock"));
+  ASSERT_EQ(::mkfifo(out.file("s-%d.png.lock").c_str(), 0666), 0);
+  for (const std::string& where : {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png"),
+                                   "pdf:" + out.file("new.pdf")}) {
+    SCOPED_TRACE(where);
+    ASSERT_TRUE(print_job(parse_destination(where, 0).value(), "job").ok());
+  }
+  EXPECT_FALSE(std::filesystem::exists(victim));
+  EXPECT_FALSE(std::filesystem::exists(out.file("new.pdf.lock")));
+  EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit")));
 }
 
 // Two programs drawing into one PDF, or into PNG sheets in one directory, at the same time:
@@ -169,9 +237,11 @@ TEST(RenderDestination, ASecondJobWaitsForTheFirstToBeDrawnAndSaysSo) {
     ASSERT_TRUE((*first)->close());
     second.join();
     EXPECT_EQ(renderer.job(), "second");
-    EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1 (" + where +
-                                                        "): waiting for another job on this "
-                                                        "printer to end"});
+    std::string drawn = "LPT1: drawn into " + where.substr(4);
+    EXPECT_EQ(
+        notices.lines(),
+        (std::vector<std::string>{
+            "LPT1 (" + where + "): waiting for another job on this printer to end", drawn, drawn}));
   }
 }
 

@@ -8,10 +8,11 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "platform/private_folder.h"
+
 namespace printfilter::resident {
 namespace {
 
-using platform::Error;
 using platform::last_error;
 
 std::string absolute(std::string path) {
@@ -21,10 +22,6 @@ std::string absolute(std::string path) {
   std::string whole = std::string(here) + "/" + path;
   std::free(here);
   return whole;
-}
-
-Error directory_error(const std::string& path, int code, std::string detail = {}) {
-  return Error{"runtime directory", path, code, std::move(detail)};
 }
 
 flock whole_file(short type) {
@@ -50,27 +47,11 @@ std::string runtime_dir_path() {
 
 platform::Result<RuntimeDir> RuntimeDir::open(CreateDir create) {
   std::string path = runtime_dir_path();
-  if (create == CreateDir::yes && ::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-    return directory_error(path, errno);
-  }
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    int code = errno;
-    struct stat info {};
-    if ((code == ELOOP || code == ENOTDIR) && ::lstat(path.c_str(), &info) == 0 &&
-        S_ISLNK(info.st_mode)) {
-      return directory_error(path, 0, "a symbolic link, not a directory");
-    }
-    return directory_error(path, code);
-  }
-  RuntimeDir dir(fd, path);
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) return last_error("fstat", path);
-  if (info.st_uid != ::geteuid()) return directory_error(path, 0, "owned by another user");
-  if ((info.st_mode & 077) != 0) {
-    return directory_error(path, 0, "open to other users (needs mode 0700)");
-  }
-  return dir;
+  platform::Result<platform::OwnedDescriptor> fd = platform::open_private_folder(
+      path, create == CreateDir::yes ? platform::CreateFolder::yes : platform::CreateFolder::no,
+      "runtime directory");
+  if (!fd) return fd.error();
+  return RuntimeDir(fd->release(), path);
 }
 
 std::string RuntimeDir::through_descriptor(const char* entry) const {

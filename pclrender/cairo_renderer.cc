@@ -11,6 +11,7 @@
 
 #include "pclrender/grey_png.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/sheet_mark.h"
 #include "platform/file_descriptor_io.h"
 
 namespace pclrender {
@@ -258,7 +259,8 @@ bool CairoRenderer::emit(const Page& page) {
   *stream_ = Stream{file->fd(), file->error()};
   if (status == CAIRO_STATUS_SUCCESS) {
     status = file->fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
-                            : write_grey_png(surface, write_to_stream, stream_.get());
+                            : write_grey_png(surface, write_to_stream, stream_.get(),
+                                             sheet_mark(target_, page.number));
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
@@ -281,7 +283,7 @@ bool CairoRenderer::commit_png_sheets() {
 }
 
 // The files of sheets 1, 2 ... under the pattern that this job did not draw, up to the first
-// missing one past its last sheet. Only regular files go, never the job.
+// missing one past its last sheet. Only an earlier job's own sheets go, never the job.
 void CairoRenderer::remove_other_sheets() {
   if (sheet_numbers_.empty()) return;
   std::sort(sheet_numbers_.begin(), sheet_numbers_.end());
@@ -294,7 +296,7 @@ void CairoRenderer::remove_other_sheets() {
       if (number > last) return;
       continue;
     }
-    if (S_ISREG(there.st_mode) && !names_job(name)) ::unlink(name.c_str());
+    if (!names_job(name)) remove_marked_sheet(name, sheet_mark(target_, number));
   }
 }
 

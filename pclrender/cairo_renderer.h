@@ -25,7 +25,8 @@ class CairoRenderer : public PageSink {
   static CairoRenderer pdf(std::string path, int fd = -1);
   // PNG files named by `pattern`, whose one "%d" becomes the sheet number. They replace their
   // names together once all are drawn, and the files of sheets that this job did not draw,
-  // left by an earlier one under the same pattern, are removed.
+  // left by an earlier one under the same pattern, are removed: only those still marked as its
+  // sheets (sheet_mark.h).
   static CairoRenderer png(std::string pattern, double dpi);
 
   // A file that no output may replace: the job's own (its device and inode).

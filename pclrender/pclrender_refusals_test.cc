@@ -1,5 +1,6 @@
 // pclrender under careless and hostile jobs: what it refuses, and that a refused or failed job
 // leaves the output that was there.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
 #include "pclrender/interpreter.h"
@@ -163,6 +165,82 @@ TEST(PclrenderRefusals, PngSheetsAreTheJobsOnly) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"s-1.png", "s-x.png"}));
+}
+
+// Names in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Files of the user's under a PNG pattern are no sheets of an earlier job: they stay.
+TEST(PclrenderRefusals, FilesThatNoJobDrewUnderThePatternStay) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> users;  // after the one sheet the job draws
+  };
+  const Case cases[] = {
+      {"numbered chapters",
+       {"-o", "chapter-%d.txt", "--format", "png"},
+       {"chapter-2.txt", "chapter-3.txt", "chapter-4.txt", "chapter-5.txt"}},
+      {"bare numbers", {"-o", "%d", "--format", "png"}, {"2", "3"}},
+      {"PNG pictures", {"-o", "photo.png"}, {"photo-2.png", "photo-3.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const std::string& name : c.users) write_file(dir.path() / name, "the user's " + name);
+    std::vector<std::string> arguments = {"-", "-r", "10"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    auto run = run_program(PCLRENDER_PROGRAM, arguments, dir.path(), {}, "A\f");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const std::string& name : c.users) {
+      EXPECT_EQ(read_file(dir.path() / name), "the user's " + name);
+    }
+    EXPECT_EQ(names_in(dir.path()).size(), c.users.size() + 1);
+  }
+}
+
+// Of an earlier job's sheets, only those still as it wrote them go: not one put in another's
+// place, one of another pattern, a link, or a sheet that was edited.
+TEST(PclrenderRefusals, OnlyTheEarlierJobsOwnSheetsAreRemoved) {
+  TempDir dir;
+  auto draw = [&](const std::string& output, int sheets) {
+    auto run = run_program(PCLRENDER_PROGRAM, {"-", "-r", "10", "-o", output}, dir.path(), {},
+                           repeated("A\f", static_cast<std::size_t>(sheets)));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  };
+  draw("s.png", 7);
+  draw("t.png", 4);
+  const std::filesystem::path& at = dir.path();
+  std::filesystem::copy_file(at / "s-3.png", at / "kept.png");
+  std::filesystem::copy_file(at / "s-4.png", at / "s-2.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::rename(at / "t-3.png", at / "s-3.png");
+  std::filesystem::remove(at / "s-4.png");
+  std::filesystem::create_symlink("kept.png", at / "s-4.png");
+  // Read and written again by cairo, which keeps no chunk it does not know.
+  cairo_surface_t* edited = cairo_image_surface_create_from_png(dir.file("s-5.png").c_str());
+  ASSERT_EQ(cairo_surface_write_to_png(edited, dir.file("s-5.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(edited);
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names_in(at)) {
+    if (!std::filesystem::is_symlink(at / name)) before[name] = read_file(at / name);
+  }
+
+  draw("s.png", 1);
+  EXPECT_EQ(names_in(at),
+            (std::vector<std::string>{"kept.png", "s-1.png", "s-2.png", "s-3.png", "s-4.png",
+                                      "s-5.png", "t-1.png", "t-2.png", "t-4.png"}));
+  for (const char* name : {"kept.png", "s-2.png", "s-3.png", "s-5.png", "t-4.png"}) {
+    EXPECT_TRUE(read_file(at / name) == before[name]) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(at / "s-4.png"));
 }
 
 // Through the drawing: a character of no dots draws nothing, one that no picture can hold is

@@ -11,6 +11,7 @@
 #include <map>
 #include <thread>
 
+#include "pclrender/cairo_renderer.h"
 #include "pclrender/interpreter.h"
 #include "pclrender/render_job.h"
 #include "pclrender/test_jobs.h"
@@ -331,6 +332,79 @@ TEST(PclrenderRefusals, APipeWithoutAReaderIsWaitedForAndToldOf) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(drawn.starts_with("%PDF")) << drawn.substr(0, 8);
 }
+
+// A PDF page holds a sheet as text and rules up to a count of marks and of changes between
+// them; a sheet past either is one picture on its page, and -v says so.
+TEST(PclrenderRefusals, ASheetPastWhatAPdfPageHoldsAsTextIsOnePicture) {
+  if (!std::filesystem::exists(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  // Rules of a dot at one spot, 2 bytes each; or black and white in turn.
+  auto rules = [](std::size_t count) {
+    return "\x1b&a0h0V\x1b*c1a1b" + repeated("0p", count - 1) + "0P";
+  };
+  auto shades = [](std::size_t changes) {
+    return "\x1b&a0h0V\x1b*c1a1b" + repeated("0p1p", (changes + 1) / 2) + "0P";
+  };
+  struct Case {
+    const char* name;
+    std::string at_limit;
+    std::string past_it;
+  };
+  const std::size_t marks = CairoRenderer::kMaxVectorMarks - std::string("sheet").size();
+  const Case cases[] = {
+      {"marks", rules(marks), rules(marks + 1)},
+      {"changes of shade", shades(CairoRenderer::kMaxVectorChanges - 1),
+       shades(CairoRenderer::kMaxVectorChanges + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "job.pcl", "sheet" + c.at_limit + "\fsheet" + c.past_it + "\f");
+    auto run = run_program(PCLRENDER_PROGRAM, {"job.pcl", "-v"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("pclrender: 1 sheets drawn as 1-bit pictures at 600 dpi"),
+              std::string::npos)
+        << run.err;
+    for (const char* page : {"1", "2"}) {
+      auto text =
+          run_program(PCLRENDER_PDFTOTEXT, {"-f", page, "-l", page, "job.pdf", "-"}, dir.path());
+      ASSERT_EQ(text.exit_code, 0) << text.err;
+      EXPECT_EQ(text.out.find("sheet") != std::string::npos, std::string(page) == "1") << page;
+    }
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Sheets of as many marks as a sheet may hold, to PDF and to PNG at the finest resolution, each
+// drawn within the address space of the memory bound.
+TEST(PclrenderRefusals, TheFullestSheetsAreDrawnWithinTheMemoryBound) {
+  const std::size_t marks = Interpreter::kMaxMarksPerPage;
+  struct Case {
+    const char* name;
+    std::string job;
+  };
+  const Case cases[] = {
+      {"rules at one spot", "\x1b*c3a3b" + repeated("0p", marks - 1) + "0P\f"},
+      {"overstruck lines of characters", repeated(std::string(80, 'W') + "\r", marks / 80) + "\f"},
+  };
+  constexpr int kBoundKiB = 256 * 1024;  // the bound that pclrender(1) gives
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "job.pcl", c.job);
+    for (std::vector<std::string> output :
+         {std::vector<std::string>{"out.pdf"}, std::vector<std::string>{"s.png", "-r", "600"}}) {
+      SCOPED_TRACE(output[0]);
+      std::vector<std::string> arguments = {
+          "-c", "ulimit -v " + std::to_string(kBoundKiB) + " && exec \"$0\" \"$@\"",
+          PCLRENDER_PROGRAM, "job.pcl", "-o"};
+      arguments.insert(arguments.end(), output.begin(), output.end());
+      auto run = run_program("/bin/sh", arguments, dir.path());
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+    }
+  }
+}
+
+#endif
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Under a memory limit that the job's second sheet goes past: a message, status 1, and neither

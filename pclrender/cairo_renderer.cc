@@ -189,10 +189,11 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface su
   cairo_restore(cr);
 }
 
-// Rules in order; a fill is opaque, even a white one. On a PDF page and in a picture of ink, a
-// run of one shade is one path, of kMaxRun rules at most.
+// Rules in order; a fill is opaque, even a white one. In a picture of ink, and on a PDF page of
+// many rules, a run of one shade is one path, of kMaxRun rules at most.
 void CairoRenderer::draw_rules(cairo_t* cr, const Page& page, Surface surface) {
-  bool together = surface == Surface::pdf || surface == Surface::ink_alpha;
+  bool together = surface == Surface::ink_alpha ||
+                  (surface == Surface::pdf && page.rules.size() > kMaxSeparateRules);
   if (surface == Surface::paper_alpha || surface == Surface::ink_alpha) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   }

@@ -37,6 +37,9 @@ class CairoRenderer : public PageSink {
   // page keeps, as each picture is (of which a sheet holds Interpreter::kMaxImagesPerPage).
   static constexpr std::size_t kMaxVectorChanges = 20'000;
   static constexpr std::size_t kMaxVectorPictureBytes = 16u << 20;
+  // Up to this many rules a PDF page fills each on its own, which viewers draw crisp however
+  // thin; past it, each run of one shade is filled as one path.
+  static constexpr std::size_t kMaxSeparateRules = 20'000;
   static constexpr double kPictureDpi = 600;
 
   // A PDF written to `path` (it replaces the file there once complete), or to the open

@@ -18,7 +18,7 @@ namespace pclrender {
 
 // What a drawing goes onto, and so how ink is drawn.
 enum class Surface {
-  pdf,          // a PDF page: text as text, rules of one shade filled together
+  pdf,          // a PDF page: text as text
   colour,       // any image: ink as black over the paper that is there
   paper_alpha,  // an A8 image whose alpha is the paper's brightness: ink takes it away
   ink_alpha,    // an A8 image whose alpha is ink, with no grey edges: only shades are grey
@@ -36,6 +36,7 @@ class CairoRenderer : public PageSink {
   // Changes of font or of shade from one mark to the next: each starts an operation that the
   // page keeps, as each picture is (of which a sheet holds Interpreter::kMaxImagesPerPage).
   static constexpr std::size_t kMaxVectorChanges = 20'000;
+  // Bytes of the pictures, each counted once however often drawn.
   static constexpr std::size_t kMaxVectorPictureBytes = 16u << 20;
   // Up to this many rules a PDF page fills each on its own, which viewers draw crisp however
   // thin; past it, each run of one shade is filled as one path.
@@ -71,8 +72,6 @@ class CairoRenderer : public PageSink {
 
   // Draws one sheet at `scale` device units per dot on `cr`, a surface of the kind given.
   void draw(cairo_t* cr, const Page& page, double scale, Surface surface);
-  // Whether a PDF page draws `page` as one picture.
-  static bool beyond_vectors(const Page& page);
 
  private:
   enum class Kind { pdf, png };
@@ -89,6 +88,8 @@ class CairoRenderer : public PageSink {
   static cairo_status_t write_to_stream(void* closure, const unsigned char* data,
                                         unsigned int length);
   bool open_pdf(double width, double height);
+  // Whether a PDF page draws `page` as one picture.
+  static bool beyond_vectors(const Page& page);
   // The sheet as an A1 image of its ink at kPictureDpi.
   cairo_surface_t* ink_picture(const Page& page);
   void draw_rules(cairo_t* cr, const Page& page, Surface surface);

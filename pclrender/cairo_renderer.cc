@@ -6,11 +6,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "pclrender/grey_png.h"
+#include "pclrender/halftone.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/sheet_mark.h"
 #include "platform/file_descriptor_io.h"
 
 namespace pclrender {
@@ -20,6 +24,8 @@ constexpr double kPointsPerDot = 72.0 / kDotsPerInch;
 // The widest and tallest image that cairo makes.
 constexpr int kMaxImageSide = 32767;
 constexpr int kMaxSheetNumber = 1'000'000'000;
+// The most glyphs or rules that one cairo operation draws.
+constexpr std::size_t kMaxRun = 4096;
 
 // The errno that the stream keeps for the message: 0 when `done` went well.
 int errno_of(const platform::Result<void>& done) { return done ? 0 : done.error().code; }
@@ -126,15 +132,33 @@ bool CairoRenderer::open_pdf(double width, double height) {
   return true;
 }
 
-void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_as_text,
-                         bool paper_as_alpha) {
+bool CairoRenderer::beyond_vectors(const Page& page) {
+  if (page.marks() > kMaxVectorMarks) return true;
+  std::size_t changes = 0;
+  for (std::size_t i = 1; i < page.text.size() && changes <= kMaxVectorChanges; ++i) {
+    changes += page.text[i].font != page.text[i - 1].font;
+  }
+  for (std::size_t i = 1; i < page.rules.size() && changes <= kMaxVectorChanges; ++i) {
+    changes += page.rules[i].black != page.rules[i - 1].black;
+  }
+  if (changes > kMaxVectorChanges) return true;
+  std::unordered_set<const Bitmap*> pictures;
+  std::size_t bytes = 0;
+  for (const ImageMark& image : page.images) {
+    if (pictures.insert(image.bitmap.get()).second) bytes += image.bitmap->bits.size();
+  }
+  return bytes > kMaxVectorPictureBytes;
+}
+
+void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface surface) {
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
+  if (surface == Surface::ink_alpha) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
   cairo_rectangle(cr, page.printable.x, page.printable.y, page.printable.width,
                   page.printable.height);
   cairo_clip(cr);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  if (paper_as_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  if (surface == Surface::paper_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
 
   for (const ImageMark& image : page.images) {
     const Bitmap& bitmap = *image.bitmap;
@@ -153,22 +177,49 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
     cairo_mask(cr, pattern);
     cairo_pattern_destroy(pattern);
     cairo_restore(cr);
+    // An image holds no surface once drawn; a PDF page keeps them until it is written.
+    if (surface != Surface::pdf) masks_->trim();
   }
 
-  for (const Rule& rule : page.rules) {
-    if (paper_as_alpha) {
-      cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);  // a fill is opaque, even a white one
-      cairo_set_source_rgba(cr, 0, 0, 0, 1 - rule.black);
-    } else {
-      cairo_set_source_rgb(cr, 1 - rule.black, 1 - rule.black, 1 - rule.black);
-    }
-    cairo_rectangle(cr, rule.x, rule.y, rule.width, rule.height);
-    cairo_fill(cr);
-  }
+  draw_rules(cr, page, surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  if (paper_as_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_set_operator(
+      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
+  draw_text(cr, page, surface);
+  cairo_restore(cr);
+}
 
-  // Text in runs of one face and font, each glyph at its own cell.
+// Rules in order; a fill is opaque, even a white one. In a picture of ink, and on a PDF page of
+// many rules, a run of one shade is one path, of kMaxRun rules at most.
+void CairoRenderer::draw_rules(cairo_t* cr, const Page& page, Surface surface) {
+  bool together = surface == Surface::ink_alpha ||
+                  (surface == Surface::pdf && page.rules.size() > kMaxSeparateRules);
+  if (surface == Surface::paper_alpha || surface == Surface::ink_alpha) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  }
+  for (std::size_t i = 0; i < page.rules.size();) {
+    float black = page.rules[i].black;
+    if (surface == Surface::paper_alpha) {
+      cairo_set_source_rgba(cr, 0, 0, 0, 1 - black);
+    } else if (surface == Surface::ink_alpha) {
+      cairo_set_source_rgba(cr, 0, 0, 0, black);
+    } else {
+      cairo_set_source_rgb(cr, 1 - black, 1 - black, 1 - black);
+    }
+    std::size_t j = i;
+    do {
+      const Rule& rule = page.rules[j++];
+      cairo_rectangle(cr, rule.x, rule.y, rule.width, rule.height);
+    } while (together && j < page.rules.size() && j - i < kMaxRun && page.rules[j].black == black);
+    cairo_fill(cr);
+    i = j;
+  }
+}
+
+// Text in runs of one face and font, each glyph at its own cell; a long run in pieces, so that
+// no run holds the glyphs of a whole sheet at once.
+void CairoRenderer::draw_text(cairo_t* cr, const Page& page, Surface surface) {
+  const bool text_as_text = surface == Surface::pdf;
   std::vector<cairo_glyph_t> glyphs;
   std::string utf8;
   std::vector<cairo_text_cluster_t> clusters;
@@ -180,7 +231,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
     utf8.clear();
     clusters.clear();
     std::size_t j = i;
-    for (; j < page.text.size() && page.text[j].font == page.text[i].font; ++j) {
+    for (; j < page.text.size() && j - i < kMaxRun && page.text[j].font == page.text[i].font; ++j) {
       FontLibrary::GlyphRef ref = fonts_->glyph(style, page.text[j].code);
       if (ref.face != face || !fonts_->ok()) break;
       glyphs.push_back({ref.index, page.text[j].x, page.text[j].y});
@@ -213,7 +264,20 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, bool text_
     }
     i = j;
   }
-  cairo_restore(cr);
+}
+
+cairo_surface_t* CairoRenderer::ink_picture(const Page& page) {
+  constexpr double kScale = kPictureDpi / kDotsPerInch;
+  // Drawn as grey ink first: cairo draws into A8 many times faster than into A1.
+  cairo_surface_t* ink = cairo_image_surface_create(
+      CAIRO_FORMAT_A8, static_cast<int>(std::lround(page.width * kScale)),
+      static_cast<int>(std::lround(page.height * kScale)));
+  cairo_t* cr = cairo_create(ink);
+  draw(cr, page, kScale, Surface::ink_alpha);
+  cairo_destroy(cr);
+  cairo_surface_t* picture = halftone(ink);
+  cairo_surface_destroy(ink);
+  return picture;
 }
 
 bool CairoRenderer::emit(const Page& page) {
@@ -224,11 +288,28 @@ bool CairoRenderer::emit(const Page& page) {
     if (!pdf_ && !open_pdf(width, height)) return false;
     cairo_pdf_surface_set_size(pdf_, width, height);
     cairo_t* cr = cairo_create(pdf_);
-    draw(cr, page, kPointsPerDot, true);
+    cairo_surface_t* picture = nullptr;
+    if (beyond_vectors(page)) {
+      picture = ink_picture(page);
+      cairo_scale(cr, kPointsPerDot * kDotsPerInch / kPictureDpi,
+                  kPointsPerDot * kDotsPerInch / kPictureDpi);
+      cairo_pattern_t* ink = cairo_pattern_create_for_surface(picture);
+      cairo_pattern_set_filter(ink, CAIRO_FILTER_NEAREST);
+      cairo_set_source_rgb(cr, 0, 0, 0);
+      cairo_mask(cr, ink);
+      cairo_pattern_destroy(ink);
+      ++pages_pictured_;
+    } else {
+      draw(cr, page, kPointsPerDot, Surface::pdf);
+    }
     cairo_show_page(cr);
     cairo_status_t status = cairo_status(cr);
     cairo_destroy(cr);
-    masks_->end_sheet();  // only once cairo has written the sheet's images
+    if (picture) {
+      if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(picture);
+      cairo_surface_destroy(picture);
+    }
+    masks_->trim();  // only once cairo has written the sheet's images
     if (!fonts_->ok()) return fail_fonts();
     if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(pdf_);
     if (status != CAIRO_STATUS_SUCCESS) {
@@ -246,10 +327,10 @@ bool CairoRenderer::emit(const Page& page) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_paint(cr);
-  draw(cr, page, scale, false, true);
+  draw(cr, page, scale, Surface::paper_alpha);
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
-  masks_->end_sheet();
+  masks_->trim();
   if (!fonts_->ok()) {
     cairo_surface_destroy(surface);
     return fail_fonts();
@@ -258,7 +339,8 @@ bool CairoRenderer::emit(const Page& page) {
   *stream_ = Stream{file->fd(), file->error()};
   if (status == CAIRO_STATUS_SUCCESS) {
     status = file->fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
-                            : write_grey_png(surface, write_to_stream, stream_.get());
+                            : write_grey_png(surface, write_to_stream, stream_.get(),
+                                             sheet_mark(target_, page.number));
   }
   cairo_surface_destroy(surface);
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
@@ -281,7 +363,7 @@ bool CairoRenderer::commit_png_sheets() {
 }
 
 // The files of sheets 1, 2 ... under the pattern that this job did not draw, up to the first
-// missing one past its last sheet. Only regular files go, never the job.
+// missing one past its last sheet. Only an earlier job's own sheets go, never the job.
 void CairoRenderer::remove_other_sheets() {
   if (sheet_numbers_.empty()) return;
   std::sort(sheet_numbers_.begin(), sheet_numbers_.end());
@@ -294,7 +376,7 @@ void CairoRenderer::remove_other_sheets() {
       if (number > last) return;
       continue;
     }
-    if (S_ISREG(there.st_mode) && !names_job(name)) ::unlink(name.c_str());
+    if (!names_job(name)) remove_marked_sheet(name, sheet_mark(target_, number));
   }
 }
 

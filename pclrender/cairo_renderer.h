@@ -3,6 +3,7 @@
 #include <cairo.h>
 #include <sys/types.h>
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,17 +16,40 @@
 
 namespace pclrender {
 
+// What a drawing goes onto, and so how ink is drawn.
+enum class Surface {
+  pdf,          // a PDF page: text as text
+  colour,       // any image: ink as black over the paper that is there
+  paper_alpha,  // an A8 image whose alpha is the paper's brightness: ink takes it away
+  ink_alpha,    // an A8 image whose alpha is ink, with no grey edges: only shades are grey
+};
+
 // Draws each sheet with cairo: one page of a PDF (vector text, images at their own
 // resolution), or one PNG file per sheet at a chosen resolution. Nothing takes the name of a
 // file until finish(): a job that fails part way leaves the files that were there.
 class CairoRenderer : public PageSink {
  public:
+  // A PDF page holds a sheet as text, rules and pictures up to these; a sheet past any of them
+  // is drawn on its page as one 1-bit picture at kPictureDpi, so that the memory that cairo
+  // takes to write a page stays bounded.
+  static constexpr std::size_t kMaxVectorMarks = 200'000;
+  // Changes of font or of shade from one mark to the next: each starts an operation that the
+  // page keeps, as each picture is (of which a sheet holds Interpreter::kMaxImagesPerPage).
+  static constexpr std::size_t kMaxVectorChanges = 20'000;
+  // Bytes of the pictures, each counted once however often drawn.
+  static constexpr std::size_t kMaxVectorPictureBytes = 16u << 20;
+  // Up to this many rules a PDF page fills each on its own, which viewers draw crisp however
+  // thin; past it, each run of one shade is filled as one path.
+  static constexpr std::size_t kMaxSeparateRules = 20'000;
+  static constexpr double kPictureDpi = 600;
+
   // A PDF written to `path` (it replaces the file there once complete), or to the open
   // descriptor `fd` when the path is empty.
   static CairoRenderer pdf(std::string path, int fd = -1);
   // PNG files named by `pattern`, whose one "%d" becomes the sheet number. They replace their
   // names together once all are drawn, and the files of sheets that this job did not draw,
-  // left by an earlier one under the same pattern, are removed.
+  // left by an earlier one under the same pattern, are removed: only those still marked as its
+  // sheets (sheet_mark.h).
   static CairoRenderer png(std::string pattern, double dpi);
 
   // A file that no output may replace: the job's own (its device and inode).
@@ -43,11 +67,11 @@ class CairoRenderer : public PageSink {
   void abandon();
   const std::string& error() const { return error_; }
   int pages_written() const { return pages_written_; }
+  // Of them, PDF pages drawn as one picture.
+  int pages_pictured() const { return pages_pictured_; }
 
-  // Draws one sheet at `scale` device units per dot on `cr` (a PNG's image, a test's surface).
-  // With `paper_as_alpha` the surface's alpha is the paper's brightness: ink takes it away.
-  void draw(cairo_t* cr, const Page& page, double scale, bool text_as_text,
-            bool paper_as_alpha = false);
+  // Draws one sheet at `scale` device units per dot on `cr`, a surface of the kind given.
+  void draw(cairo_t* cr, const Page& page, double scale, Surface surface);
 
  private:
   enum class Kind { pdf, png };
@@ -64,6 +88,12 @@ class CairoRenderer : public PageSink {
   static cairo_status_t write_to_stream(void* closure, const unsigned char* data,
                                         unsigned int length);
   bool open_pdf(double width, double height);
+  // Whether a PDF page draws `page` as one picture.
+  static bool beyond_vectors(const Page& page);
+  // The sheet as an A1 image of its ink at kPictureDpi.
+  cairo_surface_t* ink_picture(const Page& page);
+  void draw_rules(cairo_t* cr, const Page& page, Surface surface);
+  void draw_text(cairo_t* cr, const Page& page, Surface surface);
   bool refuse_job_file(const std::string& path);
   bool commit_png_sheets();
   void remove_other_sheets();
@@ -85,6 +115,7 @@ class CairoRenderer : public PageSink {
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<MaskCache> masks_;  // kept from sheet to sheet
   int pages_written_ = 0;
+  int pages_pictured_ = 0;
   std::string error_;
 };
 

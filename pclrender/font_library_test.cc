@@ -18,7 +18,7 @@ std::pair<int, int> ink_rows(const FontStyle& style, char32_t code, float baseli
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, 100, 200);
   cairo_t* cr = cairo_create(surface);
   CairoRenderer renderer = CairoRenderer::png("unused-%d.png", 300);
-  renderer.draw(cr, page, 1, false);
+  renderer.draw(cr, page, 1, Surface::colour);
   cairo_destroy(cr);
   cairo_surface_flush(surface);
   const unsigned char* data = cairo_image_surface_get_data(surface);

@@ -4,7 +4,10 @@
 #include <zlib.h>
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
+
+#include "pclrender/sheet_mark.h"
 
 namespace pclrender {
 namespace {
@@ -56,7 +59,7 @@ std::vector<unsigned char> packed(const unsigned char* data, int width, int heig
 
 // libpng reports errors by a long jump: nothing here may need destroying on the way out.
 bool write_rows(Output& out, int width, int height, int depth, const unsigned char* rows,
-                std::size_t stride) {
+                std::size_t stride, const std::string& mark) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail_quietly, warn_quietly);
   if (!png) return false;
@@ -69,6 +72,16 @@ bool write_rows(Output& out, int width, int height, int depth, const unsigned ch
   png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), depth,
                PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
+  png_unknown_chunk chunk{};
+  if (!mark.empty()) {
+    std::memcpy(chunk.name, kSheetChunk, sizeof chunk.name);
+    chunk.data = reinterpret_cast<png_byte*>(const_cast<char*>(mark.data()));
+    chunk.size = mark.size();
+    chunk.location = PNG_HAVE_IHDR;
+    // A chunk unsafe to copy is written only when asked for by name.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, chunk.name, 1);
+    png_set_unknown_chunks(png, info, &chunk, 1);
+  }
   png_set_compression_level(png, Z_BEST_SPEED);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, depth == 1 ? PNG_FILTER_NONE : PNG_FILTER_UP);
   png_write_info(png, info);
@@ -82,7 +95,8 @@ bool write_rows(Output& out, int width, int height, int depth, const unsigned ch
 
 }  // namespace
 
-cairo_status_t write_grey_png(cairo_surface_t* surface, cairo_write_func_t write, void* closure) {
+cairo_status_t write_grey_png(cairo_surface_t* surface, cairo_write_func_t write, void* closure,
+                              const std::string& mark) {
   cairo_surface_flush(surface);
   int width = cairo_image_surface_get_width(surface);
   int height = cairo_image_surface_get_height(surface);
@@ -94,9 +108,9 @@ cairo_status_t write_grey_png(cairo_surface_t* surface, cairo_write_func_t write
   if (only_black_and_white(data, width, height, stride)) {
     std::size_t packed_stride = (static_cast<std::size_t>(width) + 7) / 8;
     std::vector<unsigned char> bits = packed(data, width, height, stride, packed_stride);
-    written = write_rows(out, width, height, 1, bits.data(), packed_stride);
+    written = write_rows(out, width, height, 1, bits.data(), packed_stride, mark);
   } else {
-    written = write_rows(out, width, height, 8, data, static_cast<std::size_t>(stride));
+    written = write_rows(out, width, height, 8, data, static_cast<std::size_t>(stride), mark);
   }
   if (written) return CAIRO_STATUS_SUCCESS;
   return out.status != CAIRO_STATUS_SUCCESS ? out.status : CAIRO_STATUS_NO_MEMORY;

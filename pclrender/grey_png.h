@@ -2,11 +2,15 @@
 
 #include <cairo.h>
 
+#include <string>
+
 namespace pclrender {
 
 // Writes an A8 cairo surface, whose alpha is each pixel's brightness (0 black, 255 white), as
 // a grey PNG through `write`: 1 bit a pixel when it holds only black and white, else 8 bits.
 // Compressed for speed: a sheet is written in a fraction of the time a smaller file would take.
-cairo_status_t write_grey_png(cairo_surface_t* surface, cairo_write_func_t write, void* closure);
+// A `mark` that is not empty goes into the sheet's own chunk (sheet_mark.h).
+cairo_status_t write_grey_png(cairo_surface_t* surface, cairo_write_func_t write, void* closure,
+                              const std::string& mark = {});
 
 }  // namespace pclrender

@@ -36,7 +36,7 @@ std::string sheet_png(const Page& page) {
   cairo_t* cr = cairo_create(surface);
   cairo_paint(cr);
   CairoRenderer renderer = CairoRenderer::png("unused-%d.png", 300);
-  renderer.draw(cr, page, 1, false, true);
+  renderer.draw(cr, page, 1, Surface::paper_alpha);
   cairo_destroy(cr);
   std::string png;
   EXPECT_EQ(write_grey_png(surface, append, &png), CAIRO_STATUS_SUCCESS);

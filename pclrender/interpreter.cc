@@ -67,14 +67,17 @@ void Interpreter::reset() {
   set_page_format(default_paper_, false);
 }
 
+// A front held for its back counts with it: both sides are drawn from memory together.
 bool Interpreter::add_mark() {
-  if (page_.marks() < kMaxMarksPerPage) return true;
+  std::size_t held = held_copies_ > 0 ? held_front_.marks() : 0;
+  if (page_.marks() + held < kMaxMarksPerPage) return true;
   note("marks beyond the limit of one sheet");
   return false;
 }
 
 bool Interpreter::add_image() {
-  if (page_.images.size() < kMaxImagesPerPage) return add_mark();
+  std::size_t held = held_copies_ > 0 ? held_front_.images.size() : 0;
+  if (page_.images.size() + held < kMaxImagesPerPage) return add_mark();
   note("pictures beyond the limit of one sheet");
   return false;
 }

@@ -66,6 +66,7 @@ class Interpreter : public ParserEvents {
   bool emit_side(Page& page);
   void end_sheet();
   void pass_over_back();
+  void release_held_front();
   void side_command(int side);
   void note(const std::string& what, long times = 1);
   // A command passed over, and the data bytes it carried.

@@ -95,13 +95,14 @@ void Interpreter::eject(bool only_if_marked) {
   owed_blank_sides_ = 0;
   page_.copies = copies_;
   if (duplex_ && !on_back_ && copies_ > 1) {
-    // Copies repeat the sheet: its front waits for its back.
-    held_front_ = page_;
+    // Copies repeat the sheet: its front waits for its back, whose raster counts with its own.
+    held_front_ = std::move(page_);
+    page_ = blank_like(held_front_);
     held_copies_ = copies_;
   } else if (held_copies_ > 0) {
     for (int copy = 0; copy < held_copies_ && emit_side(held_front_) && emit_side(page_); ++copy) {
     }
-    held_copies_ = 0;
+    release_held_front();
   } else {
     for (int copy = 0; copy < copies_ && emit_side(page_); ++copy) {
     }
@@ -111,7 +112,7 @@ void Interpreter::eject(bool only_if_marked) {
   page_.images.clear();
   page_.fonts.clear();
   font_index_ = -1;
-  raster_bytes_ = 0;
+  if (held_copies_ == 0) raster_bytes_ = 0;
   if (duplex_) on_back_ = !on_back_;
 }
 
@@ -123,9 +124,15 @@ void Interpreter::pass_over_back() {
     for (int copy = 0; copy < held_copies_; ++copy) {
       if ((copy > 0 && !emit_side(blank)) || !emit_side(held_front_)) break;
     }
-    held_copies_ = 0;
+    release_held_front();
   }
   ++owed_blank_sides_;
+}
+
+void Interpreter::release_held_front() {
+  held_front_ = Page{};
+  held_copies_ = 0;
+  raster_bytes_ = 0;
 }
 
 // Ends the sheet: a marked side is printed, and a back left blank is owed.

@@ -83,6 +83,62 @@ TEST(InterpreterLimits, ACharacterThatCannotBeDrawnIsPassedOverAndCounted) {
   }
 }
 
+// What each sheet handed on held, without keeping the sheets.
+class SheetSizes : public PageSink {
+ public:
+  std::vector<std::size_t> marks;
+  std::vector<std::size_t> raster_bytes;
+  bool emit(const Page& page) override {
+    marks.push_back(page.marks());
+    std::size_t bytes = 0;
+    for (const ImageMark& image : page.images) bytes += image.bitmap->bits.size();
+    raster_bytes.push_back(bytes);
+    return true;
+  }
+};
+
+SheetSizes sizes_of(const std::string& job) {
+  SheetSizes sheets;
+  Interpreter interpreter(sheets, Paper::letter);
+  PclParser parser(interpreter);
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  return sheets;
+}
+
+// In duplex with copies the front waits in memory for its back: the two sides share the limits
+// of one sheet.
+TEST(InterpreterLimits, AFrontHeldForItsBackSharesItsLimits) {
+  const std::string two_copies = "\x1b&l1S\x1b&l2X";
+  // Rules at one spot, 2 bytes each.
+  const std::size_t front_rules = Interpreter::kMaxMarksPerPage * 3 / 4;
+  const std::string rules = "\x1b*c3a3b" + repeated("0p", front_rules - 1) + "0P";
+  SheetSizes marked = sizes_of(two_copies + rules + "\f" + rules + "\f");
+  ASSERT_EQ(marked.marks.size(), 4u);
+  EXPECT_EQ(marked.marks[0], front_rules);
+  EXPECT_EQ(marked.marks[1], Interpreter::kMaxMarksPerPage - front_rules);
+  EXPECT_EQ(marked.marks[2], marked.marks[0]);
+
+  // Blocks of 900,000 raster bytes: 300 bytes a row, one row repeated by delta rows.
+  constexpr std::size_t kBlockBytes = 300 * 3000;
+  const std::string block = "\x1b&a0V\x1b*t300R\x1b*b0M\x1b*r1A\x1b*b300W" +
+                            std::string(300, '\xff') + "\x1b*b3M" + repeated("\x1b*b0W", 2999) +
+                            "\x1b*rB";
+  const std::size_t front_blocks = Interpreter::kMaxRasterBytesPerPage / kBlockBytes * 3 / 4;
+  const std::string raster = repeated(block, front_blocks);
+  SheetSizes pictured = sizes_of(two_copies + raster + "\f" + raster + "\f");
+  ASSERT_EQ(pictured.raster_bytes.size(), 4u);
+  EXPECT_EQ(pictured.raster_bytes[0], front_blocks * kBlockBytes);
+  EXPECT_LE(pictured.raster_bytes[0] + pictured.raster_bytes[1],
+            Interpreter::kMaxRasterBytesPerPage);
+  EXPECT_GT(pictured.raster_bytes[1], 0u);
+
+  // Without copies nothing is held: each side has the whole of the limits.
+  SheetSizes single = sizes_of("\x1b&l1S" + rules + "\f" + rules + "\f");
+  EXPECT_EQ(single.marks, (std::vector<std::size_t>{front_rules, front_rules}));
+}
+
 TEST(InterpreterLimits, EachSheetCarriesItsCopies) {
   Outcome outcome = interpret("\x1b&l3Xone\f\x1b&l1Xtwo\f");
   ASSERT_EQ(outcome.pages.size(), 4u);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pclrender/cairo_renderer.h"
 #include "pclrender/command_line.h"
 #include "pclrender/render_job.h"
 #include "platform/program.h"
@@ -19,6 +20,12 @@ int run(const pclrender::RenderOptions& options) {
   if (options.verbose) {
     for (const auto& [what, times] : result.skipped) {
       std::fprintf(stderr, "pclrender: not drawn: %s: %ld\n", what.c_str(), times);
+    }
+    if (result.pictured > 0) {
+      std::fprintf(stderr,
+                   "pclrender: %d sheets drawn as 1-bit pictures at %g dpi: more marks than a "
+                   "PDF page holds as text and rules\n",
+                   result.pictured, CairoRenderer::kPictureDpi);
     }
     std::fprintf(stderr, "pclrender: %d sheets, %d drawn\n", result.sheets, result.drawn);
   }

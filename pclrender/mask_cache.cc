@@ -119,7 +119,7 @@ cairo_surface_t* MaskCache::mask(const std::shared_ptr<const Bitmap>& bitmap) {
   return surface;
 }
 
-void MaskCache::end_sheet() {
+void MaskCache::trim() {
   while (bytes_ > budget_ && !entries_.empty()) {
     auto last = std::prev(entries_.end());
     by_address_.erase(last->bitmap.get());

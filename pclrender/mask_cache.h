@@ -16,7 +16,7 @@ namespace pclrender {
 // same surface: it is converted once, and a PDF holds its image once.
 class MaskCache {
  public:
-  // Past the end of a sheet, surfaces and bitmaps of up to this many bytes are kept.
+  // Surfaces and bitmaps of up to this many bytes are kept once trimmed.
   static constexpr std::size_t kDefaultBudget = 32u << 20;
 
   explicit MaskCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
@@ -24,11 +24,12 @@ class MaskCache {
   MaskCache(const MaskCache&) = delete;
   MaskCache& operator=(const MaskCache&) = delete;
 
-  // The surface of `bitmap`, owned by the cache and kept at least until end_sheet(). It is in
-  // error when cairo could not make it.
+  // The surface of `bitmap`, owned by the cache and kept at least until trim(). It is in error
+  // when cairo could not make it.
   cairo_surface_t* mask(const std::shared_ptr<const Bitmap>& bitmap);
-  // Lets go of the least lately used surfaces beyond the budget.
-  void end_sheet();
+  // Lets go of the least lately used surfaces beyond the budget: once a PDF page holding them is
+  // written, or as soon as a picture has drawn them.
+  void trim();
 
   std::size_t size() const { return entries_.size(); }
 

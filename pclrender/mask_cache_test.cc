@@ -37,7 +37,7 @@ TEST(MaskCache, OneSurfaceForTheSamePixelsOnly) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(cache.mask(c.other) == surface, c.same);
   }
-  cache.end_sheet();
+  cache.trim();
   EXPECT_EQ(cache.mask(bitmap(12, {0xF0, 0x10, 0x0F, 0x20})), surface);  // kept past the sheet
 }
 
@@ -49,7 +49,7 @@ TEST(MaskCache, KeepsNoMoreThanItsBudgetPastASheet) {
     EXPECT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
   }
   EXPECT_EQ(cache.size(), 4u);  // all of a sheet's, until it is written
-  cache.end_sheet();
+  cache.trim();
   EXPECT_EQ(cache.size(), 1u);  // the last used: 200 bytes, a surface of as many, and a little
 }
 

@@ -299,7 +299,7 @@ TEST(PclrenderProgram, MarkerFilterBoldKeepsColumns) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     CairoRenderer renderer = CairoRenderer::png("unused-%d.png", 300);
-    renderer.draw(cr, page, 1, false);
+    renderer.draw(cr, page, 1, Surface::colour);
     cairo_destroy(cr);
     cairo_surface_flush(surface);
     long dark = 0;

@@ -1,5 +1,6 @@
 // pclrender under careless and hostile jobs: what it refuses, and that a refused or failed job
 // leaves the output that was there.
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -7,8 +8,10 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 
+#include "pclrender/cairo_renderer.h"
 #include "pclrender/interpreter.h"
 #include "pclrender/render_job.h"
 #include "pclrender/test_jobs.h"
@@ -165,6 +168,82 @@ TEST(PclrenderRefusals, PngSheetsAreTheJobsOnly) {
   EXPECT_EQ(names, (std::vector<std::string>{"s-1.png", "s-x.png"}));
 }
 
+// Names in `dir`, sorted.
+std::vector<std::string> names_in(const std::filesystem::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Files of the user's under a PNG pattern are no sheets of an earlier job: they stay.
+TEST(PclrenderRefusals, FilesThatNoJobDrewUnderThePatternStay) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::vector<std::string> users;  // after the one sheet the job draws
+  };
+  const Case cases[] = {
+      {"numbered chapters",
+       {"-o", "chapter-%d.txt", "--format", "png"},
+       {"chapter-2.txt", "chapter-3.txt", "chapter-4.txt", "chapter-5.txt"}},
+      {"bare numbers", {"-o", "%d", "--format", "png"}, {"2", "3"}},
+      {"PNG pictures", {"-o", "photo.png"}, {"photo-2.png", "photo-3.png"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const std::string& name : c.users) write_file(dir.path() / name, "the user's " + name);
+    std::vector<std::string> arguments = {"-", "-r", "10"};
+    arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+    auto run = run_program(PCLRENDER_PROGRAM, arguments, dir.path(), {}, "A\f");
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    for (const std::string& name : c.users) {
+      EXPECT_EQ(read_file(dir.path() / name), "the user's " + name);
+    }
+    EXPECT_EQ(names_in(dir.path()).size(), c.users.size() + 1);
+  }
+}
+
+// Of an earlier job's sheets, only those still as it wrote them go: not one put in another's
+// place, one of another pattern, a link, or a sheet that was edited.
+TEST(PclrenderRefusals, OnlyTheEarlierJobsOwnSheetsAreRemoved) {
+  TempDir dir;
+  auto draw = [&](const std::string& output, int sheets) {
+    auto run = run_program(PCLRENDER_PROGRAM, {"-", "-r", "10", "-o", output}, dir.path(), {},
+                           repeated("A\f", static_cast<std::size_t>(sheets)));
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+  };
+  draw("s.png", 7);
+  draw("t.png", 4);
+  const std::filesystem::path& at = dir.path();
+  std::filesystem::copy_file(at / "s-3.png", at / "kept.png");
+  std::filesystem::copy_file(at / "s-4.png", at / "s-2.png",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::rename(at / "t-3.png", at / "s-3.png");
+  std::filesystem::remove(at / "s-4.png");
+  std::filesystem::create_symlink("kept.png", at / "s-4.png");
+  // Read and written again by cairo, which keeps no chunk it does not know.
+  cairo_surface_t* edited = cairo_image_surface_create_from_png(dir.file("s-5.png").c_str());
+  ASSERT_EQ(cairo_surface_write_to_png(edited, dir.file("s-5.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(edited);
+  std::map<std::string, std::string> before;
+  for (const std::string& name : names_in(at)) {
+    if (!std::filesystem::is_symlink(at / name)) before[name] = read_file(at / name);
+  }
+
+  draw("s.png", 1);
+  EXPECT_EQ(names_in(at),
+            (std::vector<std::string>{"kept.png", "s-1.png", "s-2.png", "s-3.png", "s-4.png",
+                                      "s-5.png", "t-1.png", "t-2.png", "t-4.png"}));
+  for (const char* name : {"kept.png", "s-2.png", "s-3.png", "s-5.png", "t-4.png"}) {
+    EXPECT_TRUE(read_file(at / name) == before[name]) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(at / "s-4.png"));
+}
+
 // Through the drawing: a character of no dots draws nothing, one that no picture can hold is
 // passed over and counted, and the rest of the job is drawn.
 TEST(PclrenderRefusals, ACharacterThatCannotBeDrawnIsPassedOver) {
@@ -253,6 +332,79 @@ TEST(PclrenderRefusals, APipeWithoutAReaderIsWaitedForAndToldOf) {
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_TRUE(drawn.starts_with("%PDF")) << drawn.substr(0, 8);
 }
+
+// A PDF page holds a sheet as text and rules up to a count of marks and of changes between
+// them; a sheet past either is one picture on its page, and -v says so.
+TEST(PclrenderRefusals, ASheetPastWhatAPdfPageHoldsAsTextIsOnePicture) {
+  if (!std::filesystem::exists(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  // Rules of a dot at one spot, 2 bytes each; or black and white in turn.
+  auto rules = [](std::size_t count) {
+    return "\x1b&a0h0V\x1b*c1a1b" + repeated("0p", count - 1) + "0P";
+  };
+  auto shades = [](std::size_t changes) {
+    return "\x1b&a0h0V\x1b*c1a1b" + repeated("0p1p", (changes + 1) / 2) + "0P";
+  };
+  struct Case {
+    const char* name;
+    std::string at_limit;
+    std::string past_it;
+  };
+  const std::size_t marks = CairoRenderer::kMaxVectorMarks - std::string("sheet").size();
+  const Case cases[] = {
+      {"marks", rules(marks), rules(marks + 1)},
+      {"changes of shade", shades(CairoRenderer::kMaxVectorChanges - 1),
+       shades(CairoRenderer::kMaxVectorChanges + 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "job.pcl", "sheet" + c.at_limit + "\fsheet" + c.past_it + "\f");
+    auto run = run_program(PCLRENDER_PROGRAM, {"job.pcl", "-v"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_NE(run.err.find("pclrender: 1 sheets drawn as 1-bit pictures at 600 dpi"),
+              std::string::npos)
+        << run.err;
+    for (const char* page : {"1", "2"}) {
+      auto text =
+          run_program(PCLRENDER_PDFTOTEXT, {"-f", page, "-l", page, "job.pdf", "-"}, dir.path());
+      ASSERT_EQ(text.exit_code, 0) << text.err;
+      EXPECT_EQ(text.out.find("sheet") != std::string::npos, std::string(page) == "1") << page;
+    }
+  }
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// Sheets of as many marks as a sheet may hold, to PDF and to PNG at the finest resolution, each
+// drawn within the address space of the memory bound.
+TEST(PclrenderRefusals, TheFullestSheetsAreDrawnWithinTheMemoryBound) {
+  const std::size_t marks = Interpreter::kMaxMarksPerPage;
+  struct Case {
+    const char* name;
+    std::string job;
+  };
+  const Case cases[] = {
+      {"rules at one spot", "\x1b*c3a3b" + repeated("0p", marks - 1) + "0P\f"},
+      {"overstruck lines of characters", repeated(std::string(80, 'W') + "\r", marks / 80) + "\f"},
+  };
+  constexpr int kBoundKiB = 256 * 1024;  // the bound that pclrender(1) gives
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    write_file(dir.path() / "job.pcl", c.job);
+    for (std::vector<std::string> output :
+         {std::vector<std::string>{"out.pdf"}, std::vector<std::string>{"s.png", "-r", "600"}}) {
+      SCOPED_TRACE(output[0]);
+      std::vector<std::string> arguments = {
+          "-c", "ulimit -v " + std::to_string(kBoundKiB) + " && exec \"$0\" \"$@\"",
+          PCLRENDER_PROGRAM, "job.pcl", "-o"};
+      arguments.insert(arguments.end(), output.begin(), output.end());
+      auto run = run_program("/bin/sh", arguments, dir.path());
+      EXPECT_EQ(run.exit_code, 0) << run.err;
+    }
+  }
+}
+
+#endif
 
 #if !defined(__SANITIZE_ADDRESS__)
 // Under a memory limit that the job's second sheet goes past: a message, status 1, and neither

@@ -170,6 +170,7 @@ RenderResult Job::run() {
   }
   result_.sheets = interpreter.sheets();
   result_.drawn = selected.drawn();
+  result_.pictured = renderer.pages_pictured();
   result_.skipped = interpreter.skipped_counts();
   if (error.empty() && interpreter.failed()) {
     error = !limits.error().empty()     ? limits.error()

@@ -17,6 +17,7 @@ struct RenderResult {
   std::string error;  // "NAME: reason" when the status is a failure
   int sheets = 0;     // sheets the job printed
   int drawn = 0;      // of them, drawn into the output
+  int pictured = 0;   // of them, PDF pages drawn as one picture: too many marks for vectors
   std::map<std::string, long> skipped;
 };
 

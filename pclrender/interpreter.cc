@@ -142,7 +142,7 @@ void Interpreter::print_byte(unsigned char c) {
     default:
       break;
   }
-  if (c < 0x20 || c == 0x7F) {
+  if (c < 0x20) {  // 7Fh prints, as the symbol set says
     note("control code " + std::to_string(c));
     return;
   }

@@ -209,6 +209,8 @@ TEST(Interpreter, SymbolSets) {
       {"Roman-8 lira", "\xaf", U'\u20a4'},
       {"PC-8", "\x1b(10U\xc4", U'\u2500'},
       {"ISO 8859-1", "\x1b(0N\xc4", U'\u00c4'},
+      {"Roman-8's 7Fh, a shaded block", "\x7f", U'\u2592'},
+      {"PC-8's 7Fh, a house", "\x1b(10U\x7f", U'\u2302'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -247,7 +247,8 @@ Result<LinuxFilterSwitch::Stopped> LinuxFilterSwitch::stop() {
   Stopped stopped;
   if (!dir_) {
     if (dir_error_->code == ENOENT) return stopped;
-    return Error{"stop", "the resident copy", 0, "its runtime directory cannot be used"};
+    // What is wrong with it has been said.
+    return Error{"stop", path_, 0, "a runtime directory that cannot be used"};
   }
   if (find_error_) return *find_error_;
   Result<std::optional<pid_t>> living = resident::living_resident(*dir_);

@@ -49,8 +49,7 @@ int report_zenko_status(LinuxFilterSwitch& filter, std::ostream& out, std::ostre
       out << kStatusNotInstalled;
       break;
   }
-  if (std::optional<pid_t> pid = filter.resident_pid();
-      pid && *status != FilterStatus::not_installed) {
+  if (std::optional<pid_t> pid = filter.resident_pid()) {
     out << "ZENKO: the resident copy is process " << *pid << ", in " << filter.directory() << "\n";
   } else {
     out << "ZENKO: no resident copy runs in " << filter.directory() << "\n";

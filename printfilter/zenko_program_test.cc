@@ -356,6 +356,17 @@ TEST_F(ZenkoProgram, StopEndsTheCopyAndRemovesItsDirectory) {
     std::filesystem::remove_all(runtime_);
     ASSERT_TRUE(all_residents_ended());
   }
+  // A directory that is not safe to use is not touched, and the run fails.
+  ASSERT_TRUE(std::filesystem::create_directory(runtime_));
+  ::chmod(runtime_.c_str(), 0755);
+  auto refused = zenko({"--stop"});
+  EXPECT_EQ(refused.exit_code, kZenkoFailed);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "ZENKO: cannot use the runtime directory " + runtime_ +
+                             ": open to other users (needs mode 0700)\n"
+                             "ZENKO: cannot stop the resident copy: " +
+                             runtime_ + ": a runtime directory that cannot be used\n");
+  EXPECT_TRUE(std::filesystem::exists(runtime_));
 }
 
 // A copy that is stopped (kill -STOP) is waited for, and said; a run of ZENKO behind the stopping

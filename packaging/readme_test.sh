@@ -70,6 +70,13 @@ while IFS= read -r line; do
   fi
 done < <(awk '/^```sh$/ { in_block = 1; next } /^```/ { in_block = 0 } in_block' "$readme")
 
+# The marker examples print with the filter on: no marker left as it stands.
+for printout in note letter; do
+  if grep -qF '|B|' "$scratch/work/out/$printout.pcl"; then
+    fail "out/$printout.pcl holds |B| as it stands: the filter was off for the marker examples"
+  fi
+done
+
 [[ $ran -gt 0 ]] || fail "no example found to run"
 echo "readme_test: $ran examples run, $failures failures"
 [[ $failures -eq 0 ]]

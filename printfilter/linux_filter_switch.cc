@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,24 +86,36 @@ std::string read_all(int fd) {
 }  // namespace
 
 LinuxFilterSwitch::LinuxFilterSwitch(resident::Notice notice, resident::CreateDir create)
-    : notice_(std::move(notice)) {
-  Result<resident::RuntimeDir> dir = resident::RuntimeDir::open(create);
-  if (!dir) {
-    dir_error_ = Error{dir.error().call, "cannot use the runtime directory " + dir.error().target,
-                       dir.error().code, dir.error().detail};
-    // Asked only for the status, a directory that is there but cannot be used is said here.
-    bool missing = dir.error().code == ENOENT;
-    if (create == resident::CreateDir::no && !missing && notice_) notice_(dir_error_->message());
-    return;
-  }
-  dir_ = std::move(*dir);
-  take_turn();
+    : notice_(std::move(notice)), path_(resident::runtime_dir_path()) {
+  open_directory(create);
+  if (!dir_) return;
   Result<std::optional<resident::ResidentClient>> found =
       resident::ResidentClient::find(*dir_, notice_);
   if (!found) {
     find_error_ = found.error();
   } else if (*found) {
     client_ = std::move(**found);
+  }
+}
+
+void LinuxFilterSwitch::open_directory(resident::CreateDir create) {
+  // A run that stops the resident copy removes the directory when its turn ends; one that waited
+  // for that turn starts again in a directory that is there.
+  for (;;) {
+    Result<resident::RuntimeDir> dir = resident::RuntimeDir::open(create);
+    if (!dir) {
+      dir_error_ = Error{dir.error().call, "cannot use the runtime directory " + dir.error().target,
+                         dir.error().code, dir.error().detail};
+      // Asked only for the status, a directory that is there but cannot be used is said here.
+      bool missing = dir.error().code == ENOENT;
+      if (create == resident::CreateDir::no && !missing && notice_) notice_(dir_error_->message());
+      return;
+    }
+    dir_ = std::move(*dir);
+    take_turn();
+    if (!dir_->removed()) return;
+    turns_.reset();
+    dir_.reset();
   }
 }
 
@@ -137,6 +150,11 @@ void LinuxFilterSwitch::take_turn() {
   if (::ftruncate(turns_.get(), 0) == 0) {
     [[maybe_unused]] ssize_t wrote = ::pwrite(turns_.get(), pid.data(), pid.size(), 0);
   }
+}
+
+std::optional<pid_t> LinuxFilterSwitch::resident_pid() const {
+  if (!client_) return std::nullopt;
+  return client_->pid();
 }
 
 Result<FilterStatus> LinuxFilterSwitch::status() {
@@ -223,6 +241,62 @@ Result<void> LinuxFilterSwitch::install() {
   }
   client_ = std::move(**found);
   return {};
+}
+
+Result<LinuxFilterSwitch::Stopped> LinuxFilterSwitch::stop() {
+  Stopped stopped;
+  if (!dir_) {
+    if (dir_error_->code == ENOENT) return stopped;
+    // What is wrong with it has been said.
+    return Error{"stop", path_, 0, "a runtime directory that cannot be used"};
+  }
+  if (find_error_) return *find_error_;
+  Result<std::optional<pid_t>> living = resident::living_resident(*dir_);
+  if (!living) return living.error();
+  stopped.process = *living;
+  if (stopped.process) {
+    // Without its name the copy ends at its next look, which the connection's end brings at once.
+    if (::unlinkat(dir_->fd(), resident::kResidentSocket, 0) != 0 && errno != ENOENT) {
+      return platform::last_error("unlink", path_ + "/" + resident::kResidentSocket);
+    }
+    client_.reset();
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point tell_at = Clock::now() + platform::printer_waits().notice;
+    bool told = false;
+    for (;;) {
+      living = resident::living_resident(*dir_);
+      if (!living) return living.error();
+      if (!*living) break;
+      if (!told && Clock::now() >= tell_at && notice_) {
+        told = true;
+        notice_("waiting for the resident print filter (process " +
+                std::to_string(*stopped.process) + "), which does not answer");
+      }
+      ::poll(nullptr, 0, kTurnRetryMilliseconds);
+    }
+  }
+  remove_directory(stopped);
+  return stopped;
+}
+
+// What a copy leaves, then the directory itself unless it holds files of others or its name
+// now leads elsewhere.
+void LinuxFilterSwitch::remove_directory(Stopped& stopped) {
+  for (const char* name : {resident::kResidentSocket, resident::kResidentLock, kTurnsLock}) {
+    ::unlinkat(dir_->fd(), name, 0);
+  }
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(dir_->fd(), &opened) != 0 || opened.st_nlink == 0) return;
+  if (::lstat(path_.c_str(), &named) != 0) {
+    if (errno != ENOENT) stopped.directory_kept = std::strerror(errno);
+    return;
+  }
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) {
+    stopped.directory_kept = "its name leads to another directory now";
+  } else if (::rmdir(path_.c_str()) != 0) {
+    stopped.directory_kept = std::strerror(errno);
+  }
 }
 
 }  // namespace printfilter

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <optional>
+#include <string>
 
 #include "platform/owned_descriptor.h"
 #include "platform/result.h"
@@ -29,11 +32,28 @@ class LinuxFilterSwitch : public FilterSwitch {
   platform::Result<void> switch_on() override { return switch_filter(true); }
   platform::Result<void> switch_off() override { return switch_filter(false); }
 
+  // The runtime directory, whether or not it could be used.
+  const std::string& directory() const { return path_; }
+  // The process of the resident copy that answered, if one did.
+  std::optional<pid_t> resident_pid() const;
+
+  struct Stopped {
+    std::optional<pid_t> process;  // the copy that ended; nothing when none lived
+    std::string directory_kept;    // why the directory is still there; empty once it is gone
+  };
+  // Ends the resident copy by taking its socket's name away, waits until it has gone, and
+  // removes its files and then the directory, unless the directory holds files of others.
+  platform::Result<Stopped> stop();
+
  private:
   platform::Result<void> switch_filter(bool on);
   void take_turn();
 
+  void open_directory(resident::CreateDir create);
+  void remove_directory(Stopped& stopped);
+
   resident::Notice notice_;
+  std::string path_;
   std::optional<resident::RuntimeDir> dir_;
   std::optional<platform::Error> dir_error_;
   std::optional<platform::Error> find_error_;

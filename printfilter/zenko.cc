@@ -19,13 +19,15 @@ ZenkoRequest zenko_request(std::span<const std::string> arguments) {
   if (arguments.front() == "--help") return ZenkoRequest::help;
   if (arguments.front() == "--version") return ZenkoRequest::version;
   if (arguments.front() == "--status") return ZenkoRequest::status;
+  if (arguments.front() == "--stop") return ZenkoRequest::stop;
   return ZenkoRequest::refused;
 }
 
 void refuse_zenko_arguments(std::span<const std::string> arguments, std::ostream& err) {
   // The first word that no form takes: a word of its own, or one after a form given alone.
   bool known_first = arguments.front() == kHelpFlag || arguments.front() == "--help" ||
-                     arguments.front() == "--version" || arguments.front() == "--status";
+                     arguments.front() == "--version" || arguments.front() == "--status" ||
+                     arguments.front() == "--stop";
   const std::string& word = known_first ? arguments[1] : arguments.front();
   err << "ZENKO: " << (known_first ? "unexpected argument '" : "unknown argument '") << word
       << "'\n"
@@ -33,7 +35,7 @@ void refuse_zenko_arguments(std::span<const std::string> arguments, std::ostream
   err.flush();
 }
 
-int report_zenko_status(FilterSwitch& filter, std::ostream& out, std::ostream& err) {
+int report_zenko_status(LinuxFilterSwitch& filter, std::ostream& out, std::ostream& err) {
   platform::Result<FilterStatus> status = filter.status();
   if (!status) return fail(out, err, "cannot ask the resident copy: " + status.error().message());
   switch (*status) {
@@ -46,6 +48,30 @@ int report_zenko_status(FilterSwitch& filter, std::ostream& out, std::ostream& e
     case FilterStatus::not_installed:
       out << kStatusNotInstalled;
       break;
+  }
+  if (std::optional<pid_t> pid = filter.resident_pid()) {
+    out << "ZENKO: the resident copy is process " << *pid << ", in " << filter.directory() << "\n";
+  } else {
+    out << "ZENKO: no resident copy runs in " << filter.directory() << "\n";
+  }
+  out.flush();
+  return kZenkoOk;
+}
+
+int stop_zenko(LinuxFilterSwitch& filter, std::ostream& out, std::ostream& err) {
+  platform::Result<LinuxFilterSwitch::Stopped> stopped = filter.stop();
+  if (!stopped) {
+    return fail(out, err, "cannot stop the resident copy: " + stopped.error().message());
+  }
+  if (!stopped->process) {
+    out << "ZENKO: no resident copy runs in " << filter.directory() << "; nothing to stop\n";
+  } else {
+    out << "ZENKO: the resident copy (process " << *stopped->process << ") has ended";
+    if (stopped->directory_kept.empty()) {
+      out << ", and " << filter.directory() << " is removed\n";
+    } else {
+      out << "; " << filter.directory() << " stays: " << stopped->directory_kept << "\n";
+    }
   }
   out.flush();
   return kZenkoOk;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "printfilter/filter_switch.h"
+#include "printfilter/linux_filter_switch.h"
 
 namespace printfilter {
 
@@ -39,11 +40,12 @@ inline constexpr std::string_view kNoMemory =
 
 inline constexpr std::string_view kZenkoUsage =
     "Usage: ZENKO [-?]\n"
-    "       ZENKO --status | --help | --version\n"
+    "       ZENKO --status | --stop | --help | --version\n"
     "The first run installs the resident print filter for HP LaserJet printers, on; each later\n"
     "run switches it off or on again. -? writes the list of markers first, then does the same.\n"
     "While the filter is on, markers such as |B| in what the laserkit programs print become\n"
-    "PCL commands. --status says whether the filter is installed and on, and switches nothing.\n"
+    "PCL commands. --status says whether the filter is installed and on, and where; it switches\n"
+    "nothing. --stop ends the resident copy and removes its runtime directory.\n"
     "See man ZENKO and man laserkit-markers.\n";
 inline constexpr std::string_view kStatusNotInstalled = "ZENKO: the filter is not installed\n";
 inline constexpr std::string_view kStatusOn = "ZENKO: the filter is installed and on\n";
@@ -51,7 +53,7 @@ inline constexpr std::string_view kStatusOff = "ZENKO: the filter is installed a
 
 // What a command line asks: a run as DOS knew it (nothing, or "-?" alone), one of the Linux
 // forms given alone, or something else, which is refused.
-enum class ZenkoRequest { run, help, version, status, refused };
+enum class ZenkoRequest { run, help, version, status, stop, refused };
 ZenkoRequest zenko_request(std::span<const std::string> arguments);
 
 // Says what was wrong with a refused command line, then the usage.
@@ -63,7 +65,12 @@ void refuse_zenko_arguments(std::span<const std::string> arguments, std::ostream
 int run_zenko(std::span<const std::string> arguments, FilterSwitch& filter, std::ostream& out,
               std::ostream& err);
 
-// Says whether the filter is installed and on or off; switches nothing.
-int report_zenko_status(FilterSwitch& filter, std::ostream& out, std::ostream& err);
+// Says whether the filter is installed and on or off, then where: the resident copy's process
+// and runtime directory. Switches nothing.
+int report_zenko_status(LinuxFilterSwitch& filter, std::ostream& out, std::ostream& err);
+
+// Ends the resident copy and removes its runtime directory, and says so; a run that finds none
+// says that too, and succeeds.
+int stop_zenko(LinuxFilterSwitch& filter, std::ostream& out, std::ostream& err);
 
 }  // namespace printfilter

@@ -29,6 +29,10 @@ int zenko(const std::vector<std::string>& arguments, const platform::StandardStr
       printfilter::LinuxFilterSwitch filter(tell, printfilter::resident::CreateDir::no);
       return printfilter::report_zenko_status(filter, streams.out, streams.err);
     }
+    case printfilter::ZenkoRequest::stop: {
+      printfilter::LinuxFilterSwitch filter(tell, printfilter::resident::CreateDir::no);
+      return printfilter::stop_zenko(filter, streams.out, streams.err);
+    }
     case printfilter::ZenkoRequest::run:
       break;
   }

@@ -113,7 +113,12 @@ class ZenkoProgram : public ::testing::Test {
     return fresh;
   }
 
-  bool filter_named_on() { return zenko({"--status"}).out == kStatusOn; }
+  // The first line of --status: whether the filter is installed and on.
+  std::string status_line() {
+    std::string out = zenko({"--status"}).out;
+    return out.substr(0, out.find('\n') + 1);
+  }
+  bool filter_named_on() { return status_line() == kStatusOn; }
 
   // The resident copy keeps its process id in the lock that it holds.
   pid_t resident_pid() const {
@@ -290,6 +295,105 @@ TEST_F(ZenkoProgram, TheResidentCopyEndsWhenItsSocketIsRemoved) {
   EXPECT_EQ(printed(), "|B|");
 }
 
+// The second line of --status says where the copy was looked for, and which process it is.
+TEST_F(ZenkoProgram, StatusNamesTheCopyAndItsDirectory) {
+  EXPECT_EQ(zenko({"--status"}).out, std::string(kStatusNotInstalled) +
+                                         "ZENKO: no resident copy runs in " + runtime_ + "\n");
+  ASSERT_EQ(zenko().out, kInstallLines);
+  const std::string where =
+      "ZENKO: the resident copy is process " + std::to_string(resident_pid()) + ", in " + runtime_;
+  EXPECT_EQ(zenko({"--status"}).out, std::string(kStatusOn) + where + "\n");
+  ASSERT_EQ(zenko().out, kSwitchedOff);
+  EXPECT_EQ(zenko({"--status"}).out, std::string(kStatusOff) + where + "\n");
+}
+
+// --stop ends the copy and takes its directory away, or says that none runs; either way the
+// programs print straight after it and the next run installs afresh.
+TEST_F(ZenkoProgram, StopEndsTheCopyAndRemovesItsDirectory) {
+  struct Case {
+    const char* name;
+    bool installed;
+    bool file_of_mine;  // a file of the user's own in the directory, which keeps it
+  };
+  const Case cases[] = {
+      {"none installed", false, false},
+      {"installed", true, false},
+      {"a directory with a file of the user's", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string mine = runtime_ + "/notes";
+    if (c.file_of_mine) {
+      ASSERT_TRUE(std::filesystem::create_directory(runtime_));
+      ::chmod(runtime_.c_str(), 0700);
+      write_file(mine, "kept");
+    }
+    pid_t copy = -1;
+    if (c.installed) {
+      ASSERT_EQ(zenko().out, kInstallLines);
+      copy = resident_pid();
+    }
+    auto run = zenko({"--stop"});
+    EXPECT_EQ(run.exit_code, kZenkoOk);
+    EXPECT_EQ(run.err, "");
+    if (!c.installed) {
+      EXPECT_EQ(run.out, "ZENKO: no resident copy runs in " + runtime_ + "; nothing to stop\n");
+    } else {
+      std::string said =
+          "ZENKO: the resident copy (process " + std::to_string(copy) + ") has ended";
+      EXPECT_EQ(run.out, said + (c.file_of_mine ? "; " + runtime_ + " stays: Directory not empty\n"
+                                                : ", and " + runtime_ + " is removed\n"));
+      EXPECT_TRUE(ended(copy));
+    }
+    EXPECT_EQ(std::filesystem::exists(runtime_), c.file_of_mine);
+    if (c.file_of_mine) {
+      EXPECT_EQ(read_file(mine), "kept");
+      EXPECT_FALSE(std::filesystem::exists(runtime_ + "/resident.lock"));
+    }
+    EXPECT_EQ(lpcopy("|B|").exit_code, 0);
+    EXPECT_EQ(printed(), "|B|");
+    EXPECT_EQ(zenko().out, kInstallLines);
+    std::filesystem::remove_all(runtime_);
+    ASSERT_TRUE(all_residents_ended());
+  }
+  // A directory that is not safe to use is not touched, and the run fails.
+  ASSERT_TRUE(std::filesystem::create_directory(runtime_));
+  ::chmod(runtime_.c_str(), 0755);
+  auto refused = zenko({"--stop"});
+  EXPECT_EQ(refused.exit_code, kZenkoFailed);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "ZENKO: cannot use the runtime directory " + runtime_ +
+                             ": open to other users (needs mode 0700)\n"
+                             "ZENKO: cannot stop the resident copy: " +
+                             runtime_ + ": a runtime directory that cannot be used\n");
+  EXPECT_TRUE(std::filesystem::exists(runtime_));
+}
+
+// A copy that is stopped (kill -STOP) is waited for, and said; a run of ZENKO behind the stopping
+// one installs afresh, in a new directory, once the old one is gone.
+TEST_F(ZenkoProgram, StopWaitsForAStoppedCopyAndTheRunBehindInstallsAfresh) {
+  ASSERT_EQ(zenko().out, kInstallLines);
+  pid_t copy = resident_pid();
+  ASSERT_EQ(::kill(copy, SIGSTOP), 0);
+  platform::testing::StartedProgram stopping(ZENKO_PROGRAM, {"--stop"}, dir_.path(), settings());
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  platform::testing::StartedProgram behind(ZENKO_PROGRAM, {}, dir_.path(), settings());
+  std::this_thread::sleep_for(kNoticeShown);
+  EXPECT_EQ(stopping.err(), "ZENKO: waiting for the resident print filter (process " +
+                                std::to_string(copy) + "), which does not answer\n");
+  ::kill(copy, SIGCONT);
+  auto stopped = stopping.finish();
+  EXPECT_EQ(stopped.exit_code, kZenkoOk);
+  EXPECT_EQ(stopped.out, "ZENKO: the resident copy (process " + std::to_string(copy) +
+                             ") has ended, and " + runtime_ + " is removed\n");
+  auto installed = behind.finish();
+  EXPECT_EQ(installed.exit_code, kZenkoOk);
+  EXPECT_EQ(installed.out, kInstallLines);
+  EXPECT_NE(resident_pid(), copy);
+  EXPECT_EQ(lpcopy("|B|x").exit_code, 0);
+  EXPECT_EQ(printed(), bold('x'));
+}
+
 // A resident copy that cannot start keeps the old message, says why on standard error and fails
 // the run; nothing is installed, so printing goes straight.
 TEST_F(ZenkoProgram, ACopyThatCannotStartSaysWhyAndFailsTheRun) {
@@ -336,7 +440,7 @@ TEST_F(ZenkoProgram, ACopyThatCannotStartSaysWhyAndFailsTheRun) {
     EXPECT_EQ(run.exit_code, kZenkoFailed);
     EXPECT_EQ(run.out, kNoMemory);
     EXPECT_EQ(run.err, "ZENKO: " + c.reason(runtime_) + "\n");
-    EXPECT_EQ(zenko({"--status"}).out, kStatusNotInstalled);
+    EXPECT_EQ(status_line(), kStatusNotInstalled);
     EXPECT_EQ(lpcopy("|B|").exit_code, 0);
     EXPECT_EQ(printed(), "|B|");
   }
@@ -537,8 +641,10 @@ TEST_F(ZenkoProgram, ARelativeRuntimeDirectoryIsTakenFromTheCurrentDirectory) {
   auto job = platform::testing::run_program(LPCOPY_PROGRAM, {}, dir_.path(), env, "|B|x");
   EXPECT_EQ(job.exit_code, 0);
   EXPECT_EQ(printed(), bold('x'));
+  std::string absolute = (std::filesystem::canonical(dir_.path()) / "relative").string();
   EXPECT_EQ(platform::testing::run_program(ZENKO_PROGRAM, {"--status"}, dir_.path(), env).out,
-            kStatusOn);
+            std::string(kStatusOn) + "ZENKO: the resident copy is process " +
+                std::to_string(resident_pid()) + ", in " + absolute + "\n");
 }
 
 // What the filter sends goes to printer 0 through a port whose writes and close are checked
@@ -577,11 +683,11 @@ TEST_F(ZenkoProgram, HelpVersionAndStatusSwitchNothing) {
     EXPECT_EQ(printed(), "");
   }
   ASSERT_EQ(zenko().exit_code, 0);
-  EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+  EXPECT_EQ(status_line(), kStatusOn);
   EXPECT_EQ(zenko({"--help"}).out, kZenkoUsage);
-  EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+  EXPECT_EQ(status_line(), kStatusOn);
   EXPECT_EQ(zenko().out, kSwitchedOff);
-  EXPECT_EQ(zenko({"--status"}).out, kStatusOff);
+  EXPECT_EQ(status_line(), kStatusOff);
 }
 
 // ZENKO's status stays 0, as it always was, and says so on standard error; lpcopy fails.
@@ -667,6 +773,7 @@ TEST_F(ZenkoProgram, AnArgumentZenkoDoesNotTakeIsRefused) {
       {{"anything"}, "unknown argument 'anything'"},
       {{"-?", "more"}, "unexpected argument 'more'"},
       {{"--status", "-?"}, "unexpected argument '-?'"},
+      {{"--stop", "now"}, "unexpected argument 'now'"},
   };
   for (bool installed : {false, true}) {
     for (const Case& c : cases) {
@@ -675,7 +782,7 @@ TEST_F(ZenkoProgram, AnArgumentZenkoDoesNotTakeIsRefused) {
       EXPECT_EQ(run.exit_code, kZenkoRefused);
       EXPECT_EQ(run.out, "");
       EXPECT_EQ(run.err, "ZENKO: " + c.said + "\n" + std::string(kZenkoUsage));
-      EXPECT_EQ(zenko({"--status"}).out, installed ? kStatusOn : kStatusNotInstalled);
+      EXPECT_EQ(status_line(), installed ? kStatusOn : kStatusNotInstalled);
     }
     if (!installed) {
       ASSERT_EQ(zenko().out, kInstallLines);
@@ -706,7 +813,7 @@ TEST_F(ZenkoProgram, ClosedStandardDescriptorsStillInstall) {
     EXPECT_EQ(run.exit_code, kZenkoOk);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err, c.err);
-    EXPECT_EQ(zenko({"--status"}).out, kStatusOn);
+    EXPECT_EQ(status_line(), kStatusOn);
     EXPECT_EQ(lpcopy("|U|x").exit_code, 0);
     EXPECT_EQ(printed(), "\033&dDx");
     EXPECT_EQ(zenko().out, kSwitchedOff);
@@ -733,7 +840,7 @@ TEST_F(ZenkoProgram, ASwitchKilledAtAnyMomentIsDoneOrNotDone) {
     ::kill(run.pid(), SIGKILL);
     auto ended = run.finish();
     killed += ended.exit_code == -1 ? 1 : 0;
-    std::string status = zenko({"--status"}).out;
+    std::string status = status_line();
     SCOPED_TRACE("run " + std::to_string(i) + ", filter " + (on ? "on" : "off") + " before");
     ASSERT_TRUE(status == kStatusOn || status == kStatusOff) << status;
     bool now_on = status == kStatusOn;

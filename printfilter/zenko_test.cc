@@ -78,6 +78,7 @@ TEST(ZenkoRequest, OnlyTheKnownFormsAreTaken) {
       {{"--help"}, ZenkoRequest::help},
       {{"--version"}, ZenkoRequest::version},
       {{"--status"}, ZenkoRequest::status},
+      {{"--stop"}, ZenkoRequest::stop},
       {{"-h"}, ZenkoRequest::refused},
       {{"--stauts"}, ZenkoRequest::refused},
       {{"-?x"}, ZenkoRequest::refused},
@@ -86,6 +87,7 @@ TEST(ZenkoRequest, OnlyTheKnownFormsAreTaken) {
       {{"x", "-?"}, ZenkoRequest::refused},
       {{"-?", "more"}, ZenkoRequest::refused},
       {{"--status", "--help"}, ZenkoRequest::refused},
+      {{"--stop", "--status"}, ZenkoRequest::refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.empty() ? "(none)" : c.arguments.front());

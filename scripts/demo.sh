@@ -3,12 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Only what building and running need: no tests, so no GoogleTest, and a folder of its own, so
+# that the build/ of scripts/test.sh and of the README keeps its tests.
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j"$(nproc)" > /dev/null
+build=build-demo
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF > /dev/null
+cmake --build "$build" -j"$(nproc)" > /dev/null
 mkdir -p out
 # Each printout is also drawn next to its PCL file: a PDF of every sheet, a PNG of the first.
-export LASERKIT_PCLRENDER=$PWD/build/pclrender/pclrender
+export LASERKIT_PCLRENDER=$PWD/$build/pclrender/pclrender
 render() {
   "$LASERKIT_PCLRENDER" "$1.pcl" -o "$1.pdf"
   "$LASERKIT_PCLRENDER" "$1.pcl" -o "$1.png" --pages 1
@@ -17,33 +20,33 @@ render() {
 
 echo "== twoup: two-up listing of samples/twoup/*.txt"
 rm -f out/twoup-samples.pcl
-LPT1=out/twoup-samples.pcl build/twoup/twoup 'samples/twoup/*.txt'
+LPT1=out/twoup-samples.pcl $build/twoup/twoup 'samples/twoup/*.txt'
 echo "printer output: out/twoup-samples.pcl ($(wc -c < out/twoup-samples.pcl) bytes of PCL)"
 render out/twoup-samples
 echo "== twoup straight into a PDF through the pdf: printer destination"
-LPT1=pdf:out/twoup-direct.pdf build/twoup/twoup 'samples/twoup/*.txt'
+LPT1=pdf:out/twoup-direct.pdf $build/twoup/twoup 'samples/twoup/*.txt'
 echo "printer output: out/twoup-direct.pdf"
 
 echo "== TALMOR: CRC-16/UMTS and byte count of samples/crc-sample.txt"
-build/crccheck/TALMOR samples/crc-sample.txt
+$build/crccheck/TALMOR samples/crc-sample.txt
 
 echo "== zov: the sample picture samples/zov/sunrise.mac as framed PCL raster graphics"
-build/picprint/zov samples/zov/sunrise.mac out/sunrise.pcl
+$build/picprint/zov samples/zov/sunrise.mac out/sunrise.pcl
 echo "printer output: out/sunrise.pcl ($(wc -c < out/sunrise.pcl) bytes of PCL)"
 render out/sunrise
 
 echo "== ZENKO and lpcopy: a marked-up letter printed through the resident filter"
-# A machine of its own for the demo; removing its directory ends the resident copy.
+# A resident copy of its own for the demo, in a directory of its own, ended by --stop.
 runtime=$(mktemp -d "${TMPDIR:-/tmp}/laserkit-demo.XXXXXX")
 trap 'rm -rf "$runtime"' EXIT
 export ZENKO_RUNTIME_DIR=$runtime
 rm -f out/marked-up-letter.pcl
-build/printfilter/ZENKO
-LPT1=out/marked-up-letter.pcl build/lpcopy/lpcopy samples/zenko/marked-up-letter.txt
-build/printfilter/ZENKO
+$build/printfilter/ZENKO
+LPT1=out/marked-up-letter.pcl $build/lpcopy/lpcopy samples/zenko/marked-up-letter.txt
+$build/printfilter/ZENKO --stop
 echo "printer output: out/marked-up-letter.pcl ($(wc -c < out/marked-up-letter.pcl) bytes from" \
   "$(wc -c < samples/zenko/marked-up-letter.txt) bytes of marked-up text)"
 render out/marked-up-letter
 
 echo "== VANDRELO is interactive; try it in a terminal of at least 80 x 25 with"
-echo "   LPT1=out/kiss-setup.txt build/setup/VANDRELO"
+echo "   LPT1=out/kiss-setup.txt $build/setup/VANDRELO"

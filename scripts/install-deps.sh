@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Installs what the package needs to build, test and benchmark on Debian 12.
+# Installs the Debian 12 packages that building and running the programs need; with --test also
+# those that the tests, the lint, the fuzz targets, the benchmarks and the package check need.
 set -euo pipefail
 
+usage="Usage: scripts/install-deps.sh [--test]"
 packages=(
   cmake g++ make pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   libncurses-dev                               # the setup program's terminal
+  libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
+  fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces
+  cups-ppdc                                    # compiles the print server queues' PPDs
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev   # tests and benchmarks
   libboost-dev                                 # the CRC benchmark's peer
   clang libclang-rt-14-dev                     # fuzz targets (libFuzzer)
   clang-tidy-14 clang-format-14                # the lint and the format check in scripts/test.sh
   netpbm                                       # independent MacPaint decoder in tests
-  libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
-  fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces
   poppler-utils                                # independent PDF reader in pclrender's tests
   ghostscript                                  # pclrender's benchmark peer
   python3 python3-crccheck                     # independent CRC in tests
@@ -19,8 +24,14 @@ packages=(
   groff mandoc                                 # manual page lint
   enscript hyperfine                           # benchmark peers
   dpkg-dev file lintian                        # Debian package and its check
-  cups cups-client cups-ipp-utils cups-ppdc    # print server queues: PPDs, a private cupsd in tests
+  cups cups-client cups-ipp-utils              # print server queues: a private cupsd in tests
 )
+case $# in
+  0) ;;
+  1) [ "$1" = --test ] || { echo "$usage" >&2; exit 2; }
+     packages+=("${test_packages[@]}") ;;
+  *) echo "$usage" >&2; exit 2 ;;
+esac
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)

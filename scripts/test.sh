@@ -6,15 +6,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh --test
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Testing named: a build folder that a build without tests left keeps its setting otherwise.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$jobs"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-# Every C++ file as .clang-format has it.
-git ls-files -z '*.cc' '*.h' | xargs -0 clang-format-14 --dry-run --Werror
+# Every C++ file as .clang-format has it: the tree's own, without git (a release tarball has
+# none), leaving out the build and output folders that .gitignore names.
+find . \( -name .git -o -path './build*' -o -path ./out \) -prune -o \
+  -type f \( -name '*.cc' -o -name '*.h' \) -print0 | xargs -0 clang-format-14 --dry-run --Werror
 
 # clang-tidy over every source that the build compiles; .clang-tidy makes any warning an error.
 # Only the findings are shown, without colour, the commands and the counts of system warnings.
@@ -24,7 +27,8 @@ if ! run-clang-tidy-14 -p build -quiet -j "$jobs" >build/clang-tidy.log 2>&1; th
   exit 1
 fi
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLASERKIT_SANITIZE=ON -DLASERKIT_BENCH=OFF
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DLASERKIT_SANITIZE=ON -DLASERKIT_BENCH=OFF \
+  -DBUILD_TESTING=ON
 cmake --build build-sanitize -j"$jobs"
 # pclrender runs under many tests (the pdf: and png: printers, the README's examples).
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \

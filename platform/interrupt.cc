@@ -175,9 +175,10 @@ class Registry {
       std::unique_lock lock(mutex_);
       if (!actions_.empty()) break;
       handle(wanted());
-      g_signal.store(0);
-      lock.unlock();
+      // Raised before the signal is cleared: a program at its exit waits while it is set, and
+      // must not get away with its own status before the signal handed back can end it.
       raise_unblocked(number);
+      g_signal.store(0);
     }
     // One at a time, newest first, each outside the lock: an action may wait for its holder to
     // finish, and the holders of the others must be free to go meanwhile.

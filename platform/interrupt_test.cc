@@ -147,6 +147,24 @@ TEST(Interrupt, AProgramThatExitsMeanwhileEndsByTheSignal) {
   EXPECT_EQ(end.written, "ended");
 }
 
+// The holder goes, and the program exits, right after the signal came and before the watching
+// thread has looked: the signal handed back still ends the run, never the program's own status.
+TEST(Interrupt, AProgramWhoseLastHolderWentAsTheSignalCameEndsByIt) {
+  int exited = 0;
+  for (int round = 0; round < 300; ++round) {
+    ChildEnd end = run_child([](int) {
+      auto holder = std::make_unique<InterruptAction>([] {});
+      ::kill(::getpid(), SIGTERM);
+      while (interrupt_signal() == 0) {
+      }
+      holder.reset();
+      std::exit(3);
+    });
+    if (!WIFSIGNALED(end.status)) ++exited;
+  }
+  EXPECT_EQ(exited, 0) << "of 300 runs";
+}
+
 TEST(Interrupt, AForkedChildRunsOnlyItsOwnActions) {
   ChildEnd end = run_child([](int out) {
     InterruptAction parents([out] { [[maybe_unused]] auto n = ::write(out, "parent", 6); });

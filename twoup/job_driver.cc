@@ -2,8 +2,10 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/input_stream.h"
 #include "platform/interrupt.h"
@@ -77,6 +79,18 @@ class InterruptedJob {
   static constexpr std::chrono::seconds kGrace{2};
 
   bool requested() const { return platform::interrupt_signal() != 0; }
+  // The job's last line, to be said once the printer is closed, or by the signal's action when
+  // the close takes longer than the run has left (a printer slow to take the job's end, a
+  // command that goes on reading): the line is never lost with the run.
+  void closing(std::function<void()> say_last_line) {
+    std::lock_guard lock(mutex_);
+    last_line_ = std::move(say_last_line);
+  }
+  // The printer is closed: the last line is said now, unless the action has said it.
+  void closed() {
+    std::lock_guard lock(mutex_);
+    say_last_line();
+  }
   // The job is closed (or its run is over): the signal may end the run now.
   void finished() {
     std::lock_guard lock(mutex_);
@@ -85,13 +99,19 @@ class InterruptedJob {
   }
 
  private:
+  // Under the lock.
+  void say_last_line() {
+    if (last_line_) std::exchange(last_line_, nullptr)();
+  }
+
   std::mutex mutex_;
   std::condition_variable done_;
   bool finished_ = false;
+  std::function<void()> last_line_;
   // Declared last: it waits for the members above, and goes first.
   platform::InterruptAction action_{[this] {
     std::unique_lock lock(mutex_);
-    done_.wait_for(lock, kGrace, [this] { return finished_; });
+    if (!done_.wait_for(lock, kGrace, [this] { return finished_; })) say_last_line();
   }};
 };
 
@@ -211,12 +231,16 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   }
 
   stream.write(kClosingReset);
+  interrupted.closing([&] {
+    progress.clear();
+    // After a signal a slow printer is not sent what it had not taken: the counts are of pages
+    // formatted, not printed.
+    const bool cut_short = interrupted.requested() && platform::SignalDrain::dropping();
+    err << (cut_short ? cut_short_summary_text(count()) : summary_text(count())) << "\n"
+        << std::flush;
+  });
   auto closed = stream.close();
-  progress.clear();
-  // After a signal a slow printer is not sent what it had not taken: the counts are of pages
-  // formatted, not printed.
-  const bool cut_short = interrupted.requested() && platform::SignalDrain::dropping();
-  err << (cut_short ? cut_short_summary_text(count()) : summary_text(count())) << "\n";
+  interrupted.closed();
   if (!closed) {
     err << "twoup: printing failed: " << message_text(closed.error().message()) << "\n";
     return finish_output(out, err, kExitPrinterFailed);

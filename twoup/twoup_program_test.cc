@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/loopback_printer.h"
@@ -579,6 +585,145 @@ TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
   }
   EXPECT_EQ(result.err, "twoup: " + std::to_string(pages) + " pages on " + std::to_string(sheets) +
                             " sheets\n");
+}
+
+// Reads a named pipe about as fast as a slow printer, until it is told to hurry; then to its end.
+class SlowPipeReader {
+ public:
+  explicit SlowPipeReader(const std::string& path) {
+    // Running before the constructor returns, so that a test's fork never finds it half started.
+    std::atomic<bool> running{false};
+    thread_ = std::thread([this, path, &running] {
+      running = true;
+      running.notify_one();
+      read_all(path);
+    });
+    running.wait(false);
+  }
+  ~SlowPipeReader() { received(); }
+  SlowPipeReader(const SlowPipeReader&) = delete;
+  SlowPipeReader& operator=(const SlowPipeReader&) = delete;
+
+  std::size_t taken() const { return taken_; }
+  std::string received() {
+    hurry_ = true;
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  void read_all(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char chunk[65536];
+    for (;;) {
+      const bool slow = !hurry_;
+      ssize_t got = ::read(fd, chunk, slow ? 4096 : sizeof chunk);
+      if (got <= 0) break;
+      received_.append(chunk, static_cast<std::size_t>(got));
+      taken_ = received_.size();
+      if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::close(fd);
+  }
+
+  std::atomic<bool> hurry_{false};
+  std::atomic<std::size_t> taken_{0};
+  std::string received_;
+  std::thread thread_;
+};
+
+// Ctrl+C or a hang-up in the middle of a listing ends the run by the signal, and the job's line
+// on standard error still comes, however long the printer takes to close: one that reads slowly,
+// a command that goes on reading, one that takes nothing more.
+TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePrinter) {
+  std::string text;
+  while (text.size() < (24u << 20)) text += "a line of a listing longer than any printer holds\n";
+  write_file(docs() + "/long.txt", text);
+  using Behaviour = platform::testing::LoopbackPrinter::Behaviour;
+  enum class Printer { file, named_pipe, command, network, stalled_network, pdf };
+  struct Case {
+    const char* name;
+    Printer printer;
+    bool slow;          // too slow to be sent what was queued: that is dropped, and said
+    bool gets_job_end;  // the page end and the reset must reach it
+  };
+  const Case cases[] = {
+      {"a file", Printer::file, false, true},
+      {"a named pipe read slowly", Printer::named_pipe, true, true},
+      {"a command that writes to a slow reader", Printer::command, true, false},
+      {"a network printer that reads slowly", Printer::network, true, true},
+      {"a network printer that takes nothing more", Printer::stalled_network, true, false},
+      {"a PDF", Printer::pdf, false, false},
+  };
+  const std::string dropped =
+      " formatted; a signal ended the job, and what the printer had not taken was dropped";
+  for (const Case& c : cases) {
+    for (int number : {SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(number));
+      std::filesystem::remove(printer_);
+      const std::string pipe = dir_.file("pipe");
+      std::filesystem::remove(pipe);
+      std::optional<platform::testing::LoopbackPrinter> network;
+      std::optional<SlowPipeReader> reader;
+      std::string lpt1 = printer_;
+      switch (c.printer) {
+        case Printer::file:
+          break;
+        case Printer::named_pipe:
+        case Printer::command:
+          ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+          reader.emplace(pipe);
+          lpt1 = c.printer == Printer::command ? "|cat > '" + pipe + "'" : pipe;
+          break;
+        case Printer::network:
+        case Printer::stalled_network:
+          network.emplace(c.printer == Printer::network ? Behaviour::reads_slowly
+                                                        : Behaviour::never_reads);
+          lpt1 = network->uri();
+          break;
+        case Printer::pdf:
+          lpt1 = "pdf:" + dir_.file("listing.pdf");
+          break;
+      }
+      platform::testing::StartedProgram run(
+          TWOUP_PROGRAM, {"long.txt"}, docs(),
+          {std::string(kEpoch), "LPT1=" + lpt1, "TMPDIR=" + dir_.path().string()},
+          testing::Launch{});
+      // In the middle of the job, with the program's buffers full for a slow printer.
+      auto printing = [&] {
+        if (run.out().find("Now printing ") == std::string::npos) return false;
+        if (reader) return reader->taken() >= 32768;
+        if (network && c.printer == Printer::network) return network->taken() >= 32768;
+        return true;
+      };
+      while (!printing()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (c.printer == Printer::stalled_network) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+      run.signal(number);
+      testing::Run result = run.finish();
+      EXPECT_EQ(result.signal, number);
+      std::string expected =
+          "twoup: [0-9]+ pages on [0-9]+ sheets" + (c.slow ? dropped : "") + "\n";
+      if (c.printer == Printer::pdf) {
+        expected +=
+            "twoup: printing failed: LPT1 \\(pdf:.*\\): not drawn: the run was interrupted\n";
+      }
+      EXPECT_TRUE(std::regex_match(result.err, std::regex(expected))) << result.err;
+
+      std::string received;
+      if (c.printer == Printer::file) received = printed();
+      if (reader) received = reader->received();
+      if (network) {
+        network->release();
+        received = network->received();
+      }
+      if (c.gets_job_end) {
+        EXPECT_TRUE(received.ends_with("\f" + std::string(kClosingReset)))
+            << received.substr(received.size() - std::min<std::size_t>(received.size(), 40));
+      }
+    }
+  }
 }
 
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {

@@ -31,9 +31,11 @@ bool handed_before_signal() { return t_before_signal; }
 void SignalDrain::taken(std::size_t bytes) {
   if (interrupt_signal() == 0 || g_dropping.load()) return;
   auto now = std::chrono::steady_clock::now();
-  if (bytes_ == 0) {
+  // The first bytes may fill room that the printer made while nothing was sent: the watch
+  // starts with them, and counts what comes after.
+  if (!watching_) {
+    watching_ = true;
     first_ = now;
-    bytes_ = bytes;
     return;
   }
   bytes_ += bytes;

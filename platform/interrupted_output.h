@@ -36,8 +36,9 @@ class SignalDrain {
   static bool dropping();
 
  private:
+  bool watching_ = false;
   std::chrono::steady_clock::time_point first_{};
-  std::size_t bytes_ = 0;
+  std::size_t bytes_ = 0;  // taken since first_
 };
 
 }  // namespace platform

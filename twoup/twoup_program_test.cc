@@ -704,7 +704,7 @@ TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePri
       testing::Run result = run.finish();
       EXPECT_EQ(result.signal, number);
       std::string expected =
-          "twoup: [0-9]+ pages on [0-9]+ sheets" + (c.slow ? dropped : "") + "\n";
+          "twoup: [0-9]+ pages? on [0-9]+ sheets?" + (c.slow ? dropped : "") + "\n";
       if (c.printer == Printer::pdf) {
         expected +=
             "twoup: printing failed: LPT1 \\(pdf:.*\\): not drawn: the run was interrupted\n";

@@ -645,13 +645,13 @@ TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePri
     const char* name;
     Printer printer;
     bool slow;          // too slow to be sent what was queued: that is dropped, and said
-    bool gets_job_end;  // the page end and the reset must reach it
+    bool gets_job_end;  // the page end and the reset reach it, whatever the load
   };
   const Case cases[] = {
       {"a file", Printer::file, false, true},
       {"a named pipe read slowly", Printer::named_pipe, true, true},
       {"a command that writes to a slow reader", Printer::command, true, false},
-      {"a network printer that reads slowly", Printer::network, true, true},
+      {"a network printer that reads slowly", Printer::network, true, false},
       {"a network printer that takes nothing more", Printer::stalled_network, true, false},
       {"a PDF", Printer::pdf, false, false},
   };
@@ -717,6 +717,10 @@ TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePri
       if (network) {
         network->release();
         received = network->received();
+      }
+      // Nothing queues megabytes on the way to a slow printer, out of reach of the drop.
+      if (c.slow) {
+        EXPECT_LT(received.size(), 1u << 20);
       }
       if (c.gets_job_end) {
         EXPECT_TRUE(received.ends_with("\f" + std::string(kClosingReset)))

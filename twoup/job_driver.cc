@@ -1,10 +1,13 @@
 #include "twoup/job_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
 #include <utility>
 
 #include "platform/input_stream.h"
@@ -39,6 +42,7 @@ constexpr std::string_view kUsage =
     "A name is that file; a name that no file has is a pattern (*, ?, [...]).\n"
     "With -, or with no argument and standard input not a terminal, standard input is listed.\n"
     "UTF-8 text prints in the printer's PC-8 characters; any other file goes as its bytes.\n"
+    "A binary file (a NUL byte in its first 4096 bytes) is passed over, unless --binary.\n"
     "With --encoding=utf-8 or latin-1, each file prints in the symbol set that has its\n"
     "characters: PC-8, Windows 1252 or ISO 8859-1.\n"
     "\n"
@@ -54,11 +58,25 @@ constexpr std::string_view kUsage =
     "                   on it\n"
     "  --encoding=ENC   the files' text: auto (UTF-8 when valid, else the bytes as they\n"
     "                   are), utf-8, latin-1 or pc-8\n"
+    "  --binary         list a file with NUL bytes at its start too, as its bytes\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "LPT1 in the environment names where the printer's bytes go (see laserkit-printers(7)).\n";
 constexpr std::string_view kVersion = "twoup (laserkit) " TWOUP_VERSION "\n";
+
+// A NUL byte this early makes a file binary: a program, a picture, text in UTF-16.
+constexpr std::size_t kBinaryLook = 4096;
+
+// Where the first NUL byte of the start of `input` is, which makes it a binary file; nothing for
+// a text file. Reads ahead, and leaves the bytes to be read.
+std::optional<std::size_t> binary_mark(platform::InputStream& input) {
+  std::span<const unsigned char> start = input.look_at_start();
+  start = start.first(std::min(start.size(), kBinaryLook));
+  auto nul = std::find(start.begin(), start.end(), 0);
+  if (nul == start.end()) return std::nullopt;
+  return static_cast<std::size_t>(nul - start.begin());
+}
 
 // What was written on `out` must have arrived; a run whose messages were lost fails.
 int finish_output(std::ostream& out, std::ostream& err, int code) {
@@ -180,6 +198,16 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   };
 
   auto list = [&](platform::InputStream& input, std::string_view name) {
+    if (line->binary_files == CommandLine::BinaryFiles::passed_over) {
+      if (std::optional<std::size_t> nul = binary_mark(input)) {
+        progress.clear();
+        out << "Not printing " << message_text(name) << ", a binary file\n";
+        report(name, "a binary file (a NUL byte at offset " + std::to_string(*nul) +
+                         "); --binary lists it");
+        incomplete = true;
+        return;
+      }
+    }
     progress.clear();
     out << "Now printing " << message_text(name) << "\n" << std::flush;
     formatter.list_file(input, options.title ? *options.title : name);

@@ -100,7 +100,7 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
   const std::string help = run({"--help"}).out;
   for (const char* option :
        {"--title=NAME", "--tab-size=N", "--pages=RANGE", "--line-numbers", "--duplex[=long|short]",
-        "--paper=PAPER", "--encoding=ENC", "--help", "--version"}) {
+        "--paper=PAPER", "--encoding=ENC", "--binary", "--help", "--version"}) {
     EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   // Beside other words too; the first of them answers.
@@ -849,6 +849,99 @@ TEST_F(TwoupProgram, ArgumentsNotPrintedWholeAreExplainedAndFailTheRunAfterTheOt
     SCOPED_TRACE(c.name);
     std::filesystem::remove(printer_);
     auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.reasons + "twoup: " + c.summary + "\n");
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
+}
+
+// A file with a NUL byte in its first 4096 bytes is a program or a picture (or text in UTF-16),
+// whose bytes would reach the printer as commands: it is passed over with a message, the run
+// goes on, and the status says so. --binary lists it as its bytes.
+TEST_F(TwoupProgram, ABinaryFileIsPassedOverWithAMessageUnlessAskedFor) {
+  using namespace std::string_literals;
+  const std::string program =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\x1b&l2A<<"s;
+  const std::string late = std::string(4096, 'x') + "\0"s;
+  write_file(docs() + "/a.txt", "ay");
+  write_file(docs() + "/b.txt", "bee");
+  write_file(docs() + "/prog", program);
+  write_file(docs() + "/utf16.txt", "\xff\xfeh\0i\0\n\0"s);
+  write_file(docs() + "/edge", std::string(4095, 'x') + "\0"s);
+  write_file(docs() + "/late", late);
+  // One line of 4097 columns: 80, then 75 behind each marker.
+  std::string late_lines = late.substr(0, 80);
+  for (std::size_t at = 80; at < late.size(); at += 75)
+    late_lines += "\r\n---->" + late.substr(at, 75);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;  // standard input
+    std::string out;
+    std::string reasons;  // on standard error, before the summary
+    std::string sheets;
+    std::string summary;
+    int exit_code = kExitNotAllPrinted;
+  };
+  const std::string a = docs() + "/a.txt";
+  const std::string b = docs() + "/b.txt";
+  const std::string prog = docs() + "/prog";
+  auto passed_over = [](const std::string& name, int offset) {
+    return "twoup: " + name + ": a binary file (a NUL byte at offset " + std::to_string(offset) +
+           "); --binary lists it\n";
+  };
+  const Case cases[] = {
+      {"a program between two text files",
+       {"a.txt", "prog", "b.txt"},
+       "",
+       "Now printing " + a + "\nNot printing " + prog + ", a binary file\nNow printing " + b + "\n",
+       passed_over(prog, 7),
+       sheet(a, "ay") + sheet(b, "bee"),
+       "2 pages on 2 sheets"},
+      {"text in UTF-16",
+       {"utf16.txt"},
+       "",
+       "Not printing " + docs() + "/utf16.txt, a binary file\n",
+       passed_over(docs() + "/utf16.txt", 3),
+       "",
+       "0 pages on 0 sheets"},
+      {"a NUL byte as the 4096th byte",
+       {"edge"},
+       "",
+       "Not printing " + docs() + "/edge, a binary file\n",
+       passed_over(docs() + "/edge", 4095),
+       "",
+       "0 pages on 0 sheets"},
+      {"a NUL byte after the first 4096",
+       {"late"},
+       "",
+       "Now printing " + docs() + "/late\n",
+       "",
+       sheet(docs() + "/late", late_lines),
+       "1 page on 1 sheet",
+       kExitSuccess},
+      {"standard input",
+       {"a.txt", "-"},
+       "ab\0c"s,
+       "Now printing " + a + "\nNot printing standard input, a binary file\n",
+       passed_over("standard input", 2),
+       sheet(a, "ay"),
+       "1 page on 1 sheet"},
+      {"asked for",
+       {"--binary", "prog", "-"},
+       "ab\0c"s,
+       "Now printing " + prog + "\nNow printing standard input\n",
+       "",
+       sheet(prog, program) + sheet("standard input", "ab\0c"s),
+       "2 pages on 2 sheets",
+       kExitSuccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run_with(c.arguments, {.input_bytes = c.input});
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.reasons + "twoup: " + c.summary + "\n");

@@ -64,6 +64,9 @@ constexpr std::string_view kUsage =
     "\n"
     "LPT1 in the environment names where the printer's bytes go (see laserkit-printers(7)).\n";
 constexpr std::string_view kVersion = "twoup (laserkit) " TWOUP_VERSION "\n";
+constexpr std::string_view kFilterNotice =
+    "twoup: the print filter of ZENKO is on: text with bars turns into printer commands\n"
+    "(|B| bold, |U| underline, |1| font 1 and so on); run ZENKO again to switch it off\n";
 
 // A NUL byte this early makes a file binary: a program, a picture, text in UTF-16.
 constexpr std::size_t kBinaryLook = 4096;
@@ -172,6 +175,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     InterruptedJob& job;
     ~Finish() { job.finished(); }
   } finish{interrupted};
+  // Said where the user sees it at once: standard output keeps its messages as they are.
+  if (terminals.error && stream.filters_markers()) err << kFilterNotice;
   stream.write(job_setup(options));
   PageFormatter formatter(stream, clock, options);
   formatter.stop_when([&] { return interrupted.requested(); });

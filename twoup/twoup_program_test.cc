@@ -730,6 +730,56 @@ TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePri
   }
 }
 
+// While the print filter is on, bars in the listing may turn into printer commands ("|1|" a
+// font, "ls|B|wc" bold): said once on standard error when a user sees it there, and nowhere else.
+TEST_F(TwoupProgram, TheFilterBeingOnIsSaidOnceOnATerminal) {
+  write_file(docs() + "/a.txt", "ls|B|wc |1|\n");
+  const std::string runtime = dir_.file("runtime");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  const std::vector<std::string> env = {std::string(kEpoch), "LPT1=" + printer_,
+                                        "ZENKO_RUNTIME_DIR=" + runtime};
+  const std::string notice = "twoup: the print filter of ZENKO is on";
+  auto list = [&](testing::Launch::Error error) {
+    return testing::launch(TWOUP_PROGRAM, {"a.txt"}, docs(), env, {.error = error});
+  };
+  auto times_said = [&](const std::string& err) {
+    std::size_t count = 0;
+    for (auto at = err.find(notice); at != std::string::npos; at = err.find(notice, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const testing::Run plain = list(testing::Launch::Error::terminal);
+  ASSERT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(times_said(plain.err), 0u);
+
+  ASSERT_EQ(platform::testing::run_program(ZENKO_PROGRAM, {}, dir_.path(), env).exit_code, 0);
+  struct Case {
+    const char* name;
+    testing::Launch::Error error;
+    std::size_t said;
+  };
+  const Case cases[] = {
+      {"a terminal", testing::Launch::Error::terminal, 1},
+      {"a file", testing::Launch::Error::file, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::Run filtered = list(c.error);
+    EXPECT_EQ(filtered.exit_code, 0);
+    EXPECT_EQ(filtered.out, plain.out);
+    EXPECT_EQ(times_said(filtered.err), c.said) << filtered.err;
+    if (c.said > 0) {
+      EXPECT_NE(filtered.err.find("run ZENKO again to switch it off"), std::string::npos)
+          << filtered.err;
+    }
+  }
+  // Switched off again: nothing to say.
+  ASSERT_EQ(platform::testing::run_program(ZENKO_PROGRAM, {}, dir_.path(), env).exit_code, 0);
+  EXPECT_EQ(times_said(list(testing::Launch::Error::terminal).err), 0u);
+  std::filesystem::remove_all(runtime);  // the resident copy ends with its directory
+}
+
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {
   write_file(docs() + "/a.txt", "x");
   // Closed, it must not be the printer file either.

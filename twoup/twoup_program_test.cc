@@ -590,7 +590,7 @@ TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
 // Reads a named pipe about as fast as a slow printer, until it is told to hurry; then to its end.
 class SlowPipeReader {
  public:
-  explicit SlowPipeReader(const std::string& path) {
+  explicit SlowPipeReader(const std::string& path) : path_(path) {
     // Running before the constructor returns, so that a test's fork never finds it half started.
     std::atomic<bool> running{false};
     thread_ = std::thread([this, path, &running] {
@@ -607,6 +607,9 @@ class SlowPipeReader {
   std::size_t taken() const { return taken_; }
   std::string received() {
     hurry_ = true;
+    // A reader still waiting for a writer that never came is let go.
+    int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
     if (thread_.joinable()) thread_.join();
     return received_;
   }
@@ -626,6 +629,7 @@ class SlowPipeReader {
     ::close(fd);
   }
 
+  std::string path_;
   std::atomic<bool> hurry_{false};
   std::atomic<std::size_t> taken_{0};
   std::string received_;
@@ -696,7 +700,7 @@ TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePri
         if (network && c.printer == Printer::network) return network->taken() >= 32768;
         return true;
       };
-      while (!printing()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      while (!printing() && !run.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
       if (c.printer == Printer::stalled_network) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
       }

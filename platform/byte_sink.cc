@@ -17,6 +17,7 @@ class PrinterSink : public ByteSink {
     return print_characters(*job_, bytes);
   }
   Result<void> close() override { return job_->close(); }
+  bool filters_markers() const override { return job_->filters_markers(); }
 
  private:
   std::unique_ptr<PrintJob> job_;

@@ -22,6 +22,8 @@ class ByteSink {
   virtual Result<void> close() = 0;
   // The file descriptor of a file or device; none for a printer or memory.
   virtual std::optional<int> descriptor() const { return std::nullopt; }
+  // Whether a printer's job goes through the marker filter.
+  virtual bool filters_markers() const { return false; }
 };
 
 // Keeps every byte written.

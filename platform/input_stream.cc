@@ -108,6 +108,15 @@ std::span<const unsigned char> InputStream::available_slow() {
   return std::span(buffer_).subspan(position_);
 }
 
+std::span<const unsigned char> InputStream::look_at_start() {
+  std::span<const unsigned char> start = available();
+  if (start.empty()) {
+    at_end_ = false;
+    error_.reset();
+  }
+  return start;
+}
+
 std::size_t InputStream::read(std::span<unsigned char> bytes) {
   std::size_t count = 0;
   while (count < bytes.size()) {

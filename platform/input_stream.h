@@ -42,6 +42,9 @@ class InputStream {
     return available_slow();
   }
   void consume(std::size_t count) { position_ += count; }
+  // Before any reading: what the first read gives, not taken, as available() would give it; a
+  // stream whose first read finds its end or fails is left as it was, to find it again.
+  std::span<const unsigned char> look_at_start();
   // Reads up to bytes.size() bytes (binary mode); returns how many arrived.
   std::size_t read(std::span<unsigned char> bytes);
   // Moves to an absolute position from the start of the file.

@@ -98,6 +98,37 @@ TEST(InputStream, ADirectoryIsAReadError) {
   EXPECT_EQ((*in)->error()->code, EISDIR);
 }
 
+// A look at the start leaves the bytes to be read, and leaves an empty or unreadable stream to
+// find its end or its failure in the first read, as if nothing had looked.
+TEST(InputStream, ALookAtTheStartLeavesTheStreamAsItWas) {
+  testing::TempDir dir;
+  testing::write_file(dir.file("text"), "ab");
+  testing::write_file(dir.file("empty"), "");
+  struct Case {
+    std::string path;
+    std::string start;
+    std::string read;
+    bool failed;
+  };
+  const Case cases[] = {
+      {dir.file("text"), "ab", "ab", false},
+      {dir.file("empty"), "", "", false},
+      {dir.path().string(), "", "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto in = InputStream::open(c.path, StreamMode::binary);
+    ASSERT_TRUE(in);
+    std::span<const unsigned char> start = (*in)->look_at_start();
+    EXPECT_EQ(std::string(start.begin(), start.end()), c.start);
+    EXPECT_FALSE((*in)->at_end());
+    EXPECT_FALSE((*in)->failed());
+    EXPECT_EQ(read_all(**in), c.read);
+    EXPECT_TRUE((*in)->at_end());
+    EXPECT_EQ((*in)->failed(), c.failed);
+  }
+}
+
 TEST(InputStream, AMissingFileFailsTheOpen) {
   auto in = InputStream::open("/nonexistent/file", StreamMode::binary);
   ASSERT_FALSE(in);

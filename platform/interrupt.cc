@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
@@ -20,11 +22,18 @@ constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 std::atomic<int> g_signal{0};
 std::atomic<int> g_noted{0};
+// On the steady clock, in nanoseconds: set before g_signal, so that it is there once that is.
+std::atomic<std::int64_t> g_signal_time{0};
 int g_wake[2] = {-1, -1};
 
 void note_signal(int number) { g_noted.store(number); }
 
 void on_signal(int number) {
+  if (g_signal.load() == 0) {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);  // the steady clock, and safe in a handler
+    g_signal_time.store(std::int64_t{now.tv_sec} * 1'000'000'000 + now.tv_nsec);
+  }
   int expected = 0;
   g_signal.compare_exchange_strong(expected, number);
   int saved = errno;
@@ -234,6 +243,10 @@ InterruptAction::InterruptAction(std::function<void()> action)
 InterruptAction::~InterruptAction() { registry().remove(id_); }
 
 int interrupt_signal() { return g_signal.load(); }
+
+std::chrono::steady_clock::time_point interrupt_time() {
+  return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(g_signal_time.load()));
+}
 
 SignalNote::SignalNote() { registry().add_note(); }
 

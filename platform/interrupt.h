@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 
 namespace platform {
@@ -31,6 +32,8 @@ class InterruptAction {
 // The signal that is ending the run, 0 while none is: for a wait that would rather give up
 // than be cut short.
 int interrupt_signal();
+// When that signal came; meaningful only while interrupt_signal() is not 0.
+std::chrono::steady_clock::time_point interrupt_time();
 
 // For a wait that looks out for those signals itself and ends by them (a key wait that wakes
 // every so often): while a note is held and no action is registered, SIGINT, SIGTERM and SIGHUP

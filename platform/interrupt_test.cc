@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -55,6 +56,26 @@ TEST(Interrupt, ActionsRunNewestFirstThenTheRunEndsByTheSignal) {
     EXPECT_EQ(WTERMSIG(end.status), number);
     EXPECT_EQ(end.written, "21");
   }
+}
+
+// What a signal leaves its actions is counted from the moment it came, however late they run.
+TEST(Interrupt, TheActionsKnowWhenTheSignalCame) {
+  ChildEnd end = run_child([](int out) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point before = Clock::now();
+    InterruptAction late([out, before] {
+      const Clock::time_point came = interrupt_time();
+      std::string said = came >= before && Clock::now() - came >= std::chrono::milliseconds(100)
+                             ? "counted from the signal"
+                             : "wrong moment";
+      [[maybe_unused]] auto n = ::write(out, said.data(), said.size());
+    });
+    InterruptAction slow([] { ::usleep(100000); });
+    ::kill(::getpid(), SIGTERM);
+    for (;;) ::pause();
+  });
+  ASSERT_TRUE(WIFSIGNALED(end.status));
+  EXPECT_EQ(end.written, "counted from the signal");
 }
 
 TEST(Interrupt, AnActionThatWentDoesNotRunAndTheSignalActsAsBefore) {

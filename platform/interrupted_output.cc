@@ -12,6 +12,8 @@ namespace {
 constexpr double kTooSlowBytesPerSecond = 256.0 * 1024;
 // How long the printer is watched before it is judged.
 constexpr std::chrono::milliseconds kJudgedAfter{150};
+// How long what was handed over before the signal may take to reach the printer.
+constexpr std::chrono::milliseconds kQueuedTime{1500};
 
 thread_local bool t_before_signal = false;
 std::atomic<bool> g_dropping{false};
@@ -29,9 +31,11 @@ bool handed_before_signal() { return t_before_signal; }
 void SignalDrain::taken(std::size_t bytes) {
   if (interrupt_signal() == 0 || g_dropping.load()) return;
   auto now = std::chrono::steady_clock::now();
-  if (bytes_ == 0) {
+  // The first bytes may fill room that the printer made while nothing was sent: the watch
+  // starts with them, and counts what comes after.
+  if (!watching_) {
+    watching_ = true;
     first_ = now;
-    bytes_ = bytes;
     return;
   }
   bytes_ += bytes;
@@ -42,6 +46,16 @@ void SignalDrain::taken(std::size_t bytes) {
   }
 }
 
-bool SignalDrain::dropping() { return interrupt_signal() != 0 && g_dropping.load(); }
+bool SignalDrain::dropping() {
+  if (interrupt_signal() == 0) return false;
+  if (g_dropping.load()) return true;
+  // Asked while sending output handed over before the signal: a printer that has still not
+  // taken it would not have the job's end in time either.
+  if (!t_before_signal || std::chrono::steady_clock::now() - interrupt_time() < kQueuedTime) {
+    return false;
+  }
+  g_dropping.store(true);
+  return true;
+}
 
 }  // namespace platform

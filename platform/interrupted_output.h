@@ -9,7 +9,8 @@ namespace platform {
 // printer has not taken yet, is dropped once the printer shows that it takes bytes too slowly
 // to have it all in the little time a signal leaves: the job's end that the program writes after
 // the signal (the page end, the reset) must still reach it. A printer that takes nothing for a
-// while and then is quick gets everything.
+// while and then is quick gets everything, as long as it has it all within 1.5 s of the signal:
+// the rest of the 2 s that a job's end is given is that end's.
 
 // Marks, for its lifetime, the output sent on this thread as handed over before the signal.
 class HandedBeforeSignal {
@@ -25,7 +26,8 @@ class HandedBeforeSignal {
 bool handed_before_signal();
 
 // Measures how fast a printer takes bytes once a signal has come, from the first bytes it takes
-// after it; decides, once and for the whole run, that what was handed over before is dropped.
+// after it; decides, once and for the whole run, that what was handed over before is dropped:
+// when the printer is too slow, or 1.5 s after the signal.
 class SignalDrain {
  public:
   // `bytes` were taken just now.
@@ -34,8 +36,9 @@ class SignalDrain {
   static bool dropping();
 
  private:
+  bool watching_ = false;
   std::chrono::steady_clock::time_point first_{};
-  std::size_t bytes_ = 0;
+  std::size_t bytes_ = 0;  // taken since first_
 };
 
 }  // namespace platform

@@ -74,6 +74,8 @@ class OutputStream {
 
   // The file descriptor of a file or device output; none for a printer or memory stream.
   std::optional<int> descriptor() const { return sink_->descriptor(); }
+  // Whether a printer's job goes through the marker filter, while it is on.
+  bool filters_markers() const { return sink_->filters_markers(); }
 
  protected:
   ByteSink& sink() { return *sink_; }

@@ -21,6 +21,9 @@ class HandledJob {
   virtual Result<void> print(std::span<const unsigned char> bytes) = 0;
   // The printer is being closed: whatever the handler still owes the job goes out.
   virtual Result<void> end() = 0;
+  // Whether the job's bytes go through the marker filter, whose markers in text ("|B|") become
+  // printer commands.
+  virtual bool filters_markers() const { return false; }
 };
 
 // What stands in front of the printer port for whole jobs, as a resident filter stands in front
@@ -56,6 +59,8 @@ class PrintJob {
 
   // The job's end: the handler's, then the port's close, if it has one. Fails if either does.
   Result<void> close();
+  // Whether the handler that took the job runs the marker filter on it.
+  bool filters_markers() const { return handled_ && handled_->filters_markers(); }
 
  private:
   friend Result<void> print_characters(PrintJob& job, std::span<const unsigned char> bytes);

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <thread>
@@ -26,6 +27,7 @@ class LoopbackPrinter {
     ends_its_side,  // as never_reads, having ended its own sending side at once
     keeps_open,     // reads the whole job, closes only when the test stops it
     never_accepts,  // its queue of connections is full: a connect gets no answer
+    reads_slowly,   // reads about 80 KB/s until released, then as one that receives
   };
 
   // Serves `jobs` connections one after another, each the same way.
@@ -82,11 +84,13 @@ class LoopbackPrinter {
     [[maybe_unused]] ssize_t n = ::write(stop_[1], "x", 1);
     server_.join();
   }
-  // A printer that never read reads the job from now on, as one that receives.
+  // A printer that never read, or read slowly, reads the job from now on as one that receives.
   void release() {
     released_ = true;
     [[maybe_unused]] ssize_t n = ::write(release_[1], "x", 1);
   }
+  // How much it has read so far.
+  std::size_t taken() const { return taken_; }
   // What it read. A printer that receives is waited for; any other is stopped first.
   std::string received() {
     if (behaviour_ == Behaviour::receives || released_) {
@@ -127,6 +131,7 @@ class LoopbackPrinter {
         if (wait_for(release_[0])) read_job(peer);
         break;
       case Behaviour::receives:
+      case Behaviour::reads_slowly:
       case Behaviour::closes_early:
       case Behaviour::keeps_open:
         read_job(peer);
@@ -147,12 +152,19 @@ class LoopbackPrinter {
         if (received_.size() >= limit_) return;
         want = std::min(want, limit_ - received_.size());
       }
+      const bool slow = behaviour_ == Behaviour::reads_slowly && !released_;
+      if (slow) want = kSlowChunk;
       if (!wait_for(peer)) return;
       ssize_t got = ::read(peer, chunk, want);
       if (got <= 0) return;
       received_.append(chunk, static_cast<std::size_t>(got));
+      taken_ = received_.size();
+      if (slow) std::this_thread::sleep_for(kSlowPause);
     }
   }
+
+  static constexpr std::size_t kSlowChunk = 4096;
+  static constexpr std::chrono::milliseconds kSlowPause{50};
 
   Behaviour behaviour_;
   std::size_t limit_;
@@ -162,7 +174,8 @@ class LoopbackPrinter {
   int filler_ = -1;
   int stop_[2] = {-1, -1};
   int release_[2] = {-1, -1};
-  bool released_ = false;
+  std::atomic<bool> released_{false};
+  std::atomic<std::size_t> taken_{0};
   int port_ = 0;
   std::thread server_;
   std::string received_;

@@ -31,6 +31,7 @@ constexpr std::array kOptions = {
     LongOption{"duplex", LongOption::Value::optional},
     LongOption{"paper", LongOption::Value::required},
     LongOption{"encoding", LongOption::Value::required},
+    LongOption{"binary", LongOption::Value::none},
 };
 
 const LongOption* find_option(std::string_view name) {
@@ -109,6 +110,8 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     line.options.pages = *pages;
   } else if (name == "line-numbers") {
     line.options.line_numbers = true;
+  } else if (name == "binary") {
+    line.binary_files = CommandLine::BinaryFiles::listed;
   } else if (name == "duplex") {
     if (!value || *value == "long") {
       line.options.duplex = Duplex::long_edge;

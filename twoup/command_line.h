@@ -16,6 +16,9 @@ struct CommandLine {
   // The names and patterns to list, in order ("-" for standard input).
   std::vector<std::string> words;
   ListingOptions options;
+  // What becomes of a file with a NUL byte at its start: passed over, or listed as its bytes.
+  enum class BinaryFiles { passed_over, listed };
+  BinaryFiles binary_files = BinaryFiles::passed_over;
 };
 
 // Parses the words after the program's name. Long options may stand anywhere before "--", which

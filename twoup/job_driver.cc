@@ -1,9 +1,14 @@
 #include "twoup/job_driver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "platform/input_stream.h"
 #include "platform/interrupt.h"
@@ -39,6 +44,7 @@ constexpr std::string_view kUsage =
     "UTF-8 text prints in the printer's symbol set that has its characters (PC-8,\n"
     "Windows 1252 or ISO 8859-1); any other file goes as its bytes. With\n"
     "--encoding=latin-1, Latin-1 text prints so too.\n"
+    "A binary file (a NUL byte in its first 4096 bytes) is passed over, unless --binary.\n"
     "\n"
     "Options may stand anywhere before --, which ends them. A value follows = or a blank;\n"
     "one in brackets, only =.\n"
@@ -52,11 +58,28 @@ constexpr std::string_view kUsage =
     "                   on it\n"
     "  --encoding=ENC   the files' text: auto (UTF-8 when valid, else the bytes as they\n"
     "                   are), utf-8, latin-1 or pc-8\n"
+    "  --binary         list a file with NUL bytes at its start too, as its bytes\n"
     "  --help           show this help and exit\n"
     "  --version        show the version and exit\n"
     "\n"
     "LPT1 in the environment names where the printer's bytes go (see laserkit-printers(7)).\n";
 constexpr std::string_view kVersion = "twoup (laserkit) " TWOUP_VERSION "\n";
+constexpr std::string_view kFilterNotice =
+    "twoup: the print filter of ZENKO is on: text with bars turns into printer commands\n"
+    "(|B| bold, |U| underline, |1| font 1 and so on); run ZENKO again to switch it off\n";
+
+// A NUL byte this early makes a file binary: a program, a picture, text in UTF-16.
+constexpr std::size_t kBinaryLook = 4096;
+
+// Where the first NUL byte of the start of `input` is, which makes it a binary file; nothing for
+// a text file. Reads ahead, and leaves the bytes to be read.
+std::optional<std::size_t> binary_mark(platform::InputStream& input) {
+  std::span<const unsigned char> start = input.look_at_start();
+  start = start.first(std::min(start.size(), kBinaryLook));
+  auto nul = std::find(start.begin(), start.end(), 0);
+  if (nul == start.end()) return std::nullopt;
+  return static_cast<std::size_t>(nul - start.begin());
+}
 
 // What was written on `out` must have arrived; a run whose messages were lost fails.
 int finish_output(std::ostream& out, std::ostream& err, int code) {
@@ -77,6 +100,18 @@ class InterruptedJob {
   static constexpr std::chrono::seconds kGrace{2};
 
   bool requested() const { return platform::interrupt_signal() != 0; }
+  // The job's last line, to be said once the printer is closed, or by the signal's action when
+  // the close takes longer than the run has left (a printer slow to take the job's end, a
+  // command that goes on reading): the line is never lost with the run.
+  void closing(std::function<void()> say_last_line) {
+    std::lock_guard lock(mutex_);
+    last_line_ = std::move(say_last_line);
+  }
+  // The printer is closed: the last line is said now, unless the action has said it.
+  void closed() {
+    std::lock_guard lock(mutex_);
+    say_last_line();
+  }
   // The job is closed (or its run is over): the signal may end the run now.
   void finished() {
     std::lock_guard lock(mutex_);
@@ -85,13 +120,19 @@ class InterruptedJob {
   }
 
  private:
+  // Under the lock.
+  void say_last_line() {
+    if (last_line_) std::exchange(last_line_, nullptr)();
+  }
+
   std::mutex mutex_;
   std::condition_variable done_;
   bool finished_ = false;
+  std::function<void()> last_line_;
   // Declared last: it waits for the members above, and goes first.
   platform::InterruptAction action_{[this] {
     std::unique_lock lock(mutex_);
-    done_.wait_for(lock, kGrace, [this] { return finished_; });
+    if (!done_.wait_for(lock, kGrace, [this] { return finished_; })) say_last_line();
   }};
 };
 
@@ -134,6 +175,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     InterruptedJob& job;
     ~Finish() { job.finished(); }
   } finish{interrupted};
+  // Said where the user sees it at once: standard output keeps its messages as they are.
+  if (terminals.error && stream.filters_markers()) err << kFilterNotice;
   stream.write(job_setup(options));
   PageFormatter formatter(stream, clock, options);
   formatter.stop_when([&] { return interrupted.requested(); });
@@ -160,6 +203,16 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   };
 
   auto list = [&](platform::InputStream& input, std::string_view name) {
+    if (line->binary_files == CommandLine::BinaryFiles::passed_over) {
+      if (std::optional<std::size_t> nul = binary_mark(input)) {
+        progress.clear();
+        out << "Not printing " << message_text(name) << ", a binary file\n";
+        report(name, "a binary file (a NUL byte at offset " + std::to_string(*nul) +
+                         "); --binary lists it");
+        incomplete = true;
+        return;
+      }
+    }
     progress.clear();
     out << "Now printing " << message_text(name) << "\n" << std::flush;
     formatter.list_file(input, options.title ? *options.title : name);
@@ -211,12 +264,16 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   }
 
   stream.write(kClosingReset);
+  interrupted.closing([&] {
+    progress.clear();
+    // After a signal a slow printer is not sent what it had not taken: the counts are of pages
+    // formatted, not printed.
+    const bool cut_short = interrupted.requested() && platform::SignalDrain::dropping();
+    err << (cut_short ? cut_short_summary_text(count()) : summary_text(count())) << "\n"
+        << std::flush;
+  });
   auto closed = stream.close();
-  progress.clear();
-  // After a signal a slow printer is not sent what it had not taken: the counts are of pages
-  // formatted, not printed.
-  const bool cut_short = interrupted.requested() && platform::SignalDrain::dropping();
-  err << (cut_short ? cut_short_summary_text(count()) : summary_text(count())) << "\n";
+  interrupted.closed();
   if (!closed) {
     err << "twoup: printing failed: " << message_text(closed.error().message()) << "\n";
     return finish_output(out, err, kExitPrinterFailed);

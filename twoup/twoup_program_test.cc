@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <optional>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "testsupport/loopback_printer.h"
@@ -94,7 +100,7 @@ TEST_F(TwoupProgram, HelpAndVersionAloneAnswerOnStandardOutputAndPrintNothing) {
   const std::string help = run({"--help"}).out;
   for (const char* option :
        {"--title=NAME", "--tab-size=N", "--pages=RANGE", "--line-numbers", "--duplex[=long|short]",
-        "--paper=PAPER", "--encoding=ENC", "--help", "--version"}) {
+        "--paper=PAPER", "--encoding=ENC", "--binary", "--help", "--version"}) {
     EXPECT_NE(help.find(std::string("\n  ") + option + " "), std::string::npos) << option;
   }
   // Beside other words too; the first of them answers.
@@ -616,6 +622,203 @@ TEST_F(TwoupProgram, AnInterruptedJobEjectsItsSheetAndResetsThePrinter) {
                             " sheets\n");
 }
 
+// Reads a named pipe about as fast as a slow printer, until it is told to hurry; then to its end.
+class SlowPipeReader {
+ public:
+  explicit SlowPipeReader(const std::string& path) : path_(path) {
+    // Running before the constructor returns, so that a test's fork never finds it half started.
+    std::atomic<bool> running{false};
+    thread_ = std::thread([this, path, &running] {
+      running = true;
+      running.notify_one();
+      read_all(path);
+    });
+    running.wait(false);
+  }
+  ~SlowPipeReader() { received(); }
+  SlowPipeReader(const SlowPipeReader&) = delete;
+  SlowPipeReader& operator=(const SlowPipeReader&) = delete;
+
+  std::size_t taken() const { return taken_; }
+  std::string received() {
+    hurry_ = true;
+    // A reader still waiting for a writer that never came is let go.
+    int writer = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (writer >= 0) ::close(writer);
+    if (thread_.joinable()) thread_.join();
+    return received_;
+  }
+
+ private:
+  void read_all(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    char chunk[65536];
+    for (;;) {
+      const bool slow = !hurry_;
+      ssize_t got = ::read(fd, chunk, slow ? 4096 : sizeof chunk);
+      if (got <= 0) break;
+      received_.append(chunk, static_cast<std::size_t>(got));
+      taken_ = received_.size();
+      if (slow) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::close(fd);
+  }
+
+  std::string path_;
+  std::atomic<bool> hurry_{false};
+  std::atomic<std::size_t> taken_{0};
+  std::string received_;
+  std::thread thread_;
+};
+
+// Ctrl+C or a hang-up in the middle of a listing ends the run by the signal, and the job's line
+// on standard error still comes, however long the printer takes to close: one that reads slowly,
+// a command that goes on reading, one that takes nothing more.
+TEST_F(TwoupProgram, ASignalDuringAListingStillGivesTheClosingLineWhateverThePrinter) {
+  std::string text;
+  while (text.size() < (24u << 20)) text += "a line of a listing longer than any printer holds\n";
+  write_file(docs() + "/long.txt", text);
+  using Behaviour = platform::testing::LoopbackPrinter::Behaviour;
+  enum class Printer { file, named_pipe, command, network, stalled_network, pdf };
+  struct Case {
+    const char* name;
+    Printer printer;
+    bool slow;          // too slow to be sent what was queued: that is dropped, and said
+    bool gets_job_end;  // the page end and the reset reach it, whatever the load
+  };
+  const Case cases[] = {
+      {"a file", Printer::file, false, true},
+      {"a named pipe read slowly", Printer::named_pipe, true, true},
+      {"a command that writes to a slow reader", Printer::command, true, false},
+      {"a network printer that reads slowly", Printer::network, true, false},
+      {"a network printer that takes nothing more", Printer::stalled_network, true, false},
+      {"a PDF", Printer::pdf, false, false},
+  };
+  const std::string dropped =
+      " formatted; a signal ended the job, and what the printer had not taken was dropped";
+  for (const Case& c : cases) {
+    for (int number : {SIGINT, SIGHUP}) {
+      SCOPED_TRACE(std::string(c.name) + ", signal " + std::to_string(number));
+      std::filesystem::remove(printer_);
+      const std::string pipe = dir_.file("pipe");
+      std::filesystem::remove(pipe);
+      std::optional<platform::testing::LoopbackPrinter> network;
+      std::optional<SlowPipeReader> reader;
+      std::string lpt1 = printer_;
+      switch (c.printer) {
+        case Printer::file:
+          break;
+        case Printer::named_pipe:
+        case Printer::command:
+          ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+          reader.emplace(pipe);
+          lpt1 = c.printer == Printer::command ? "|cat > '" + pipe + "'" : pipe;
+          break;
+        case Printer::network:
+        case Printer::stalled_network:
+          network.emplace(c.printer == Printer::network ? Behaviour::reads_slowly
+                                                        : Behaviour::never_reads);
+          lpt1 = network->uri();
+          break;
+        case Printer::pdf:
+          lpt1 = "pdf:" + dir_.file("listing.pdf");
+          break;
+      }
+      platform::testing::StartedProgram run(
+          TWOUP_PROGRAM, {"long.txt"}, docs(),
+          {std::string(kEpoch), "LPT1=" + lpt1, "TMPDIR=" + dir_.path().string()},
+          testing::Launch{});
+      // In the middle of the job, with the program's buffers full for a slow printer.
+      auto printing = [&] {
+        if (run.out().find("Now printing ") == std::string::npos) return false;
+        if (reader) return reader->taken() >= 32768;
+        if (network && c.printer == Printer::network) return network->taken() >= 32768;
+        return true;
+      };
+      while (!printing() && !run.ended()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      if (c.printer == Printer::stalled_network) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      }
+      run.signal(number);
+      testing::Run result = run.finish();
+      EXPECT_EQ(result.signal, number);
+      std::string expected =
+          "twoup: [0-9]+ pages? on [0-9]+ sheets?" + (c.slow ? dropped : "") + "\n";
+      if (c.printer == Printer::pdf) {
+        expected +=
+            "twoup: printing failed: LPT1 \\(pdf:.*\\): not drawn: the run was interrupted\n";
+      }
+      EXPECT_TRUE(std::regex_match(result.err, std::regex(expected))) << result.err;
+
+      std::string received;
+      if (c.printer == Printer::file) received = printed();
+      if (reader) received = reader->received();
+      if (network) {
+        network->release();
+        received = network->received();
+      }
+      // Nothing queues megabytes on the way to a slow printer, out of reach of the drop.
+      if (c.slow) {
+        EXPECT_LT(received.size(), 1u << 20);
+      }
+      if (c.gets_job_end) {
+        EXPECT_TRUE(received.ends_with("\f" + std::string(kClosingReset)))
+            << received.substr(received.size() - std::min<std::size_t>(received.size(), 40));
+      }
+    }
+  }
+}
+
+// While the print filter is on, bars in the listing may turn into printer commands ("|1|" a
+// font, "ls|B|wc" bold): said once on standard error when a user sees it there, and nowhere else.
+TEST_F(TwoupProgram, TheFilterBeingOnIsSaidOnceOnATerminal) {
+  write_file(docs() + "/a.txt", "ls|B|wc |1|\n");
+  const std::string runtime = dir_.file("runtime");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);
+  const std::vector<std::string> env = {std::string(kEpoch), "LPT1=" + printer_,
+                                        "ZENKO_RUNTIME_DIR=" + runtime};
+  const std::string notice = "twoup: the print filter of ZENKO is on";
+  auto list = [&](testing::Launch::Error error) {
+    return testing::launch(TWOUP_PROGRAM, {"a.txt"}, docs(), env, {.error = error});
+  };
+  auto times_said = [&](const std::string& err) {
+    std::size_t count = 0;
+    for (auto at = err.find(notice); at != std::string::npos; at = err.find(notice, at + 1)) {
+      ++count;
+    }
+    return count;
+  };
+  const testing::Run plain = list(testing::Launch::Error::terminal);
+  ASSERT_EQ(plain.exit_code, 0);
+  EXPECT_EQ(times_said(plain.err), 0u);
+
+  ASSERT_EQ(platform::testing::run_program(ZENKO_PROGRAM, {}, dir_.path(), env).exit_code, 0);
+  struct Case {
+    const char* name;
+    testing::Launch::Error error;
+    std::size_t said;
+  };
+  const Case cases[] = {
+      {"a terminal", testing::Launch::Error::terminal, 1},
+      {"a file", testing::Launch::Error::file, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const testing::Run filtered = list(c.error);
+    EXPECT_EQ(filtered.exit_code, 0);
+    EXPECT_EQ(filtered.out, plain.out);
+    EXPECT_EQ(times_said(filtered.err), c.said) << filtered.err;
+    if (c.said > 0) {
+      EXPECT_NE(filtered.err.find("run ZENKO again to switch it off"), std::string::npos)
+          << filtered.err;
+    }
+  }
+  // Switched off again: nothing to say.
+  ASSERT_EQ(platform::testing::run_program(ZENKO_PROGRAM, {}, dir_.path(), env).exit_code, 0);
+  EXPECT_EQ(times_said(list(testing::Launch::Error::terminal).err), 0u);
+  std::filesystem::remove_all(runtime);  // the resident copy ends with its directory
+}
+
 TEST_F(TwoupProgram, MessagesThatCannotBeWrittenFailTheRunAfterTheJob) {
   write_file(docs() + "/a.txt", "x");
   // Closed, it must not be the printer file either.
@@ -735,6 +938,99 @@ TEST_F(TwoupProgram, ArgumentsNotPrintedWholeAreExplainedAndFailTheRunAfterTheOt
     SCOPED_TRACE(c.name);
     std::filesystem::remove(printer_);
     auto result = run(c.arguments);
+    EXPECT_EQ(result.exit_code, c.exit_code);
+    EXPECT_EQ(result.out, c.out);
+    EXPECT_EQ(result.err, c.reasons + "twoup: " + c.summary + "\n");
+    EXPECT_EQ(printed(), job(c.sheets));
+  }
+}
+
+// A file with a NUL byte in its first 4096 bytes is a program or a picture (or text in UTF-16),
+// whose bytes would reach the printer as commands: it is passed over with a message, the run
+// goes on, and the status says so. --binary lists it as its bytes.
+TEST_F(TwoupProgram, ABinaryFileIsPassedOverWithAMessageUnlessAskedFor) {
+  using namespace std::string_literals;
+  const std::string program =
+      "\x7f"
+      "ELF\x02\x01\x01\0\0\0\x1b&l2A<<"s;
+  const std::string late = std::string(4096, 'x') + "\0"s;
+  write_file(docs() + "/a.txt", "ay");
+  write_file(docs() + "/b.txt", "bee");
+  write_file(docs() + "/prog", program);
+  write_file(docs() + "/utf16.txt", "\xff\xfeh\0i\0\n\0"s);
+  write_file(docs() + "/edge", std::string(4095, 'x') + "\0"s);
+  write_file(docs() + "/late", late);
+  // One line of 4097 columns: 80, then 75 behind each marker.
+  std::string late_lines = late.substr(0, 80);
+  for (std::size_t at = 80; at < late.size(); at += 75)
+    late_lines += "\r\n---->" + late.substr(at, 75);
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;  // standard input
+    std::string out;
+    std::string reasons;  // on standard error, before the summary
+    std::string sheets;
+    std::string summary;
+    int exit_code = kExitNotAllPrinted;
+  };
+  const std::string a = docs() + "/a.txt";
+  const std::string b = docs() + "/b.txt";
+  const std::string prog = docs() + "/prog";
+  auto passed_over = [](const std::string& name, int offset) {
+    return "twoup: " + name + ": a binary file (a NUL byte at offset " + std::to_string(offset) +
+           "); --binary lists it\n";
+  };
+  const Case cases[] = {
+      {"a program between two text files",
+       {"a.txt", "prog", "b.txt"},
+       "",
+       "Now printing " + a + "\nNot printing " + prog + ", a binary file\nNow printing " + b + "\n",
+       passed_over(prog, 7),
+       sheet(a, "ay") + sheet(b, "bee"),
+       "2 pages on 2 sheets"},
+      {"text in UTF-16",
+       {"utf16.txt"},
+       "",
+       "Not printing " + docs() + "/utf16.txt, a binary file\n",
+       passed_over(docs() + "/utf16.txt", 3),
+       "",
+       "0 pages on 0 sheets"},
+      {"a NUL byte as the 4096th byte",
+       {"edge"},
+       "",
+       "Not printing " + docs() + "/edge, a binary file\n",
+       passed_over(docs() + "/edge", 4095),
+       "",
+       "0 pages on 0 sheets"},
+      {"a NUL byte after the first 4096",
+       {"late"},
+       "",
+       "Now printing " + docs() + "/late\n",
+       "",
+       sheet(docs() + "/late", late_lines),
+       "1 page on 1 sheet",
+       kExitSuccess},
+      {"standard input",
+       {"a.txt", "-"},
+       "ab\0c"s,
+       "Now printing " + a + "\nNot printing standard input, a binary file\n",
+       passed_over("standard input", 2),
+       sheet(a, "ay"),
+       "1 page on 1 sheet"},
+      {"asked for",
+       {"--binary", "prog", "-"},
+       "ab\0c"s,
+       "Now printing " + prog + "\nNow printing standard input\n",
+       "",
+       sheet(prog, program) + sheet("standard input", "ab\0c"s),
+       "2 pages on 2 sheets",
+       kExitSuccess},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    auto result = run_with(c.arguments, {.input_bytes = c.input});
     EXPECT_EQ(result.exit_code, c.exit_code);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, c.reasons + "twoup: " + c.summary + "\n");

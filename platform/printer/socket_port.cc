@@ -2,6 +2,8 @@
 
 #include <linux/sockios.h>
 #include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -10,6 +12,7 @@
 #include <cerrno>
 #include <thread>
 
+#include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/descriptor_port.h"
 
@@ -20,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 
 // How often a closing port looks whether the printer has acknowledged the last bytes.
 constexpr std::chrono::milliseconds kAcknowledgeRetry{5};
+// At most this much of a job waits in the system to be sent, as in a pipe: the kernel would
+// otherwise queue megabytes for a slow printer, and the end of a job that a signal cuts short
+// would reach it only behind them.
+constexpr int kUnsentLimit = 16 * 1024;
 
 int milliseconds_until(Clock::time_point when) {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now());
@@ -64,6 +71,9 @@ class SocketPort : public DescriptorPort {
       }
       return Error{"shutdown", name(), failed, {}};
     }
+    // A signal is ending the run: the system sends what it holds, the job's end last, without
+    // the program.
+    if (interrupt_signal() != 0) return {};
     auto give_up_at = Clock::now() + close_wait_;
     auto tell_at = Clock::now() + notice_;
     bool told = false;
@@ -180,6 +190,7 @@ Result<std::unique_ptr<PrinterPort>> open_socket_port(int printer, const Printer
       failure = last_error("socket", name);
       continue;
     }
+    ::setsockopt(fd.get(), IPPROTO_TCP, TCP_NOTSENT_LOWAT, &kUnsentLimit, sizeof kUnsentLimit);
     Result<int> connected = connect_within(fd.get(), *address, waits.connect, name);
     if (connected) {
       ::freeaddrinfo(found);

@@ -45,6 +45,8 @@ class FilteredJob : public platform::HandledJob {
     return closed;
   }
 
+  bool filters_markers() const override { return true; }
+
  private:
   ResidentClient client_;
   FilterState state_;

@@ -224,7 +224,9 @@ Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const Printer
     held = std::move(*locked);
   }
   Result<TemporaryFile> job = create_temporary_file("laserkit-job-");
-  if (!job) return job.error();
+  if (!job) {  // said as the printer's failure, with the folder that failed as its reason
+    return Error{job.error().call, name, job.error().code, job.error().message()};
+  }
   ::unlink(job->path.c_str());  // private: nobody else can open it, and it goes when closed
   return std::unique_ptr<PrinterPort>(
       new RenderPort(printer, std::move(job->fd), std::move(held), name, where, pdf_output));

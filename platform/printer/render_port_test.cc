@@ -132,6 +132,15 @@ TEST(RenderDestination, FailuresNameTheDestination) {
   failed = print_job(parse_destination("png:sheet.png", 0).value(), "job");
   ASSERT_FALSE(failed.ok());
   EXPECT_NE(failed.error().message().find("one %d"), std::string::npos);
+
+  // No folder for the job's bytes: the printer is named, and the setting to mend.
+  ScopedEnv no_folder("TMPDIR", "/nonexistent");
+  failed = print_job(parse_destination(pdf, 0).value(), "job");
+  ASSERT_FALSE(failed.ok());
+  EXPECT_EQ(
+      failed.error().message(),
+      "LPT1 (" + pdf +
+          "): cannot make a temporary file in TMPDIR=/nonexistent: No such file or directory");
 }
 
 // A PDF named through another user's link in a folder that anyone may write fails the job when

@@ -532,7 +532,7 @@ def main():
     missing = [tool for tool in TOOLS if not find_tool(tool)]
     if missing or not socket_backend() or not os.path.isfile(SYSTEM_SERVER_BIN + "/daemon/cups-exec"):
         print(f"SKIP: CUPS is not installed here (missing: {' '.join(missing) or 'socket backend'}; "
-              "scripts/install-deps.sh installs it)")
+              "scripts/install-deps.sh --test installs it)")
         return SKIP
     as_root = os.geteuid() == 0
 

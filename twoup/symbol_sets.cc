@@ -65,7 +65,9 @@ void SymbolSetChoice::add(char32_t c) {
     std::array<std::uint8_t, kTableEnd> bits{};
     for (char32_t each = 0; each < kTableEnd; ++each) {
       for (std::size_t at = 0; at < std::size(kInOrder); ++at) {
-        if (symbol_set_byte(kInOrder[at], each) == kMissing) bits[each] |= 1u << at;
+        if (symbol_set_byte(kInOrder[at], each) == kMissing) {
+          bits[each] = static_cast<std::uint8_t>(bits[each] | 1u << at);
+        }
       }
     }
     return bits;

@@ -48,6 +48,8 @@ std::string private_lock_folder() {
   if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir) {
     return std::string(dir) + "/laserkit";
   }
+  // Root's under /run, where no other user can make it first and so keep root's jobs unlocked.
+  if (::geteuid() == 0) return "/run/laserkit";
   return "/tmp/laserkit-" + std::to_string(::geteuid());
 }
 

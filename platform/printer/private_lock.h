@@ -11,8 +11,9 @@
 
 namespace platform {
 
-// Where this user's own locks live: $XDG_RUNTIME_DIR/laserkit, else /tmp/laserkit-UID. Used
-// only as a private folder (see private_folder.h), made when missing.
+// Where this user's own locks live: $XDG_RUNTIME_DIR/laserkit, else /run/laserkit for root and
+// /tmp/laserkit-UID for others. Used only as a private folder (see private_folder.h), made when
+// missing.
 std::string private_lock_folder();
 
 // The name of the lock for the printer file or device `printer` (from its fstat), and for the

@@ -227,7 +227,14 @@ TEST(Delivery, AnInterruptedListingToASlowPrinterStillEndsWithThePageEndAndTheRe
   {
     SlowReader printer(fifo);
     // By now the program's buffers are full and waiting.
-    while (printer.size() < 300'000) std::this_thread::sleep_for(10ms);
+    while (printer.size() < 300'000 && !run.ended()) std::this_thread::sleep_for(10ms);
+    if (run.ended()) {
+      // A reader still waiting for the program to open the pipe is let go.
+      if (int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC); writer >= 0) {
+        ::close(writer);
+      }
+      FAIL() << "the listing ended before the signal: " << run.err();
+    }
     run.signal(SIGINT);
     int status = run.wait();
     ASSERT_TRUE(WIFSIGNALED(status));

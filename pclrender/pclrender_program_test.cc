@@ -15,17 +15,17 @@
 #include "pclrender/interpreter.h"
 #include "printfilter/filter.h"
 #include "printfilter/filter_bulk.h"
+#include "testsupport/peer_program.h"
 #include "testsupport/test_support.h"
 
 namespace pclrender {
 namespace {
 
+using platform::testing::installed;
 using platform::testing::read_file;
 using platform::testing::run_program;
 using platform::testing::TempDir;
 using platform::testing::write_file;
-
-bool have(const char* program) { return *program && std::filesystem::exists(program); }
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
@@ -51,7 +51,8 @@ int pdf_pages(const std::string& pdf, const std::filesystem::path& dir) {
 
 // A listing of 250 numbered lines, two-up: sheet 1 holds lines 1-132, sheet 2 lines 133-250.
 TEST(PclrenderProgram, TwoupListingReadsBackRowByRow) {
-  if (!have(PCLRENDER_PDFTOTEXT) || !have(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFTOTEXT) || !installed(PCLRENDER_PDFINFO))
+    GTEST_SKIP() << "no poppler-utils";
   TempDir dir;
   constexpr int kLines = 250;
   std::string text;
@@ -124,7 +125,7 @@ TEST(PclrenderProgram, TwoupListingReadsBackRowByRow) {
 // The rows of the first sheet lie where the PCL puts them: text rows start at the top margin of
 // 7 lines at a VMI of 5.14/48 inch, one VMI apart; the pages start at columns 5 and 91 of 17 pitch.
 TEST(PclrenderProgram, TwoupRowsAndColumnsInPlace) {
-  if (!have(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
   TempDir dir;
   std::string text;
   for (int i = 1; i <= 132; ++i) text += "W" + std::to_string(i) + " x\n";
@@ -186,7 +187,7 @@ Pbm parse_pbm(const std::string& image) {
 }
 
 TEST(PclrenderProgram, ZovPicturesPixelForPixel) {
-  if (!have(PCLRENDER_MACPTOPBM)) GTEST_SKIP() << "netpbm's macptopbm is not installed";
+  if (!installed(PCLRENDER_MACPTOPBM)) GTEST_SKIP() << "netpbm's macptopbm is not installed";
   std::vector<std::filesystem::path> pictures = {PCLRENDER_SAMPLES "/zov/sunrise.mac"};
   const bool have_fixture = std::filesystem::exists(PCLRENDER_FIXTURES "/femhead1.mac");
   if (have_fixture) pictures.push_back(PCLRENDER_FIXTURES "/femhead1.mac");
@@ -343,7 +344,7 @@ TEST(PclrenderProgram, MarkerFilterUnderlineScriptsAndOrientation) {
 }
 
 TEST(PclrenderProgram, MarkedUpLetterRenders) {
-  if (!have(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
   TempDir dir;
   std::string letter = read_file(PCLRENDER_SAMPLES "/zenko/marked-up-letter.txt");
   ASSERT_FALSE(letter.empty());
@@ -443,7 +444,7 @@ TEST(PclrenderProgram, VerboseListsWhatWasNotDrawn) {
 }
 
 TEST(PclrenderProgram, PdfPrinterDestination) {
-  if (!have(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
   TempDir dir;
   write_file(dir.path() / "a.txt", "one\ntwo\n\fthree\n");
   std::vector<std::string> settings = {"LASERKIT_PCLRENDER=" PCLRENDER_PROGRAM,
@@ -461,7 +462,7 @@ TEST(PclrenderProgram, PdfPrinterDestination) {
 
 // pdf:- puts the PDF alone on standard output: the programs' own lines go to standard error.
 TEST(PclrenderProgram, PdfOnStandardOutputHoldsNothingElse) {
-  if (!have(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFINFO)) GTEST_SKIP() << "no poppler-utils";
   TempDir dir;
   write_file(dir.path() / "a.txt", "one\ntwo\n\fthree\n");
   const std::vector<std::string> settings = {"LASERKIT_PCLRENDER=" PCLRENDER_PROGRAM, "LPT1=pdf:-"};

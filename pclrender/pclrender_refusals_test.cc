@@ -15,6 +15,7 @@
 #include "pclrender/interpreter.h"
 #include "pclrender/render_job.h"
 #include "pclrender/test_jobs.h"
+#include "testsupport/peer_program.h"
 #include "testsupport/pseudo_terminal.h"
 #include "testsupport/test_support.h"
 
@@ -24,6 +25,7 @@ namespace {
 using testing::font_with_a;
 using testing::repeated;
 
+using platform::testing::installed;
 using platform::testing::read_file;
 using platform::testing::run_program;
 using platform::testing::TempDir;
@@ -336,7 +338,7 @@ TEST(PclrenderRefusals, APipeWithoutAReaderIsWaitedForAndToldOf) {
 // A PDF page holds a sheet as text and rules up to a count of marks and of changes between
 // them; a sheet past either is one picture on its page, and -v says so.
 TEST(PclrenderRefusals, ASheetPastWhatAPdfPageHoldsAsTextIsOnePicture) {
-  if (!std::filesystem::exists(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
   // Rules of a dot at one spot, 2 bytes each; or black and white in turn.
   auto rules = [](std::size_t count) {
     return "\x1b&a0h0V\x1b*c1a1b" + repeated("0p", count - 1) + "0P";

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/peer_program.h"
 #include "testsupport/test_support.h"
 
 namespace pclrender {
 namespace {
 
+using platform::testing::installed;
 using platform::testing::read_file;
 using platform::testing::run_program;
 using platform::testing::TempDir;
@@ -101,7 +103,7 @@ std::size_t count(const std::string& text, const std::string& what) {
 // Halftone-like noise, 203 pixels wide (not a whole number of bytes); a copy of it with one
 // pixel changed; and the first again at 150 dpi, each pixel two dots square, in two copies.
 TEST(PclrenderRasterPdf, PicturesReadBackAsTheirPngPixelForPixel) {
-  if (!std::filesystem::exists(PCLRENDER_GHOSTSCRIPT)) GTEST_SKIP() << "no Ghostscript";
+  if (!installed(PCLRENDER_GHOSTSCRIPT)) GTEST_SKIP() << "no Ghostscript";
   std::mt19937 random(7);
   std::vector<std::string> rows(180);
   for (std::string& row : rows) {

@@ -7,32 +7,19 @@
 #include <vector>
 
 #include "printerfacts/symbol_sets.h"
+#include "testsupport/peer_program.h"
 #include "testsupport/test_support.h"
+#include "testsupport/utf8_text.h"
 
 namespace pclrender {
 namespace {
 
+using platform::testing::installed;
 using platform::testing::read_file;
 using platform::testing::run_program;
 using platform::testing::TempDir;
+using platform::testing::utf8_of;
 using platform::testing::write_file;
-
-bool have(const char* program) { return *program && std::filesystem::exists(program); }
-
-std::string utf8(char32_t c) {
-  std::string bytes;
-  if (c < 0x80) {
-    bytes += static_cast<char>(c);
-  } else if (c < 0x800) {
-    bytes += static_cast<char>(0xC0 | (c >> 6));
-    bytes += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xE0 | (c >> 12));
-    bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    bytes += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return bytes;
-}
 
 // The characters of a set's bytes beyond ASCII that twoup prints there, in UTF-8, in pieces of
 // 32 (a line of text, or a title that fits a header); as pdftotext reads them back, where it
@@ -53,8 +40,8 @@ Pieces pieces_of(std::string_view id, int last_byte) {
       pieces.sent.emplace_back();
       pieces.read.emplace_back();
     }
-    pieces.sent.back() += utf8(c);
-    pieces.read.back() += c == U'\u00A0' ? " " : utf8(c);
+    pieces.sent.back() += utf8_of(c);
+    pieces.read.back() += c == U'\u00A0' ? " " : utf8_of(c);
   }
   return pieces;
 }
@@ -69,7 +56,7 @@ std::string squeezed(const std::string& text) {
 }
 
 TEST(SymbolSetRoundTrip, EveryCharacterTwoupPrintsInASetReadsBackFromThePdf) {
-  if (!have(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
   struct Case {
     const char* name;
     std::string_view id;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "picprint/test_pictures.h"
+#include "testsupport/peer_program.h"
 #include "testsupport/test_support.h"
 
 namespace picprint {
@@ -19,8 +20,6 @@ using platform::testing::write_file;
 constexpr std::size_t kBitmapBytes = kRowBytes * kPictureRows;  // 51,840
 constexpr std::size_t kJobHeaderBytes = 31;
 constexpr std::size_t kWireRowBytes = 80;
-
-bool have(const char* program) { return *program && std::filesystem::exists(program); }
 
 // The raster of a P4 (raw PBM) image of 576 x 720, or an empty string.
 std::string pbm_raster(const std::string& image) {
@@ -82,7 +81,9 @@ std::string first_difference(const std::string& ours, const std::string& theirs)
 }
 
 TEST(NetpbmPeer, RealPicturesDecodeAlike) {
-  if (!have(ZOV_MACPTOPBM)) GTEST_SKIP() << "netpbm's macptopbm is not installed";
+  if (!platform::testing::installed(ZOV_MACPTOPBM)) {
+    GTEST_SKIP() << "netpbm's macptopbm is not installed";
+  }
   std::filesystem::path fixtures = ZOV_FIXTURES;
   if (!std::filesystem::is_directory(fixtures)) {
     GTEST_SKIP() << "the shared MacPaint fixtures are not beside this source tree";
@@ -108,7 +109,8 @@ std::string bitmap_of(const std::vector<PictureRow>& rows) {
 }
 
 TEST(NetpbmPeer, PicturesPackedByNetpbmDecodeToTheirBitmaps) {
-  if (!have(ZOV_MACPTOPBM) || !have(ZOV_PBMTOMACP)) {
+  if (!platform::testing::installed(ZOV_MACPTOPBM) ||
+      !platform::testing::installed(ZOV_PBMTOMACP)) {
     GTEST_SKIP() << "netpbm's macptopbm and pbmtomacp are not installed";
   }
   std::mt19937 random(1987);

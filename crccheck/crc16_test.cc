@@ -14,6 +14,7 @@
 namespace crccheck {
 namespace {
 
+using testing::byte_vector_of;
 using testing::bytes_of;
 using testing::random_bytes;
 
@@ -90,7 +91,8 @@ TEST(Crc16, AgreesWithPythonCrccheck) {
   ASSERT_FALSE(dir.path().empty());
 
   std::mt19937_64 rng(99);
-  std::vector<std::vector<std::uint8_t>> messages = {bytes_of("123456789"), bytes_of("abc"), {}};
+  std::vector<std::vector<std::uint8_t>> messages = {
+      byte_vector_of("123456789"), byte_vector_of("abc"), {}};
   for (int i = 0; i < 40; ++i) messages.push_back(random_bytes(rng, rng() % 3000));
   const auto input = dir.path() / "messages.hex";
   {

@@ -21,6 +21,7 @@
 namespace crccheck {
 namespace {
 
+using testing::byte_vector_of;
 using testing::bytes_of;
 using testing::random_bytes;
 using testing::reference_sum;
@@ -94,11 +95,11 @@ TEST_F(TalmorProgramTest, ReportsCrcAndByteCount) {
     const char* crc;  // expected, or nullptr for the reference register's value
   };
   const Case cases[] = {
-      {"check string", bytes_of("123456789"), "FEE8"},
-      {"abc", bytes_of("abc"), "CADB"},
+      {"check string", byte_vector_of("123456789"), "FEE8"},
+      {"abc", byte_vector_of("abc"), "CADB"},
       {"empty", {}, "0"},
       {"one zero byte", {0}, "0"},
-      {"CR LF and 1Ah bytes count", bytes_of("one\r\ntwo\x1a\r\nthree\r\n\x1a"), nullptr},
+      {"CR LF and 1Ah bytes count", byte_vector_of("one\r\ntwo\x1a\r\nthree\r\n\x1a"), nullptr},
       {"exact multiple of the chunk", random_bytes(rng, 3 * kChunkSize), nullptr},
       {"past the two-reader size", random_bytes(rng, kTwoThreadMinimum + 12345), nullptr},
   };

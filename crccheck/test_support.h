@@ -11,6 +11,7 @@
 #include "crccheck/chunk_sum.h"
 #include "crccheck/crc16.h"
 #include "crccheck/file_sum.h"
+#include "testsupport/bytes.h"
 #include "testsupport/test_support.h"
 
 namespace crccheck::testing {
@@ -19,10 +20,6 @@ inline std::vector<std::uint8_t> random_bytes(std::mt19937_64& rng, std::size_t 
   std::vector<std::uint8_t> bytes(n);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(rng());
   return bytes;
-}
-
-inline std::vector<std::uint8_t> bytes_of(std::string_view text) {
-  return {text.begin(), text.end()};
 }
 
 // The report's numbers the plain way: chunk by chunk through `kernel`, then two zero bytes.
@@ -39,6 +36,9 @@ FileSum reference_sum(std::span<const std::uint8_t> bytes, Kernel kernel) {
 inline FileSum reference_sum(std::span<const std::uint8_t> bytes) {
   return reference_sum(bytes, add_to_crc_bitwise);
 }
+
+using platform::testing::byte_vector_of;
+using platform::testing::bytes_of;
 
 // A fresh directory, removed with everything in it at the end of the test.
 using platform::testing::TempDir;

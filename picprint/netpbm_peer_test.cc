@@ -104,7 +104,7 @@ TEST(NetpbmPeer, RealPicturesDecodeAlike) {
 
 std::string bitmap_of(const std::vector<PictureRow>& rows) {
   std::string bitmap;
-  for (const PictureRow& row : rows) bitmap += testing::bytes_of(row);
+  for (const PictureRow& row : rows) bitmap += testing::string_of(row);
   return bitmap;
 }
 

@@ -87,7 +87,7 @@ Decoded decode(const std::string& file) {
   for (int i = 0; i < kPictureRows; ++i) {
     decoded.last = reader.read_row(row);
     if (decoded.last != RowStatus::complete) break;
-    decoded.rows.push_back(bytes_of(row));
+    decoded.rows.push_back(string_of(row));
   }
   decoded.position = reader.position();
   return decoded;
@@ -155,7 +155,7 @@ TEST(PictureReader, CompletePictureStopsAfter720RowsAndReportsItsPlace) {
   Decoded decoded = decode(transferred_picture(packed + "\xF0", "Sample"));
   ASSERT_EQ(decoded.rows.size(), 720u);
   EXPECT_EQ(decoded.last, RowStatus::complete);
-  EXPECT_EQ(decoded.rows[719], bytes_of(pattern_row(719)));
+  EXPECT_EQ(decoded.rows[719], string_of(pattern_row(719)));
   EXPECT_EQ(decoded.position, 640 + packed.size());
 }
 
@@ -164,7 +164,7 @@ TEST(PictureReader, PictureCutShortGivesItsCompleteRows) {
   Decoded decoded = decode(bare_picture(packed + pack_row(pattern_row(300)).substr(0, 5)));
   ASSERT_EQ(decoded.rows.size(), 300u);
   EXPECT_EQ(decoded.last, RowStatus::input_ended);
-  EXPECT_EQ(decoded.rows[299], bytes_of(pattern_row(299)));
+  EXPECT_EQ(decoded.rows[299], string_of(pattern_row(299)));
   EXPECT_EQ(decoded.position, 512 + packed.size() + 5);
 }
 

@@ -50,7 +50,7 @@ TEST(RasterWriter, RowsCarryBlackSideBytesAndNegativeComplementsOnlyThePicture) 
     writer.send_raster_row(row);
     writer.send_raster_row(row);  // the caller's row is not changed in place
     writer.send_frame();
-    std::string picture = wire_row(negative ? complement : bytes_of(row));
+    std::string picture = wire_row(negative ? complement : string_of(row));
     std::string frame;
     for (int i = 0; i < kFrameRows; ++i) frame += wire_row(std::string(72, '\xFF'));
     EXPECT_EQ(written(output), picture + picture + frame);

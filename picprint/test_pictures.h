@@ -91,6 +91,7 @@ inline std::string transferred_picture(const std::string& packed, const std::str
   return transfer_header(name) + picture_header() + packed;
 }
 
-inline std::string bytes_of(const PictureRow& row) { return {row.begin(), row.end()}; }
+// A row's bytes as a string, to compare with and to append to.
+inline std::string string_of(const PictureRow& row) { return {row.begin(), row.end()}; }
 
 }  // namespace picprint::testing

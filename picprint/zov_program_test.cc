@@ -42,7 +42,7 @@ const std::string kUsage =
     " \t-y y.y\t(optional) y offset in fractional inches\n"
     " \t\tdefault offset is 0.5 inch from top edge\n";
 
-std::string wire(const PictureRow& row) { return "\x1b*b74W\xFF" + bytes_of(row) + "\xFF"; }
+std::string wire(const PictureRow& row) { return "\x1b*b74W\xFF" + string_of(row) + "\xFF"; }
 
 std::string frame() {
   std::string rows;

@@ -6,13 +6,12 @@
 #include <string_view>
 
 #include "printfilter/filter_bulk.h"
+#include "testsupport/bytes.h"
 
 namespace printfilter {
 namespace {
 
-std::span<const std::uint8_t> as_bytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
+using platform::testing::bytes_of;
 
 std::string text_of(const PrinterOutput& out) {
   return {reinterpret_cast<const char*>(out.bytes().data()), out.size()};
@@ -24,8 +23,8 @@ std::string filter_text(FilterState& state, std::string_view input) {
   FilterState by_char = state;
   PrinterOutput bulk;
   PrinterOutput single;
-  filter_bytes(state, as_bytes(input), bulk);
-  for (std::uint8_t c : as_bytes(input)) filter_char(by_char, c, single);
+  filter_bytes(state, bytes_of(input), bulk);
+  for (std::uint8_t c : bytes_of(input)) filter_char(by_char, c, single);
   EXPECT_EQ(text_of(single), text_of(bulk)) << "filter_char and filter_bytes differ";
   EXPECT_TRUE(by_char == state) << "filter_char and filter_bytes leave different states";
   return text_of(bulk);

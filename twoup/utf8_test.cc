@@ -5,12 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "testsupport/bytes.h"
+
 namespace twoup {
 namespace {
 
-std::span<const unsigned char> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
+using platform::testing::bytes_of;
 
 TEST(Utf8, DecodesOneCharacterAndSaysHowLongItIs) {
   struct Case {

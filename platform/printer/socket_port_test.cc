@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "platform/output_stream.h"
+#include "testsupport/bytes.h"
 #include "testsupport/loopback_printer.h"
 #include "testsupport/notice_log.h"
 #include "testsupport/test_support.h"
@@ -18,11 +19,8 @@ namespace platform {
 namespace {
 
 using Behaviour = testing::LoopbackPrinter::Behaviour;
+using testing::bytes_of;
 using namespace std::chrono_literals;
-
-std::span<const unsigned char> bytes_of(const std::string& text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
 
 std::string job_of(std::size_t size) {
   std::string job;

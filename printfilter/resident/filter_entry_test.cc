@@ -5,9 +5,12 @@
 #include <string>
 
 #include "printfilter/resident/test_resident.h"
+#include "testsupport/bytes.h"
 
 namespace printfilter::resident {
 namespace {
+
+using platform::testing::bytes_of;
 
 // A printer that keeps what it is sent, or fails every send.
 class KeptPort : public platform::PrinterPort {
@@ -24,10 +27,6 @@ class KeptPort : public platform::PrinterPort {
  private:
   bool failing_;
 };
-
-std::span<const unsigned char> bytes_of(std::string_view text) {
-  return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
 
 class Entry : public ::testing::Test {
  protected:

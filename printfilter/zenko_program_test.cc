@@ -1,8 +1,7 @@
-// ZENKO and lpcopy as built, on a machine of their own: a private runtime directory and LPT1 set
-// to a file. Every resident copy started here is ended and reaped before a test ends.
-#include <fcntl.h>
+// ZENKO, and lpcopy through its filter, as built, on a machine of their own: a private runtime
+// directory and LPT1 set to a file. Every resident copy started here is ended and reaped before a
+// test ends.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -34,7 +33,6 @@ namespace printfilter {
 namespace {
 
 using lpcopy::kLpcopyPrinterFailed;
-using lpcopy::kLpcopyUsageText;
 using platform::testing::read_file;
 using platform::testing::write_file;
 
@@ -670,8 +668,6 @@ TEST_F(ZenkoProgram, HelpVersionAndStatusSwitchNothing) {
       {ZENKO_PROGRAM, {"--help"}, std::string(kZenkoUsage)},
       {ZENKO_PROGRAM, {"--version"}, "ZENKO (laserkit) 1."},
       {ZENKO_PROGRAM, {"--status"}, std::string(kStatusNotInstalled)},
-      {LPCOPY_PROGRAM, {"--help"}, std::string(kLpcopyUsageText)},
-      {LPCOPY_PROGRAM, {"--version"}, "lpcopy (laserkit) 1."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.arguments.front());
@@ -707,54 +703,10 @@ TEST_F(ZenkoProgram, StandardOutputThatCannotBeWrittenIsSaid) {
   }
 }
 
-// On a terminal a job that lasts shows the bytes sent, in place, and clears the line at its end;
-// elsewhere standard error stays quiet.
-TEST_F(ZenkoProgram, LpcopyShowsItsProgressOnlyOnATerminal) {
-  int terminal = -1;
-  int terminal_side = -1;
-  ASSERT_EQ(::openpty(&terminal, &terminal_side, nullptr, nullptr, nullptr), 0);
-  auto run_slowly = [](platform::testing::StartedProgram& job) {
-    job.write(std::string(100000, 'a'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(1300));
-    job.write(std::string(100000, 'b'));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return job.finish();
-  };
-  platform::testing::StartedProgram on_terminal(LPCOPY_PROGRAM, {}, dir_.path(), settings(),
-                                                terminal_side);
-  EXPECT_EQ(run_slowly(on_terminal).exit_code, 0);
-  std::string shown;
-  char chunk[4096];
-  ::fcntl(terminal, F_SETFL, O_NONBLOCK);
-  // The terminal's other side stays open here, so that what was written waits to be read.
-  for (ssize_t got; (got = ::read(terminal, chunk, sizeof chunk)) > 0;) shown.append(chunk, got);
-  ::close(terminal_side);
-  ::close(terminal);
-  // The line changes at most every so often, so the count shown is some count past the first write.
-  EXPECT_TRUE(std::regex_search(shown, std::regex("\rlpcopy: (1|2)[0-9]{5} bytes sent"))) << shown;
-  std::size_t cleared = shown.rfind('\r', shown.size() - 2);
-  EXPECT_EQ(shown.substr(cleared), "\r" + std::string(shown.size() - cleared - 2, ' ') + "\r");
-  EXPECT_EQ(printed().size(), 200000u);
-
-  auto elsewhere = start_lpcopy();
-  auto quiet = run_slowly(elsewhere);
-  EXPECT_EQ(quiet.exit_code, 0);
-  EXPECT_EQ(quiet.err, "");
-}
-
-TEST_F(ZenkoProgram, LpcopyTextModeEndsLinesWithCrLf) {
-  EXPECT_EQ(lpcopy("a\nb\r\nc\n\n", {"-t"}).exit_code, 0);
-  EXPECT_EQ(printed(), "a\r\nb\r\nc\r\n\r\n");
-  EXPECT_EQ(lpcopy("a\nb\r\n").exit_code, 0);
-  EXPECT_EQ(printed(), "a\nb\r\n");
-}
-
-// "-" is standard input, in its place among the files, and through the filter when it is on.
-TEST_F(ZenkoProgram, LpcopyTakesADashForStandardInput) {
+// lpcopy's "-" goes through the filter in its place among the files.
+TEST_F(ZenkoProgram, LpcopyFiltersADashForStandardInputInItsPlace) {
   platform::testing::write_file(dir_.file("one"), "one ");
   platform::testing::write_file(dir_.file("two"), "|x|B|");
-  EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
-  EXPECT_EQ(printed(), "one |B|x|B|");
   ASSERT_EQ(zenko().exit_code, 0);
   EXPECT_EQ(lpcopy("|B", {dir_.file("one"), "-", dir_.file("two")}).exit_code, 0);
   EXPECT_EQ(printed(), "one " + bold('x'));

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/output_stream.h"
+#include "testsupport/bytes.h"
+#include "testsupport/fake_renderer.h"
 #include "testsupport/loopback_printer.h"
 #include "testsupport/notice_log.h"
 #include "testsupport/pseudo_terminal.h"
@@ -237,31 +239,70 @@ TEST(PrinterPort, ATerminalGetsItsSettingsBackWhenASignalEndsTheRun) {
   EXPECT_EQ(line.settings().c_lflag, before.c_lflag);
 }
 
-TEST(PrinterPort, ASecondJobOnAFileWaitsForTheFirstToEndAndSaysSo) {
-  testing::TempDir dir;
-  testing::ScopedEnv lpt1("LPT1", dir.file("printer"));
+// Two jobs on one printer at the same time, for each kind that holds its destination for a job:
+// the second waits for the first to end (a PDF or PNG sheets: to be drawn), says so, and then
+// prints its own.
+TEST(PrinterPort, ASecondJobWaitsForTheFirstToEndAndSaysSo) {
+  testing::FakeRenderer renderer(0);
+  testing::ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
   testing::ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0.05");
-  testing::NoticeLog notices;
-  Result<std::unique_ptr<PrinterPort>> first = open_printer_port(0);
-  ASSERT_TRUE(first);
-  ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("first "), 6}));
-  std::atomic<bool> second_open{false};
-  std::thread second([&] {
-    Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
-    second_open = true;
-    ASSERT_TRUE(port);
-    ASSERT_TRUE((*port)->send({reinterpret_cast<const unsigned char*>("second"), 6}));
-    ASSERT_TRUE((*port)->close());
-  });
-  while (notices.lines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_FALSE(second_open);
-  ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("job; "), 5}));
-  ASSERT_TRUE((*first)->close());
-  second.join();
-  EXPECT_EQ(testing::read_file(dir.file("printer")), "first job; second");
-  EXPECT_EQ(notices.lines(), std::vector<std::string>{"LPT1 (" + dir.file("printer") +
-                                                      "): waiting for another job on this "
-                                                      "printer to end"});
+  testing::TempDir dir;
+  enum class Lands { in_the_file, with_the_renderer };
+  struct Case {
+    std::string destination;
+    std::string first_before;  // what the first job sends before the second starts
+    std::string first_after;   // and once the second waits
+    Lands lands;
+    std::string landed;
+    std::vector<std::string> notices_after_the_wait;
+  };
+  const std::string pdf = dir.file("listing.pdf");
+  const std::string png = dir.file("s-%d.png");
+  const Case cases[] = {
+      {dir.file("printer"), "first ", "job; ", Lands::in_the_file, "first job; second", {}},
+      {"pdf:" + pdf,
+       "",
+       "first",
+       Lands::with_the_renderer,
+       "second",
+       {"LPT1: drawn into " + pdf, "LPT1: drawn into " + pdf}},
+      {"png:" + png,
+       "",
+       "first",
+       Lands::with_the_renderer,
+       "second",
+       {"LPT1: drawn into " + png, "LPT1: drawn into " + png}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.destination);
+    testing::ScopedEnv lpt1("LPT1", c.destination);
+    testing::NoticeLog notices;
+    Result<std::unique_ptr<PrinterPort>> first = open_printer_port(0);
+    ASSERT_TRUE(first);
+    if (!c.first_before.empty()) {
+      ASSERT_TRUE((*first)->send(testing::bytes_of(c.first_before)));
+    }
+    std::atomic<bool> second_open{false};
+    std::thread second([&] {
+      Result<std::unique_ptr<PrinterPort>> port = open_printer_port(0);
+      second_open = true;
+      ASSERT_TRUE(port);
+      ASSERT_TRUE((*port)->send(testing::bytes_of("second")));
+      ASSERT_TRUE((*port)->close());
+    });
+    while (notices.lines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(second_open);
+    ASSERT_TRUE((*first)->send(testing::bytes_of(c.first_after)));
+    ASSERT_TRUE((*first)->close());
+    second.join();
+    EXPECT_EQ(c.lands == Lands::in_the_file ? testing::read_file(c.destination) : renderer.job(),
+              c.landed);
+    std::vector<std::string> expected = {"LPT1 (" + c.destination +
+                                         "): waiting for another job on this printer to end"};
+    expected.insert(expected.end(), c.notices_after_the_wait.begin(),
+                    c.notices_after_the_wait.end());
+    EXPECT_EQ(notices.lines(), expected);
+  }
 }
 
 }  // namespace

@@ -6,17 +6,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <filesystem>
-#include <thread>
 #include <vector>
 
+#include "testsupport/fake_renderer.h"
 #include "testsupport/notice_log.h"
 #include "testsupport/test_support.h"
 
 namespace platform {
 namespace {
 
+using testing::FakeRenderer;
 using testing::read_file;
 using testing::ScopedEnv;
 using testing::TempDir;
@@ -39,26 +39,6 @@ TEST(RenderDestination, PngPatternHoldsOneNumber) {
     EXPECT_FALSE(valid_png_pattern(bad)) << bad;
   }
 }
-
-// A stand-in renderer: records its arguments and the job it was given, and exits as told.
-class FakeRenderer {
- public:
-  // `says` goes to its standard error, as pclrender's messages do.
-  explicit FakeRenderer(int exit_code, const std::string& says = "") {
-    script_ = dir_.file("fake-pclrender");
-    write_file(script_, "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + dir_.file("arguments") +
-                            "'\ncat > '" + dir_.file("job") + "'\nprintf '" + says +
-                            "' >&2\nexit " + std::to_string(exit_code) + "\n");
-    ::chmod(script_.c_str(), 0755);
-  }
-  const std::string& script() const { return script_; }
-  std::string arguments() const { return read_file(dir_.file("arguments")); }
-  std::string job() const { return read_file(dir_.file("job")); }
-
- private:
-  TempDir dir_;
-  std::string script_;
-};
 
 Result<void> print_job(const PrinterDestination& where, const std::string& bytes) {
   auto port = open_render_port(0, where, where.describe(0));
@@ -216,42 +196,6 @@ TEST(RenderDestination, NothingBesideTheOutputIsOpenedOrLeftBehind) {
   EXPECT_FALSE(std::filesystem::exists(victim));
   EXPECT_FALSE(std::filesystem::exists(out.file("new.pdf.lock")));
   EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit")));
-}
-
-// Two programs drawing into one PDF, or into PNG sheets in one directory, at the same time:
-// the second waits for the first job's render, says so, and then draws its own.
-TEST(RenderDestination, ASecondJobWaitsForTheFirstToBeDrawnAndSaysSo) {
-  FakeRenderer renderer(0);
-  ScopedEnv program("LASERKIT_PCLRENDER", renderer.script());
-  ScopedEnv notice("LASERKIT_NOTICE_DELAY", "0.05");
-  TempDir out;
-  for (const std::string& where :
-       {"pdf:" + out.file("listing.pdf"), "png:" + out.file("s-%d.png")}) {
-    SCOPED_TRACE(where);
-    testing::NoticeLog notices;
-    PrinterDestination destination = parse_destination(where, 0).value();
-    auto first = open_render_port(0, destination, destination.describe(0));
-    ASSERT_TRUE(first);
-    std::atomic<bool> second_open{false};
-    std::thread second([&] {
-      auto port = open_render_port(0, destination, destination.describe(0));
-      second_open = true;
-      ASSERT_TRUE(port);
-      ASSERT_TRUE((*port)->send({reinterpret_cast<const unsigned char*>("second"), 6}));
-      ASSERT_TRUE((*port)->close());
-    });
-    while (notices.lines().empty()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_FALSE(second_open);
-    ASSERT_TRUE((*first)->send({reinterpret_cast<const unsigned char*>("first"), 5}));
-    ASSERT_TRUE((*first)->close());
-    second.join();
-    EXPECT_EQ(renderer.job(), "second");
-    std::string drawn = "LPT1: drawn into " + where.substr(4);
-    EXPECT_EQ(
-        notices.lines(),
-        (std::vector<std::string>{
-            "LPT1 (" + where + "): waiting for another job on this printer to end", drawn, drawn}));
-  }
 }
 
 }  // namespace

@@ -12,25 +12,19 @@
 #include <vector>
 
 #include "lpcopy/lpcopy.h"
+#include "testsupport/printer_file.h"
 #include "testsupport/test_support.h"
 
 namespace lpcopy {
 namespace {
-
-using platform::testing::read_file;
 
 // What lpcopy is given as its notice delay.
 constexpr std::chrono::milliseconds kNoticeDelay{400};
 
 class LpcopyProgram : public ::testing::Test {
  protected:
-  void SetUp() override {
-    runtime_ = dir_.file("runtime");
-    printer_ = dir_.file("printer.out");
-  }
-
   std::vector<std::string> settings() const {
-    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_,
+    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_.path(),
             "LASERKIT_NOTICE_DELAY=" + std::to_string(kNoticeDelay.count() / 1000.0)};
   }
 
@@ -45,17 +39,11 @@ class LpcopyProgram : public ::testing::Test {
   }
 
   // What reached the printer since the last call.
-  std::string printed() {
-    std::string all = read_file(printer_);
-    std::string fresh = all.substr(std::min(seen_, all.size()));
-    seen_ = all.size();
-    return fresh;
-  }
+  std::string printed() { return printer_.printed(); }
 
   platform::testing::TempDir dir_;
-  std::string runtime_;
-  std::string printer_;
-  std::size_t seen_ = 0;
+  std::string runtime_ = dir_.file("runtime");
+  platform::testing::PrinterFile printer_{dir_.file("printer.out")};
 };
 
 TEST_F(LpcopyProgram, HelpAndVersionPrintNothing) {

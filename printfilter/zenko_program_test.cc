@@ -27,6 +27,7 @@
 #include "printfilter/resident/client.h"
 #include "printfilter/resident/messages.h"
 #include "printfilter/zenko.h"
+#include "testsupport/printer_file.h"
 #include "testsupport/test_support.h"
 
 namespace printfilter {
@@ -54,10 +55,7 @@ class ZenkoProgram : public ::testing::Test {
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   }
 
-  void SetUp() override {
-    runtime_ = dir_.file("runtime");
-    printer_ = dir_.file("printer.out");
-  }
+  void SetUp() override { runtime_ = dir_.file("runtime"); }
 
   void TearDown() override {
     std::filesystem::remove_all(runtime_);
@@ -77,7 +75,7 @@ class ZenkoProgram : public ::testing::Test {
   }
 
   std::vector<std::string> settings() const {
-    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_,
+    return {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_.path(),
             "LASERKIT_NOTICE_DELAY=" + std::to_string(kNoticeDelay.count() / 1000.0)};
   }
 
@@ -104,12 +102,7 @@ class ZenkoProgram : public ::testing::Test {
   }
 
   // What reached the printer since the last call.
-  std::string printed() {
-    std::string all = read_file(printer_);
-    std::string fresh = all.substr(std::min(seen_, all.size()));
-    seen_ = all.size();
-    return fresh;
-  }
+  std::string printed() { return printer_.printed(); }
 
   // The first line of --status: whether the filter is installed and on.
   std::string status_line() {
@@ -179,8 +172,7 @@ class ZenkoProgram : public ::testing::Test {
 
   platform::testing::TempDir dir_;
   std::string runtime_;
-  std::string printer_;
-  std::size_t seen_ = 0;
+  platform::testing::PrinterFile printer_{dir_.file("printer.out")};
 };
 
 TEST_F(ZenkoProgram, InstallSwitchOffAndOnKeepingTheFilterState) {
@@ -249,11 +241,11 @@ TEST_F(ZenkoProgram, EveryPrinterNumberPrintsOnLpt1) {
     for (const std::string& destination :
          {dir_.file("printer2.out"), dir_.file("no-such-directory/printer2.out")}) {
       SCOPED_TRACE(std::string(device) + "=" + destination);
-      auto run =
-          platform::testing::run_program(LPCOPY_PROGRAM, {"-d", device}, dir_.path(),
-                                         {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_,
-                                          std::string(device) + "=" + destination},
-                                         "|U|x|U|");
+      auto run = platform::testing::run_program(
+          LPCOPY_PROGRAM, {"-d", device}, dir_.path(),
+          {"ZENKO_RUNTIME_DIR=" + runtime_, "LPT1=" + printer_.path(),
+           std::string(device) + "=" + destination},
+          "|U|x|U|");
       EXPECT_EQ(run.exit_code, 0) << run.err;
       EXPECT_EQ(printed(), "\033&dDx\033&d@");
       EXPECT_FALSE(std::filesystem::exists(destination));
@@ -633,7 +625,7 @@ TEST_F(ZenkoProgram, AStoppedResidentCopyIsWaitedFor) {
 
 TEST_F(ZenkoProgram, ARelativeRuntimeDirectoryIsTakenFromTheCurrentDirectory) {
   runtime_ = dir_.file("relative");
-  std::vector<std::string> env = {"ZENKO_RUNTIME_DIR=relative", "LPT1=" + printer_};
+  std::vector<std::string> env = {"ZENKO_RUNTIME_DIR=relative", "LPT1=" + printer_.path()};
   auto run = platform::testing::run_program(ZENKO_PROGRAM, {}, dir_.path(), env);
   EXPECT_EQ(run.out, kInstallLines);
   auto job = platform::testing::run_program(LPCOPY_PROGRAM, {}, dir_.path(), env, "|B|x");

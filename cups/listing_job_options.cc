@@ -49,22 +49,13 @@ constexpr DuplexName kPpdDuplex[] = {
     {"DuplexTumble", twoup::Duplex::short_edge},
 };
 
-struct EncodingName {
-  std::string_view name;
-  twoup::InputEncoding encoding;
-};
-// twoup's --encoding words, which the PPD's Encoding choices are too.
-constexpr EncodingName kEncodings[] = {
-    {"auto", twoup::InputEncoding::automatic},
-    {"utf-8", twoup::InputEncoding::utf8},
-    {"latin-1", twoup::InputEncoding::latin1},
-    {"pc-8", twoup::InputEncoding::pc8},
-};
-
+// twoup's --encoding words, which the PPD's Encoding choices are too, in any case.
 std::optional<twoup::InputEncoding> encoding_named(std::string_view value) {
-  auto found = std::find_if(std::begin(kEncodings), std::end(kEncodings),
-                            [&](const EncodingName& name) { return same_name(name.name, value); });
-  return found == std::end(kEncodings) ? std::nullopt : std::optional(found->encoding);
+  using twoup::kEncodingWords;
+  auto found =
+      std::find_if(std::begin(kEncodingWords), std::end(kEncodingWords),
+                   [&](const twoup::EncodingWord& each) { return same_name(each.word, value); });
+  return found == std::end(kEncodingWords) ? std::nullopt : std::optional(found->encoding);
 }
 
 std::optional<bool> yes_or_no(std::string_view value) {

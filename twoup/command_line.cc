@@ -131,17 +131,12 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
       return wrong("letter, a4 or legal, not '" + typed + "'");
     }
   } else if (name == "encoding") {
-    if (*value == "auto") {
-      line.options.encoding = InputEncoding::automatic;
-    } else if (*value == "utf-8") {
-      line.options.encoding = InputEncoding::utf8;
-    } else if (*value == "latin-1") {
-      line.options.encoding = InputEncoding::latin1;
-    } else if (*value == "pc-8") {
-      line.options.encoding = InputEncoding::pc8;
-    } else {
+    auto named = std::find_if(std::begin(kEncodingWords), std::end(kEncodingWords),
+                              [&](const EncodingWord& each) { return each.word == *value; });
+    if (named == std::end(kEncodingWords)) {
       return wrong("auto, utf-8, latin-1 or pc-8, not '" + typed + "'");
     }
+    line.options.encoding = named->encoding;
   }
   return {};
 }

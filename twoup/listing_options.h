@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twoup {
@@ -45,6 +46,18 @@ enum class Paper { letter, legal, a4 };
 // What a file's bytes beyond ASCII are: UTF-8 where the whole file is valid UTF-8, else bytes
 // for the printer as they are (automatic); UTF-8; ISO 8859-1; PC-8 (DOS text).
 enum class InputEncoding { automatic, utf8, latin1, pc8 };
+
+// The word for each encoding, as --encoding and a print server's job options take it.
+struct EncodingWord {
+  std::string_view word;
+  InputEncoding encoding;
+};
+inline constexpr EncodingWord kEncodingWords[] = {
+    {"auto", InputEncoding::automatic},
+    {"utf-8", InputEncoding::utf8},
+    {"latin-1", InputEncoding::latin1},
+    {"pc-8", InputEncoding::pc8},
+};
 
 // How a listing is laid out and printed, beyond its text: what the program's options choose,
 // and what a print server can fill from a job's options. The defaults give the listing as it

@@ -172,13 +172,14 @@ Result<PrivateLock> hold_render_destination(const PrinterDestination& where,
   auto about_destination = [&name](const Error& error) {
     return Error{error.call, name, error.code, error.detail};
   };
-  // A PDF named through a link that pclrender would refuse to follow fails the job now.
-  LastLink last = where.render_png ? LastLink::keep : LastLink::follow;
-  if (Result<PathEnd> followed = walk_path(where.render_output, last); !followed) {
-    return about_destination(followed.error());
-  }
   Result<PathEnd> output = walk_path(where.render_output, LastLink::keep);
   if (!output) return about_destination(output.error());
+  // A PDF named through a link that pclrender would refuse to follow fails the job now.
+  if (!where.render_png) {
+    if (Result<PathEnd> followed = walk_path(where.render_output, LastLink::follow); !followed) {
+      return about_destination(followed.error());
+    }
+  }
   struct stat folder {};
   if (::fstat(output->folder.get(), &folder) != 0) return last_error("fstat", name);
   JobWait wait(printer_waits().notice);

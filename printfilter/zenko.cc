@@ -25,9 +25,7 @@ ZenkoRequest zenko_request(std::span<const std::string> arguments) {
 
 void refuse_zenko_arguments(std::span<const std::string> arguments, std::ostream& err) {
   // The first word that no form takes: a word of its own, or one after a form given alone.
-  bool known_first = arguments.front() == kHelpFlag || arguments.front() == "--help" ||
-                     arguments.front() == "--version" || arguments.front() == "--status" ||
-                     arguments.front() == "--stop";
+  bool known_first = zenko_request(arguments.first(1)) != ZenkoRequest::refused;
   const std::string& word = known_first ? arguments[1] : arguments.front();
   err << "ZENKO: " << (known_first ? "unexpected argument '" : "unknown argument '") << word
       << "'\n"

@@ -203,9 +203,9 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   };
 
   auto list = [&](platform::InputStream& input, std::string_view name) {
+    progress.clear();
     if (line->binary_files == CommandLine::BinaryFiles::passed_over) {
       if (std::optional<std::size_t> nul = binary_mark(input)) {
-        progress.clear();
         out << "Not printing " << message_text(name) << ", a binary file\n";
         report(name, "a binary file (a NUL byte at offset " + std::to_string(*nul) +
                          "); --binary lists it");
@@ -213,7 +213,6 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
         return;
       }
     }
-    progress.clear();
     out << "Now printing " << message_text(name) << "\n" << std::flush;
     formatter.list_file(input, options.title ? *options.title : name);
     ++counts.files;

@@ -171,19 +171,7 @@ platform::Result<twoup::ListingOptions> listing_options(const JobOptions& option
   }
   platform::Result<std::optional<Paper>> paper = job_paper(options);
   if (!paper) return paper.error();
-  if (*paper) {
-    switch (**paper) {
-      case Paper::letter:
-        chosen.paper = twoup::Paper::letter;
-        break;
-      case Paper::a4:
-        chosen.paper = twoup::Paper::a4;
-        break;
-      case Paper::legal:
-        chosen.paper = twoup::Paper::legal;
-        break;
-    }
-  }
+  chosen.paper = *paper;
   return chosen;
 }
 

@@ -25,6 +25,7 @@
 #include "platform/owned_descriptor.h"
 #include "platform/printer/render_port.h"
 #include "platform/temporary_file.h"
+#include "printerfacts/papers.h"
 
 namespace {
 
@@ -48,15 +49,7 @@ std::optional<std::string> paper_argument(const cups::JobOptions& options) {
   // A size that pclrender does not draw leaves the paper to the job's own commands.
   platform::Result<std::optional<cups::Paper>> paper = cups::job_paper(options);
   if (!paper || !*paper) return std::nullopt;
-  switch (**paper) {
-    case cups::Paper::letter:
-      return "letter";
-    case cups::Paper::a4:
-      return "a4";
-    case cups::Paper::legal:
-      return "legal";
-  }
-  return std::nullopt;
+  return std::string(printerfacts::facts_of(**paper).word);
 }
 
 // A folder of the job's own under TMPDIR, removed with what is in it when the job ends.

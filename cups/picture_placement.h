@@ -18,8 +18,8 @@ struct PrintableArea {
   double height;
 };
 
-// The area of the sheet that PageSize names (see named_paper; Letter when not set); any other
-// size gets the smallest width and height of the three.
+// The area of the sheet that PageSize names (see printerfacts::paper_named; Letter when not set);
+// any other size gets the smallest width and height of the three.
 PrintableArea printable_area(std::optional<std::string> page_size);
 
 // An offset of the picture as the job asked for it, before it is held to the printer's range:

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/visible_text.h"
+#include "printerfacts/papers.h"
 
 namespace pclrender {
 namespace {
@@ -132,16 +133,12 @@ platform::Result<RenderOptions> parse_command_line(const std::vector<std::string
       o.dpi = dpi;
     } else if (a == "--paper") {
       if (!value(text)) return fail("--paper needs a size");
-      if (text == "letter") {
-        o.paper = Paper::letter;
-      } else if (text == "a4") {
-        o.paper = Paper::a4;
-      } else if (text == "legal") {
-        o.paper = Paper::legal;
-      } else {
+      std::optional<Paper> paper = printerfacts::paper_of_word(text);
+      if (!paper) {
         return fail("--paper " + platform::visible_text(text) +
                     ": the size is letter, a4 or legal");
       }
+      o.paper = *paper;
     } else if (a == "--format") {
       if (!value(format) || (format != "pdf" && format != "png")) {
         return fail("--format " + platform::visible_text(format) + ": the format is pdf or png");

@@ -12,10 +12,11 @@
 #include "pclrender/page.h"
 #include "pclrender/pcl_parser.h"
 #include "pclrender/symbol_set.h"
+#include "printerfacts/papers.h"
 
 namespace pclrender {
 
-enum class Paper { letter, legal, a4, executive };
+using printerfacts::Paper;
 
 // Carries out a PCL 5 job as a 300-dpi LaserJet does and hands each finished sheet to a sink.
 // Feed it through a PclParser; call end_job() when the job's bytes are all in. Whatever a job

@@ -1,33 +1,13 @@
 // The interpreter's job and page commands: the page format, the sides and the sheets.
 #include <algorithm>
+#include <optional>
 
 #include "pclrender/command_values.h"
 #include "pclrender/interpreter.h"
+#include "printerfacts/papers.h"
 
 namespace pclrender {
 namespace {
-
-constexpr double kUnprintableEdge = 50;  // dots the printer cannot reach at each edge
-
-struct PaperGeometry {
-  Paper paper;
-  double width, height;
-  double portrait_offset, portrait_width;
-  double landscape_offset, landscape_width;
-};
-constexpr PaperGeometry kPapers[] = {
-    {Paper::letter, 2550, 3300, 75, 2400, 60, 3180},
-    {Paper::legal, 2550, 4200, 75, 2400, 60, 4080},
-    {Paper::a4, 2480, 3508, 71, 2338, 59, 3389},
-    {Paper::executive, 2175, 3150, 75, 2025, 60, 3030},
-};
-
-const PaperGeometry& geometry_of(Paper paper) {
-  for (const PaperGeometry& g : kPapers) {
-    if (g.paper == paper) return g;
-  }
-  return kPapers[0];
-}
 
 // A page of the same size with nothing on it.
 Page blank_like(const Page& page) {
@@ -44,14 +24,16 @@ Page blank_like(const Page& page) {
 void Interpreter::set_page_format(Paper paper, bool landscape) {
   paper_ = paper;
   landscape_ = landscape;
-  const PaperGeometry& g = geometry_of(paper);
-  page_.width = landscape ? g.height : g.width;
-  page_.height = landscape ? g.width : g.height;
+  const auto orientation =
+      landscape ? printerfacts::Orientation::landscape : printerfacts::Orientation::portrait;
+  page_.width = printerfacts::sheet_width(paper, orientation);
+  page_.height = printerfacts::sheet_length(paper, orientation);
   page_.landscape = landscape;
-  page_.printable = {kUnprintableEdge, kUnprintableEdge, page_.width - 2 * kUnprintableEdge,
-                     page_.height - 2 * kUnprintableEdge};
-  logical_offset_ = landscape ? g.landscape_offset : g.portrait_offset;
-  logical_width_ = landscape ? g.landscape_width : g.portrait_width;
+  const printerfacts::Area printable = printerfacts::printable_area(paper, orientation);
+  page_.printable = {static_cast<double>(printable.left), static_cast<double>(printable.top),
+                     static_cast<double>(printable.width), static_cast<double>(printable.height)};
+  logical_offset_ = printerfacts::logical_page(paper, orientation).offset;
+  logical_width_ = printerfacts::logical_page(paper, orientation).width;
   logical_length_ = page_.height;
   default_margins();
   home();
@@ -186,27 +168,14 @@ void Interpreter::page_command(const Command& command) {
       }
       return;
     case 'A': {
-      Paper paper;
-      switch (v) {
-        case 1:
-          paper = Paper::executive;
-          break;
-        case 2:
-          paper = Paper::letter;
-          break;
-        case 3:
-          paper = Paper::legal;
-          break;
-        case 26:
-          paper = Paper::a4;
-          break;
-        default:
-          note("page size drawn as the current one");
-          return;
+      std::optional<Paper> paper = printerfacts::paper_of_size_command(v);
+      if (!paper) {
+        note("page size drawn as the current one");
+        return;
       }
       end_raster();
       eject(true);
-      set_page_format(paper, landscape_);
+      set_page_format(*paper, landscape_);
       return;
     }
     case 'X':

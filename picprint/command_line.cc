@@ -5,6 +5,9 @@
 #include <limits>
 #include <optional>
 
+#include "printerfacts/framed_picture.h"
+#include "printerfacts/papers.h"
+
 namespace picprint {
 namespace {
 
@@ -30,13 +33,8 @@ const std::vector<std::string> kUsage = {
 
 constexpr double kDecipointsPerInch = 720.0;
 
-// The largest sheet the printer takes (legal, 8.5 by 14 inches), in decipoints: a picture that
-// lies wholly beyond it prints nothing at all.
-constexpr int kPageWidth = 6120;
-constexpr int kPageLength = 10080;
-// The framed picture in raster dots.
-constexpr int kFramedDotsAcross = 592;
-constexpr int kFramedDotsDown = 736;
+// The largest sheet the printer takes: a picture that lies wholly beyond it prints nothing.
+constexpr printerfacts::Paper kLargestPaper = printerfacts::Paper::legal;
 const JobSettings kDefaults;
 
 // A decimal integer read as atoi reads it, without its undefined overflow.
@@ -89,13 +87,18 @@ std::optional<std::int16_t> position_from(const std::string& text) {
 }
 
 void keep_picture_on_page(JobSettings& settings, std::ostream& err) {
+  using printerfacts::kFramedDotsAcross;
+  using printerfacts::kFramedDotsDown;
+  const printerfacts::PaperFacts& sheet = printerfacts::facts_of(kLargestPaper);
+  const int page_width = sheet.width * 720 / printerfacts::kDotsPerInch;
+  const int page_length = sheet.length * 720 / printerfacts::kDotsPerInch;
   int across = kFramedDotsAcross * 720 / settings.resolution;
   int down = kFramedDotsDown * 720 / settings.resolution;
-  if (settings.horizontal + across <= 0 || settings.horizontal >= kPageWidth) {
+  if (settings.horizontal + across <= 0 || settings.horizontal >= page_width) {
     err << "-x parm invalid, set to 1.125\n";
     settings.horizontal = kDefaults.horizontal;
   }
-  if (settings.vertical + down <= 0 || settings.vertical >= kPageLength) {
+  if (settings.vertical + down <= 0 || settings.vertical >= page_length) {
     err << "-y parm invalid, set to 0.5\n";
     settings.vertical = kDefaults.vertical;
   }

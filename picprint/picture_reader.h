@@ -7,11 +7,13 @@
 
 #include "platform/input_stream.h"
 #include "platform/result.h"
+#include "printerfacts/framed_picture.h"
 
 namespace picprint {
 
-inline constexpr std::size_t kRowBytes = 72;  // 576 pixels, most significant bit leftmost
-inline constexpr int kPictureRows = 720;
+// 576 pixels, most significant bit leftmost.
+inline constexpr std::size_t kRowBytes = printerfacts::kPictureDotsAcross / 8;
+inline constexpr int kPictureRows = printerfacts::kPictureRows;
 inline constexpr std::size_t kMaxTitle = 72;
 
 // One scan line; a 1 bit is a black pixel.

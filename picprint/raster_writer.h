@@ -19,7 +19,7 @@ struct RasterSettings {
 
 // One raster row on the wire: ESC *b74W, a black side byte, 72 picture bytes, a black side byte.
 inline constexpr std::size_t kRasterRowBytes = 80;
-inline constexpr int kFrameRows = 8;
+inline constexpr int kFrameRows = printerfacts::kFrameDots;
 
 // Writes the LaserJet commands of one picture job, as PCL, to the printer output.
 class RasterWriter {

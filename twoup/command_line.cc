@@ -10,6 +10,7 @@
 
 #include "platform/directory_search.h"
 #include "platform/visible_text.h"
+#include "printerfacts/papers.h"
 
 namespace twoup {
 namespace {
@@ -121,15 +122,8 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
       return wrong("long or short, not '" + typed + "'");
     }
   } else if (name == "paper") {
-    if (*value == "letter") {
-      line.options.paper = Paper::letter;
-    } else if (*value == "legal") {
-      line.options.paper = Paper::legal;
-    } else if (*value == "a4") {
-      line.options.paper = Paper::a4;
-    } else {
-      return wrong("letter, a4 or legal, not '" + typed + "'");
-    }
+    line.options.paper = printerfacts::paper_of_word(*value);
+    if (!line.options.paper) return wrong("letter, a4 or legal, not '" + typed + "'");
   } else if (name == "encoding") {
     auto named = std::find_if(std::begin(kEncodingWords), std::end(kEncodingWords),
                               [&](const EncodingWord& each) { return each.word == *value; });

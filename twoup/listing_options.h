@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "printerfacts/papers.h"
+
 namespace twoup {
 
 // A set of page numbers, as ranges from one number to another; none means every page.
@@ -41,7 +43,7 @@ class PageRanges {
 enum class Duplex { none, long_edge, short_edge };
 
 // The paper that a job asks the printer for.
-enum class Paper { letter, legal, a4 };
+using printerfacts::Paper;
 
 // What a file's bytes beyond ASCII are: UTF-8 where the whole file is valid UTF-8, else bytes
 // for the printer as they are (automatic); UTF-8; ISO 8859-1; PC-8 (DOS text).

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
+#include "printerfacts/papers.h"
 #include "twoup/encoding_choice.h"
 #include "twoup/pc8_text.h"
 #include "twoup/plain_run.h"
@@ -33,27 +35,32 @@ constexpr std::string_view kFrontSide = "\x1b&a1G";
 
 // Where a paper puts the layout: its page size command (ESC&l#A), the columns by which the
 // pages move right of where they stand on letter, and the top margin in lines. The layout is
-// made for letter (3180 dots of the logical page across at 300 dpi, at 17.65 dots a column);
-// on wider paper it moves by half the extra width of the logical page (legal 4080, A4 3389
-// dots), so that it keeps letter's margins on both sides. A4 is lower than letter (2480 dots
-// against 2550): a top margin of 5 lines keeps the 68 rows (32.1 dots each) clear of its
-// bottom.
+// made for letter; on a wider logical page it moves by half the extra width, to the nearer
+// column (the left one on a tie), so that it keeps letter's margins on both sides. On a lower
+// sheet the top margin is the most, up to letter's 7 lines, that keeps the text length of 70
+// lines clear of the printable bottom.
 struct PaperGeometry {
   int page_size;
   int column_shift;
   int top_margin;
 };
 
+constexpr double kDotsPerColumn = printerfacts::kDotsPerInch / 17.0;
+constexpr double kDotsPerLine = printerfacts::kDotsPerInch * 5.14 / 48;
+constexpr int kTopMarginLines = 7;
+constexpr int kTextLengthLines = 70;
+
 PaperGeometry geometry_of(std::optional<Paper> paper) {
-  switch (paper.value_or(Paper::letter)) {
-    case Paper::letter:
-      return {2, 0, 7};
-    case Paper::legal:
-      return {3, 25, 7};
-    case Paper::a4:
-      return {26, 6, 5};
-  }
-  return {2, 0, 7};
+  using printerfacts::Orientation;
+  const Paper chosen = paper.value_or(Paper::letter);
+  const int extra = printerfacts::logical_page(chosen, Orientation::landscape).width -
+                    printerfacts::logical_page(Paper::letter, Orientation::landscape).width;
+  const printerfacts::Area printable = printerfacts::printable_area(chosen, Orientation::landscape);
+  const int lines_above_bottom =
+      static_cast<int>((printable.top + printable.height) / kDotsPerLine) - kTextLengthLines;
+  return {printerfacts::facts_of(chosen).size_command,
+          static_cast<int>(std::ceil(extra / 2.0 / kDotsPerColumn - 0.5)),
+          std::min(kTopMarginLines, lines_above_bottom)};
 }
 
 // The PCL command that puts the cursor on row 0 and sets the margins of a column of the layout,

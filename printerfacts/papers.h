@@ -1,0 +1,68 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace printerfacts {
+
+// The papers of the printer, in the order in which the programs name them.
+enum class Paper { letter, a4, legal, executive };
+
+enum class Orientation { portrait, landscape };
+
+// The printer's grid: figures in dots are at 300 per inch.
+inline constexpr int kDotsPerInch = 300;
+// The printer puts no dot nearer than this to any edge of the sheet.
+inline constexpr int kUnprintableEdge = 50;
+
+// The logical page across the sheet in one orientation: how far its left edge stands in from
+// the sheet's, and its width. It is as long as the sheet.
+struct LogicalPage {
+  int offset;
+  int width;
+};
+
+// A part of the sheet in dots, from its top left corner as the orientation turns it.
+struct Area {
+  int left;
+  int top;
+  int width;
+  int height;
+};
+
+struct PaperFacts {
+  Paper paper;
+  std::string_view name;  // as a PPD's PageSize names it: "Letter"
+  std::string_view pwg;   // the PWG media name: "na_letter_8.5x11in"
+  std::string_view word;  // as the programs' --paper takes it: "letter"
+  int size_command;       // the value of the page size command, ESC &l#A
+  // The sheet in portrait.
+  int width;
+  int length;
+  LogicalPage portrait;
+  LogicalPage landscape;
+  // Whether a user can ask for it (a queue's PageSize, --paper); otherwise only a job's own page
+  // size command selects it.
+  bool offered;
+};
+
+// Every paper, in the order of Paper.
+std::span<const PaperFacts> papers();
+const PaperFacts& facts_of(Paper paper);
+
+// The paper offered under a PageSize or PWG media name, in any case.
+std::optional<Paper> paper_named(std::string_view name);
+// The paper offered under a word of --paper, as it is spelled there.
+std::optional<Paper> paper_of_word(std::string_view word);
+// The paper that a page size command selects.
+std::optional<Paper> paper_of_size_command(int value);
+
+// The sheet's width and length as the orientation turns it.
+int sheet_width(Paper paper, Orientation orientation);
+int sheet_length(Paper paper, Orientation orientation);
+const LogicalPage& logical_page(Paper paper, Orientation orientation);
+// The part of the sheet where the printer can put a dot.
+Area printable_area(Paper paper, Orientation orientation);
+
+}  // namespace printerfacts

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "printerfacts/pjl_language.h"
 
 namespace pclrender {
 namespace {
@@ -31,21 +34,6 @@ std::string upper(std::string_view text) {
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view start) {
   return text.size() >= start.size() && upper(text.substr(0, start.size())) == upper(start);
-}
-
-// The language that "@PJL ENTER LANGUAGE = NAME" names, empty for any other PJL command.
-std::string entered_language(std::string_view line) {
-  std::string text = upper(line);
-  std::size_t at = text.find("ENTER");
-  if (at == std::string::npos) return {};
-  at = text.find("LANGUAGE", at);
-  if (at == std::string::npos) return {};
-  at = text.find('=', at);
-  if (at == std::string::npos) return {};
-  std::size_t first = text.find_first_not_of(" \t", at + 1);
-  if (first == std::string::npos) return {};
-  std::size_t end = text.find_first_of(" \t\r\n", first);
-  return text.substr(first, end == std::string::npos ? std::string::npos : end - first);
 }
 
 std::string language_text(const std::string& language) {
@@ -129,9 +117,9 @@ void JobLanguage::examine_head() {
 }
 
 void JobLanguage::examine_pjl_line() {
-  std::string language = entered_language(line_);
-  if (language.empty() || language == "PCL") return;
-  what_ = language_text(language) + " (PJL ENTER LANGUAGE = " + language + ")";
+  std::optional<std::string> language = printerfacts::entered_language(line_);
+  if (!language || *language == "PCL") return;
+  what_ = language_text(*language) + " (PJL ENTER LANGUAGE = " + *language + ")";
 }
 
 }  // namespace pclrender

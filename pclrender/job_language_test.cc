@@ -32,6 +32,9 @@ TEST(JobLanguage, NamesWhatIsNotPcl5) {
       {"PCL XL as a driver sends it",
        uel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCLXL\r\n) HP-PCL XL;2;0\r\n",
        "a PCL XL job (PJL ENTER LANGUAGE = PCLXL)"},
+      {"PCL XL written with a space",
+       uel + "@PJL JOB\r\n@PJL ENTER LANGUAGE = PCL XL\r\n) HP-PCL XL;2;0\r\n",
+       "a PCL XL job (PJL ENTER LANGUAGE = PCLXL)"},
       {"a bare PCL XL stream", ") HP-PCL XL;2;0;Comment\n\xc0", "a PCL XL job"},
       {"PJL in any case, no spaces", uel + "@pjl enter language=postscript\n",
        "a PostScript job (PJL ENTER LANGUAGE = POSTSCRIPT)"},
@@ -56,6 +59,10 @@ TEST(JobLanguage, NamesWhatIsNotPcl5) {
        "E\x1b&l1O%PDF text\f",
        ""},
       {"text that only starts like PJL", "@PJ\nx", ""},
+      {"a PJL comment that speaks of entering a language",
+       uel + "@PJL COMMENT ENTER LANGUAGE = PDF by hand\n\x1b"
+             "E",
+       ""},
       {"a long PJL comment",
        uel + "@PJL COMMENT " + std::string(1000, 'x') +
            "\n\x1b"

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "pclrender/data_commands.h"
+#include "printerfacts/pjl_language.h"
 
 namespace pclrender {
 namespace {
@@ -19,14 +20,8 @@ constexpr const char* kOtherLanguage = "a printer language other than PCL 5";
 
 // Whether a PJL line enters a language other than PCL: "@PJL ENTER LANGUAGE = PCLXL".
 bool enters_other_language(const std::string& line) {
-  std::string upper;
-  for (char c : line) {
-    if (c != ' ' && c != '\t' && c != '\r')
-      upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  constexpr std::string_view kEnter = "@PJLENTERLANGUAGE=";
-  if (upper.compare(0, kEnter.size(), kEnter) != 0) return false;
-  return upper.substr(kEnter.size()) != "PCL";
+  std::optional<std::string> language = printerfacts::entered_language(line);
+  return language && *language != "PCL";
 }
 
 bool is_parameterized_character(unsigned char c) { return c >= 0x21 && c <= 0x2F; }

@@ -1,7 +1,6 @@
 #include "pclrender/pcl_parser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -3,11 +3,55 @@
 #include <algorithm>
 #include <cstring>
 #include <span>
+#include <string>
 
+#include "printerfacts/symbol_sets.h"
 #include "twoup/utf8.h"
 
 namespace twoup {
 namespace {
+
+constexpr unsigned char kMissing = '?';
+constexpr SymbolSet kInOrder[] = {SymbolSet::pc8, SymbolSet::windows_1252, SymbolSet::iso_8859_1};
+// The id of each set in the printer's table, in the order of SymbolSet.
+constexpr std::string_view kIds[] = {"10U", "19U", "0N", "8U"};
+constexpr std::size_t kSets = std::size(kIds);
+
+// What PC-8 prints for a few common characters that it lacks, and for its no-break space,
+// whose byte is FFh.
+struct LookAlike {
+  char32_t character;
+  unsigned char printed;
+};
+constexpr LookAlike kPc8LookAlikes[] = {
+    {U'\u00A0', ' '}, {U'\u00AD', '-'},  {U'\u2010', '-'}, {U'\u2011', '-'},  {U'\u2012', '-'},
+    {U'\u2013', '-'}, {U'\u2014', '-'},  {U'\u2015', '-'}, {U'\u2018', '\''}, {U'\u2019', '\''},
+    {U'\u201A', ','}, {U'\u2032', '\''}, {U'\u201C', '"'}, {U'\u201D', '"'},  {U'\u201E', '"'},
+    {U'\u2033', '"'}, {U'\u2022', 0xF9}, {U'\u2212', '-'},
+};
+
+// Every character of the printer's sets, and every look-alike, lies below this.
+constexpr char32_t kTableEnd = 0x2600;
+
+// The byte of each character below kTableEnd in a set, kMissing where it has none: the set's
+// bytes from 20h up, but for DEL, the lowest where a character has two.
+using ByteTable = std::array<unsigned char, kTableEnd>;
+ByteTable byte_table(SymbolSet set) {
+  const printerfacts::SymbolSet& table =
+      *printerfacts::find_symbol_set(kIds[static_cast<std::size_t>(set)]);
+  ByteTable bytes;
+  bytes.fill(kMissing);
+  for (int byte = 0xFF; byte >= 0x20; --byte) {
+    const char32_t c = table.characters[static_cast<std::size_t>(byte)];
+    if (byte != 0x7F && c != 0 && c < kTableEnd) bytes[c] = static_cast<unsigned char>(byte);
+  }
+  if (set == SymbolSet::pc8) {
+    for (const LookAlike& look_alike : kPc8LookAlikes) {
+      bytes[look_alike.character] = look_alike.printed;
+    }
+  }
+  return bytes;
+}
 
 // Takes `count` bytes of the input, or as many as it has.
 void skip(platform::InputStream& input, std::uint64_t count) {
@@ -123,18 +167,9 @@ class Characters {
   std::vector<unsigned char> cut_;  // the start of a character that the last piece ended inside
 };
 
-}  // namespace
-
-bool beyond_ascii(std::string_view text) {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
-}
-
-bool is_utf8(std::string_view text) {
-  Utf8Check check;
-  check.feed(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
-  return check.valid();
-}
-
+// For a file whose encoding is told from its text: where the text from the place on is valid
+// UTF-8 holding characters beyond ASCII, or with `ascii_too` ASCII alone, the symbol set for its
+// characters and those of `name`. None where the text is no UTF-8 or could not be read so.
 std::optional<SymbolSet> utf8_symbol_set(const LookAhead& place, std::string_view name,
                                          bool ascii_too) {
   Characters characters;
@@ -149,6 +184,9 @@ std::optional<SymbolSet> utf8_symbol_set(const LookAhead& place, std::string_vie
   return characters.choice();
 }
 
+// For a file in UTF-8, or in Latin-1 with `latin1`: the symbol set for the characters beyond
+// ASCII of the text from the place on and of `name` (which the headers show); none when there
+// are none.
 std::optional<SymbolSet> symbol_set_for(const LookAhead& place, std::string_view name,
                                         bool latin1) {
   Characters characters;
@@ -162,6 +200,99 @@ std::optional<SymbolSet> symbol_set_for(const LookAhead& place, std::string_view
     return true;
   });
   return characters.choice();
+}
+
+}  // namespace
+
+unsigned char symbol_set_byte(SymbolSet set, char32_t c) {
+  if (c < 0x20 || c == 0x7F) return kMissing;
+  if (c < 0x80) return static_cast<unsigned char>(c);
+  if (c >= kTableEnd) return kMissing;
+  static const auto tables = [] {
+    std::array<ByteTable, kSets> made;
+    for (std::size_t each = 0; each < kSets; ++each) {
+      made[each] = byte_table(static_cast<SymbolSet>(each));
+    }
+    return made;
+  }();
+  return tables[static_cast<std::size_t>(set)][c];
+}
+
+std::string_view select_command(SymbolSet set) {
+  static const auto commands = [] {
+    std::array<std::string, kSets> made;
+    for (std::size_t each = 0; each < kSets; ++each) made[each] = "\x1b(" + std::string(kIds[each]);
+    return made;
+  }();
+  return commands[static_cast<std::size_t>(set)];
+}
+
+void SymbolSetChoice::add(char32_t c) {
+  // Which of the sets lack each character, a bit for each: a text has many characters.
+  static const auto lacking = [] {
+    std::array<std::uint8_t, kTableEnd> bits{};
+    for (char32_t each = 0; each < kTableEnd; ++each) {
+      for (std::size_t at = 0; at < std::size(kInOrder); ++at) {
+        if (symbol_set_byte(kInOrder[at], each) == kMissing) {
+          bits[each] = static_cast<std::uint8_t>(bits[each] | 1u << at);
+        }
+      }
+    }
+    return bits;
+  }();
+  const unsigned lacked = c < kTableEnd ? lacking[c] : (1u << std::size(kInOrder)) - 1;
+  for (std::size_t at = 0; at < std::size(kInOrder); ++at) missing_[at] += lacked >> at & 1;
+}
+
+SymbolSet SymbolSetChoice::choice() const {
+  // The first of the fewest: none missing where a set holds them all.
+  return kInOrder[std::min_element(missing_.begin(), missing_.end()) - missing_.begin()];
+}
+
+bool beyond_ascii(std::string_view text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; });
+}
+
+bool is_utf8(std::string_view text) {
+  Utf8Check check;
+  check.feed(std::span(reinterpret_cast<const unsigned char*>(text.data()), text.size()));
+  return check.valid();
+}
+
+FileEncoding FileEncoding::for_file(InputEncoding option, const LookAhead& place,
+                                    std::string_view name) {
+  switch (option) {
+    case InputEncoding::automatic:
+      // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
+      // ASCII text reads the same in every set, where a UTF-8 name can show as its characters.
+      if (!beyond_ascii(name)) return {Reading::undecided, std::nullopt};
+      if (auto set = utf8_symbol_set(place, name, is_utf8(name))) return {Reading::utf8, set};
+      return {};
+    case InputEncoding::utf8:
+    case InputEncoding::latin1: {
+      const bool latin1 = option == InputEncoding::latin1;
+      auto set = symbol_set_for(place, name, latin1);
+      if (!set) return {};
+      return {latin1 ? Reading::latin1 : Reading::utf8, set};
+    }
+    case InputEncoding::pc8:
+      return {Reading::bytes, SymbolSet::pc8};
+  }
+  return {};
+}
+
+FileEncoding FileEncoding::at_first_byte_beyond_ascii(const LookAhead& place) {
+  if (auto set = utf8_symbol_set(place, {}, false)) return {Reading::utf8, set};
+  return {};
+}
+
+unsigned char FileEncoding::utf8_byte(char32_t c) const {
+  if (c == kNotUtf8) return kMissing;
+  return symbol_set_byte(selected_.value_or(SymbolSet::roman_8), c);
+}
+
+unsigned char FileEncoding::latin1_byte(unsigned char c) const {
+  return c < 0xA0 ? kMissing : symbol_set_byte(selected_.value_or(SymbolSet::roman_8), c);
 }
 
 }  // namespace twoup

@@ -9,9 +9,7 @@
 
 #include "printerfacts/papers.h"
 #include "twoup/encoding_choice.h"
-#include "twoup/pc8_text.h"
 #include "twoup/plain_run.h"
-#include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
 namespace twoup {
@@ -169,25 +167,10 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   held_.clear();
   held_at_ = 0;
   held_drained_ = false;
-  encoding_ = Encoding::undecided;
   text_end_.reset();
   file_line_ = 1;
-  set_ = SymbolSet::pc8;
-  switch (options_.encoding) {
-    case InputEncoding::automatic:
-      // A name beyond ASCII shows in the file's encoding from the first header on: decide now.
-      // ASCII text reads the same in every set, where a UTF-8 name can show as its characters.
-      if (beyond_ascii(name)) encoding_ = choose_encoding(input, name, is_utf8(name));
-      break;
-    case InputEncoding::utf8:
-    case InputEncoding::latin1:
-      encoding_ = choose_symbol_set(input, name);
-      break;
-    case InputEncoding::pc8:
-      encoding_ = Encoding::pc8_bytes;
-      break;
-  }
-  if (set_selected()) emit(select_command(set_));
+  encoding_ = FileEncoding::for_file(options_.encoding, {input, offset_, held_}, name);
+  if (encoding_.selected()) emit(select_command(*encoding_.selected()));
   int page_number = 1;
   int filled = 0;
   // The pages shown fill the sheets two at a time, left then right, whatever their numbers.
@@ -227,7 +210,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     }
   }
   if (left_page_out) eject();
-  if (set_selected()) emit(kRestoreFont);
+  if (encoding_.selected()) emit(kRestoreFont);
   if (text_end_) {
     for (auto ready = available(input); !ready.empty(); ready = available(input)) {
       text_end_->bytes_after += ready.size();
@@ -244,23 +227,6 @@ void PageFormatter::emit(std::string_view bytes) {
 void PageFormatter::page_done() {
   ++pages_printed_;
   if (page_listener_) page_listener_();
-}
-
-PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
-                                                       std::string_view name, bool ascii_too) {
-  const std::optional<SymbolSet> set = utf8_symbol_set({input, offset_, held_}, name, ascii_too);
-  if (!set) return Encoding::bytes;
-  set_ = *set;
-  return Encoding::pc8;
-}
-
-PageFormatter::Encoding PageFormatter::choose_symbol_set(platform::InputStream& input,
-                                                         std::string_view name) {
-  const bool latin1 = options_.encoding == InputEncoding::latin1;
-  const std::optional<SymbolSet> set = symbol_set_for({input, offset_, held_}, name, latin1);
-  if (!set) return Encoding::bytes;
-  set_ = *set;
-  return latin1 ? Encoding::latin1 : Encoding::pc8;
 }
 
 std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
@@ -307,9 +273,7 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
     next += c.length - left;
   }
   if (c.code_point == kByteOrderMark) return out;  // a mark of the encoding, not text
-  *out++ = c.code_point == kNotUtf8 ? '?'
-           : set_ == SymbolSet::pc8 ? pc8_byte(c.code_point)
-                                    : symbol_set_byte(set_, c.code_point);
+  *out++ = encoding_.utf8_byte(c.code_point);
   ++column;
   return out;
 }
@@ -341,7 +305,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   }
   const Pattern line_end = line_end_of(printer_);
   const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
-  HighBytes high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
+  HighBytes high = encoding_.plain_bytes() ? HighBytes::plain : HighBytes::stop;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
@@ -352,7 +316,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       printer_.commit(static_cast<std::size_t>(out - page));
       bytes_written_ += static_cast<std::size_t>(out - page);
     } else if (selected_set) {
-      emit(select_command(set_));
+      emit(select_command(*encoding_.selected()));
     }
     return result;
   };
@@ -421,27 +385,26 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         text_end_ = TextEnd{offset_ + static_cast<std::uint64_t>(next - ready.data()) - 1, 0};
         return finish(-1);
       default:
-        if (c >= 0x80 && encoding_ == Encoding::pc8) {
+        if (c >= 0x80 && encoding_.reads_utf8()) {
           --next;  // a character beyond ASCII begins here
           out = put_pc8_char(input, ready, next, out, column);
           break;
         }
-        if (c >= 0x80 && encoding_ == Encoding::latin1) {
-          // Control codes at 80h to 9Fh print nothing of their own.
-          *out++ = c < 0xA0 ? '?' : symbol_set_byte(set_, c);
+        if (c >= 0x80 && encoding_.reads_latin1()) {
+          *out++ = encoding_.latin1_byte(c);
           ++column;
           break;
         }
-        if (c >= 0x80 && encoding_ == Encoding::undecided) {
+        if (c >= 0x80 && encoding_.undecided()) {
           // The first character beyond ASCII: whether the file is UTF-8 decides how it goes on.
           --next;
           consume_handled();
-          encoding_ = choose_encoding(input);
-          if (encoding_ == Encoding::pc8) {
-            out = append(out, select_command(set_));
+          encoding_ = FileEncoding::at_first_byte_beyond_ascii({input, offset_, held_});
+          if (encoding_.selected()) {
+            out = append(out, select_command(*encoding_.selected()));
             selected_set = true;
           }
-          high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
+          high = encoding_.plain_bytes() ? HighBytes::plain : HighBytes::stop;
           ready = available(input);
           next = ready.data();
           break;
@@ -456,10 +419,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
   platform::DateTime now = clock_.now();
-  const TextEncoding encoding = !set_selected()                   ? TextEncoding::bytes
-                                : set_ == SymbolSet::pc8          ? TextEncoding::pc8
-                                : set_ == SymbolSet::windows_1252 ? TextEncoding::windows_1252
-                                                                  : TextEncoding::iso_8859_1;
+  const std::optional<SymbolSet>& encoding = encoding_.selected();
   if (name != shown_for_ || encoding != shown_encoding_) {
     shown_for_ = name;
     shown_encoding_ = encoding;

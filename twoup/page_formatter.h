@@ -12,9 +12,9 @@
 #include "platform/clock.h"
 #include "platform/input_stream.h"
 #include "platform/output_stream.h"
+#include "twoup/encoding_choice.h"
 #include "twoup/listing_options.h"
 #include "twoup/shown_name.h"
-#include "twoup/symbol_sets.h"
 
 namespace twoup {
 
@@ -41,14 +41,11 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // whether the stream reads in text mode and does so itself or passes every byte (binary mode,
 // where text_end() then tells whether anything followed that byte).
 //
-// A file that is valid UTF-8 and holds characters beyond ASCII is printed a character a column
-// in the first symbol set that has its characters (PC-8, Windows 1252, ISO 8859-1; see
-// SymbolSetChoice), which it selects before the first such character and gives up after the
-// file (kRestoreFont); so is a file of ASCII alone whose name is UTF-8 beyond ASCII, so that the
-// headers show the name. Any other file goes out as its bytes. Until the first byte beyond
-// ASCII nothing needs deciding; there the input is read on to its end and sought back to its
-// start, so it must be at its start when list_file begins. An input that cannot seek (a pipe)
-// is sent as bytes.
+// A file's text is printed as FileEncoding decides for the options' encoding: in a symbol set
+// that it selects before the first character that needs it and gives up after the file
+// (kRestoreFont), or as its bytes. Where that is decided, the input is read on to its end and
+// sought back to its start, so it must be at its start when list_file begins. An input that
+// cannot seek (a pipe) is sent as bytes.
 class PageFormatter {
  public:
   PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
@@ -83,29 +80,10 @@ class PageFormatter {
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  // How the bytes of the file beyond ASCII are printed: undecided yet, as they are, as UTF-8 or
-  // Latin-1 characters in set_, or as they are with PC-8 selected.
-  enum class Encoding { undecided, bytes, pc8, latin1, pc8_bytes };
-  bool plain_bytes() const {
-    return encoding_ == Encoding::bytes || encoding_ == Encoding::pc8_bytes;
-  }
-  bool set_selected() const {
-    return encoding_ == Encoding::pc8 || encoding_ == Encoding::latin1 ||
-           encoding_ == Encoding::pc8_bytes;
-  }
-
   template <bool kNumbered>
   int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
-  // Decides how the input is printed by reading it from `offset_` to its end, and goes back:
-  // UTF-8 in the symbol set (set_) for its characters and those of `name`. With `ascii_too`, a
-  // file of ASCII alone (the same in every set) is printed so as well.
-  Encoding choose_encoding(platform::InputStream& input, std::string_view name = {},
-                           bool ascii_too = false);
-  // For a file in UTF-8 or Latin-1 as the options say: the symbol set for every character of
-  // the file and its name (in set_), read on from `offset_` and gone back.
-  Encoding choose_symbol_set(platform::InputStream& input, std::string_view name);
   // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);
@@ -126,15 +104,14 @@ class PageFormatter {
   std::array<std::uint8_t, 81> tab_blanks_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
-  Encoding encoding_ = Encoding::bytes;
-  SymbolSet set_ = SymbolSet::pc8;
+  FileEncoding encoding_;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
   std::optional<TextEnd> text_end_;
   std::uint64_t file_line_ = 1;  // the number of the file's line being read
   bool on_back_side_ = false;    // duplex: the next sheet is the back of the paper
   // The last name that a header showed, and how.
   std::string shown_for_;
-  TextEncoding shown_encoding_ = TextEncoding::bytes;
+  std::optional<SymbolSet> shown_encoding_;
   std::string shown_name_;
   // What followed the place where the encoding was decided, for an input that could not give
   // it again once read to its end (a stream over bytes in memory).

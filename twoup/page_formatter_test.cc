@@ -9,7 +9,6 @@
 #include <string>
 
 #include "testsupport/test_support.h"
-#include "twoup/pc8_text.h"
 
 namespace twoup {
 namespace {

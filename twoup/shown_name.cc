@@ -3,7 +3,6 @@
 #include <span>
 
 #include "twoup/encoding_choice.h"
-#include "twoup/symbol_sets.h"
 #include "twoup/utf8.h"
 
 namespace twoup {
@@ -24,11 +23,11 @@ Utf8Char next_char(std::string_view text) {
 
 }  // namespace
 
-std::string header_name(std::string_view name, TextEncoding encoding) {
+std::string header_name(std::string_view name, const std::optional<SymbolSet>& selected) {
   std::string shown;
   shown.reserve(name.size());
   // A file sent as its bytes prints in the printer's default set: a name in UTF-8 shows there.
-  if (encoding == TextEncoding::bytes && !is_utf8(name)) {
+  if (!selected && !is_utf8(name)) {
     for (char c : name) {
       auto byte = static_cast<unsigned char>(c);
       shown += byte < 0x20 || byte == 0x7F ? kMissing : c;
@@ -36,10 +35,7 @@ std::string header_name(std::string_view name, TextEncoding encoding) {
   } else {
     while (!name.empty()) {
       Utf8Char c = next_char(name);
-      const SymbolSet set = encoding == TextEncoding::bytes          ? SymbolSet::roman_8
-                            : encoding == TextEncoding::pc8          ? SymbolSet::pc8
-                            : encoding == TextEncoding::windows_1252 ? SymbolSet::windows_1252
-                                                                     : SymbolSet::iso_8859_1;
+      const SymbolSet set = selected.value_or(SymbolSet::roman_8);
       shown += c.code_point == kNotUtf8 ? kMissing
                                         : static_cast<char>(symbol_set_byte(set, c.code_point));
       name.remove_prefix(c.length);

@@ -29,7 +29,8 @@ TEST(ShownName, MessagesKeepUtf8AndShowControlsAndBrokenBytesAsQuestionMarks) {
 TEST(ShownName, HeaderNamesNeverHoldAPrinterControlByte) {
   std::string every_byte;
   for (int c = 0; c < 256; ++c) every_byte += static_cast<char>(c);
-  for (TextEncoding encoding : {TextEncoding::bytes, TextEncoding::pc8}) {
+  for (std::optional<SymbolSet> encoding :
+       {std::optional<SymbolSet>(), std::optional(SymbolSet::pc8)}) {
     for (std::size_t at = 0; at < every_byte.size(); at += 30) {
       std::string shown = header_name(every_byte.substr(at, 30), encoding);
       for (unsigned char c : shown) EXPECT_FALSE(c < 0x20 || c == 0x7F) << int(c);
@@ -53,7 +54,7 @@ TEST(ShownName, AUtfEightNameOverBytesShowsInRomanEight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(header_name(c.text, TextEncoding::bytes), c.shown);
+    EXPECT_EQ(header_name(c.text, std::nullopt), c.shown);
   }
 }
 

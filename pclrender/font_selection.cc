@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "printerfacts/symbol_sets.h"
+
 namespace pclrender {
 namespace {
 
@@ -18,13 +20,21 @@ struct HeldFont {
 
 constexpr int kBold = 3;
 
+constexpr int kCourier = printerfacts::kCourier;
+constexpr int kLinePrinter = printerfacts::kLinePrinter;
 constexpr HeldFont kHeldFonts[] = {
-    {Typeface::courier, 3, 30, 12, 0, 0},           {Typeface::courier, 3, 30, 12, 1, 0},
-    {Typeface::courier, 3, 30, 12, 0, kBold},       {Typeface::courier, 3, 30, 12, 1, kBold},
-    {Typeface::courier, 3, 25, 10, 0, 0},           {Typeface::courier, 3, 25, 10, 1, 0},
-    {Typeface::courier, 3, 25, 10, 0, kBold},       {Typeface::courier, 3, 25, 10, 1, kBold},
-    {Typeface::line_printer, 0, 18, 8.5, 0, 0},     {Typeface::line_printer, 0, 18, 8.5, 1, 0},
-    {Typeface::line_printer, 0, 18, 8.5, 0, kBold}, {Typeface::line_printer, 0, 18, 8.5, 1, kBold},
+    {Typeface::courier, kCourier, 30, 12, 0, 0},
+    {Typeface::courier, kCourier, 30, 12, 1, 0},
+    {Typeface::courier, kCourier, 30, 12, 0, kBold},
+    {Typeface::courier, kCourier, 30, 12, 1, kBold},
+    {Typeface::courier, kCourier, 25, 10, 0, 0},
+    {Typeface::courier, kCourier, 25, 10, 1, 0},
+    {Typeface::courier, kCourier, 25, 10, 0, kBold},
+    {Typeface::courier, kCourier, 25, 10, 1, kBold},
+    {Typeface::line_printer, kLinePrinter, 18, 8.5, 0, 0},
+    {Typeface::line_printer, kLinePrinter, 18, 8.5, 1, 0},
+    {Typeface::line_printer, kLinePrinter, 18, 8.5, 0, kBold},
+    {Typeface::line_printer, kLinePrinter, 18, 8.5, 1, kBold},
 };
 
 double pitch_of(const HeldFont& f) { return kDotsPerInch / f.advance; }
@@ -69,7 +79,9 @@ double best_toward(const Candidates& candidates, Of of, double wanted, Side side
 PrinterFont select_printer_font(const FontCharacteristics& wanted) {
   Candidates candidates;
   for (const HeldFont& f : kHeldFonts) candidates.push_back(&f);
-  // Every held font has every symbol set drawn, and fixed spacing.
+  narrow(candidates,
+         [&](const HeldFont& f) { return typeface_carries(wanted.symbol_set, f.typeface); });
+  // Every held font has fixed spacing.
   PrinterFont result;
   result.spacing_met = !wanted.proportional;
 

@@ -2,6 +2,7 @@
 
 #include "pclrender/page.h"
 #include "pclrender/symbol_set.h"
+#include "printerfacts/symbol_sets.h"
 
 namespace pclrender {
 
@@ -9,11 +10,11 @@ namespace pclrender {
 struct FontCharacteristics {
   SymbolSet symbol_set = SymbolSet::roman_8;
   bool proportional = false;
-  double pitch = 10;    // characters per inch
-  double height = 12;   // points
-  int style = 0;        // 0 upright, 1 italic
-  int weight = 0;       // stroke weight, -7 to 7
-  int typeface = 3;     // Courier
+  double pitch = 10;   // characters per inch
+  double height = 12;  // points
+  int style = 0;       // 0 upright, 1 italic
+  int weight = 0;      // stroke weight, -7 to 7
+  int typeface = printerfacts::kCourier;
   int downloaded = -1;  // a downloaded font selected by its number
 };
 
@@ -28,8 +29,8 @@ struct PrinterFont {
 // nearest smaller), the height (the nearest), the style (else upright), the stroke weight (the
 // next thicker or thinner one), and last the typeface. It holds Courier at 10 and 12 pitch (12
 // and 10 points) and Line Printer at 16.67 pitch (8.5 points), each upright and italic, medium
-// and bold, all fixed-pitch with every symbol set drawn. A font's advance is a whole number of
-// dots: 30, 25 and 18.
+// and bold, all fixed-pitch, with the symbol sets that the printer's table says each carries. A
+// font's advance is a whole number of dots: 30, 25 and 18.
 PrinterFont select_printer_font(const FontCharacteristics& wanted);
 
 }  // namespace pclrender

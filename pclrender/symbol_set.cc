@@ -38,6 +38,11 @@ SymbolSet symbol_set_from_id(int id) {
   return find(id) ? static_cast<SymbolSet>(id) : SymbolSet::roman_8;
 }
 
+bool typeface_carries(SymbolSet set, int typeface) {
+  const printerfacts::SymbolSet* found = find(static_cast<int>(set));
+  return found && printerfacts::carries(*found, typeface);
+}
+
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte) {
   // Most text is ASCII, which every set has.
   if (byte >= 0x20 && byte < 0x7F) return byte;

@@ -18,6 +18,9 @@ enum class SymbolSet : int {
 // on the printer.
 SymbolSet symbol_set_from_id(int id);
 
+// Whether the printer's own fonts of `typeface` (a PCL typeface number) carry the set.
+bool typeface_carries(SymbolSet set, int typeface);
+
 // The Unicode character for a byte in the set, or 0 where the set has none. Control codes have
 // characters only in PC-8; they are printed as such in transparent print data.
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte);

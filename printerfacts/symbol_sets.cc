@@ -9,10 +9,14 @@ namespace {
 // The largest value of a symbol set's id that PCL takes.
 constexpr unsigned kLargestValue = 2047;
 
+// Courier and Line Printer carry every set of the table.
+constexpr int kBothFaces[] = {kCourier, kLinePrinter};
+
 // As the printer's symbol set tables give them.
 constexpr SymbolSet kSymbolSets[] = {
     {"8U",
      "Roman-8",
+     kBothFaces,
      {
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 00
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 08
@@ -49,6 +53,7 @@ constexpr SymbolSet kSymbolSets[] = {
      }},
     {"10U",
      "PC-8",
+     kBothFaces,
      {
          0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
          0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
@@ -85,6 +90,7 @@ constexpr SymbolSet kSymbolSets[] = {
      }},
     {"0N",
      "ISO 8859-1",
+     kBothFaces,
      {
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 00
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 08
@@ -121,6 +127,7 @@ constexpr SymbolSet kSymbolSets[] = {
      }},
     {"19U",
      "Windows 1252",
+     kBothFaces,
      {
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 00
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 08
@@ -157,6 +164,7 @@ constexpr SymbolSet kSymbolSets[] = {
      }},
     {"0U",
      "ASCII",
+     kBothFaces,
      {
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 00
          0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000, 0x0000,  // 08
@@ -196,6 +204,10 @@ constexpr SymbolSet kSymbolSets[] = {
 }  // namespace
 
 std::span<const SymbolSet> symbol_sets() { return kSymbolSets; }
+
+bool carries(const SymbolSet& set, int typeface) {
+  return std::find(set.typefaces.begin(), set.typefaces.end(), typeface) != set.typefaces.end();
+}
 
 const SymbolSet* find_symbol_set(std::string_view id) {
   auto found = std::find_if(std::begin(kSymbolSets), std::end(kSymbolSets),

@@ -6,11 +6,17 @@
 
 namespace printerfacts {
 
+// The PCL typeface numbers of the printer's own fonts.
+inline constexpr int kLinePrinter = 0;
+inline constexpr int kCourier = 3;
+
 // A symbol set of a PCL printer: what each of its bytes prints.
 struct SymbolSet {
   // The value and letter that select it (ESC ( 19U), as the printer's manuals name it.
   std::string_view id;
   std::string_view name;
+  // The typefaces of the printer's own fonts that carry it.
+  std::span<const int> typefaces;
   // The character that each byte prints, 0 where it prints none. Control codes (below 20h)
   // print their character only as transparent print data.
   std::array<char32_t, 256> characters;
@@ -18,6 +24,9 @@ struct SymbolSet {
 
 // Every symbol set whose characters are known, the printer's default (Roman-8) first.
 std::span<const SymbolSet> symbol_sets();
+
+// Whether the printer's own fonts of `typeface` carry `set`.
+bool carries(const SymbolSet& set, int typeface);
 
 // The set that `id` selects, or null where none is known.
 const SymbolSet* find_symbol_set(std::string_view id);

@@ -81,6 +81,20 @@ TEST(SymbolSets, EveryCharacterHasOneByteAndAsciiIsEverywhereTheSame) {
   }
 }
 
+// The printer's Courier and Line Printer fonts carry every set; a typeface it has no font of
+// carries none.
+TEST(SymbolSets, CourierAndLinePrinterCarryEverySet) {
+  for (const SymbolSet& set : symbol_sets()) {
+    SCOPED_TRACE(std::string(set.id));
+    EXPECT_TRUE(carries(set, kCourier));
+    EXPECT_TRUE(carries(set, kLinePrinter));
+    EXPECT_FALSE(carries(set, 4148));  // Univers
+    EXPECT_FALSE(carries(set, -1));
+  }
+  EXPECT_EQ(kCourier, 3);
+  EXPECT_EQ(kLinePrinter, 0);
+}
+
 TEST(SymbolSets, Pc8IsThePcsCodePage437) {
   const SymbolSet* pc8 = find_symbol_set("10U");
   ASSERT_NE(pc8, nullptr);

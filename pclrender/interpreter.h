@@ -117,7 +117,7 @@ class Interpreter : public ParserEvents {
   bool landscape_ = false;
   double logical_offset_ = 75;
   double logical_width_ = 2400;
-  double logical_length_ = 3300;
+  double logical_length_ = printerfacts::facts_of(Paper::letter).length;
   int copies_ = 1;
   double left_offset_ = 0;  // registration, in dots
   double top_offset_ = 0;

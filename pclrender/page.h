@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "printerfacts/papers.h"
+
 namespace pclrender {
 
 // Lengths on a page are in printer dots, 300 to the inch, measured from the top left corner of
@@ -67,8 +69,8 @@ struct Rectangle {
 struct Page {
   int number = 0;  // sheets counted from 1 in the job
   int copies = 1;  // of this sheet, each a sheet of its own number
-  double width = 2550;
-  double height = 3300;
+  double width = printerfacts::facts_of(printerfacts::Paper::letter).width;
+  double height = printerfacts::facts_of(printerfacts::Paper::letter).length;
   bool landscape = false;
   Rectangle printable;  // the printer draws nothing outside it
   std::vector<FontStyle> fonts;

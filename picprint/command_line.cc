@@ -33,8 +33,12 @@ const std::vector<std::string> kUsage = {
 
 constexpr double kDecipointsPerInch = 720.0;
 
-// The largest sheet the printer takes: a picture that lies wholly beyond it prints nothing.
-constexpr printerfacts::Paper kLargestPaper = printerfacts::Paper::legal;
+// The largest sheet the printer takes (legal), in decipoints: a picture that lies wholly beyond
+// it prints nothing at all.
+constexpr printerfacts::PaperFacts kLargestSheet =
+    printerfacts::facts_of(printerfacts::Paper::legal);
+constexpr int kPageWidth = kLargestSheet.width * 720 / printerfacts::kDotsPerInch;
+constexpr int kPageLength = kLargestSheet.length * 720 / printerfacts::kDotsPerInch;
 const JobSettings kDefaults;
 
 // A decimal integer read as atoi reads it, without its undefined overflow.
@@ -89,16 +93,13 @@ std::optional<std::int16_t> position_from(const std::string& text) {
 void keep_picture_on_page(JobSettings& settings, std::ostream& err) {
   using printerfacts::kFramedDotsAcross;
   using printerfacts::kFramedDotsDown;
-  const printerfacts::PaperFacts& sheet = printerfacts::facts_of(kLargestPaper);
-  const int page_width = sheet.width * 720 / printerfacts::kDotsPerInch;
-  const int page_length = sheet.length * 720 / printerfacts::kDotsPerInch;
   int across = kFramedDotsAcross * 720 / settings.resolution;
   int down = kFramedDotsDown * 720 / settings.resolution;
-  if (settings.horizontal + across <= 0 || settings.horizontal >= page_width) {
+  if (settings.horizontal + across <= 0 || settings.horizontal >= kPageWidth) {
     err << "-x parm invalid, set to 1.125\n";
     settings.horizontal = kDefaults.horizontal;
   }
-  if (settings.vertical + down <= 0 || settings.vertical >= page_length) {
+  if (settings.vertical + down <= 0 || settings.vertical >= kPageLength) {
     err << "-y parm invalid, set to 0.5\n";
     settings.vertical = kDefaults.vertical;
   }

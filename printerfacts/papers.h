@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -47,9 +48,47 @@ struct PaperFacts {
   bool offered;
 };
 
-// Every paper, in the order of Paper.
-std::span<const PaperFacts> papers();
-const PaperFacts& facts_of(Paper paper);
+// As the printer's logical page tables give them at 300 dpi, in the order of Paper. A4's
+// length is its 297 mm to the nearest dot, on which the drawn sheets rest; the printer's table
+// cuts it to 3507.
+inline constexpr PaperFacts kPapers[] = {
+    {Paper::letter,
+     "Letter",
+     "na_letter_8.5x11in",
+     "letter",
+     2,
+     2550,
+     3300,
+     {75, 2400},
+     {60, 3180},
+     true},
+    {Paper::a4, "A4", "iso_a4_210x297mm", "a4", 26, 2480, 3508, {71, 2338}, {59, 3389}, true},
+    {Paper::legal,
+     "Legal",
+     "na_legal_8.5x14in",
+     "legal",
+     3,
+     2550,
+     4200,
+     {75, 2400},
+     {60, 4080},
+     true},
+    {Paper::executive,
+     "Executive",
+     "na_executive_7.25x10.5in",
+     "executive",
+     1,
+     2175,
+     3150,
+     {75, 2025},
+     {60, 3030},
+     false},
+};
+
+inline constexpr std::span<const PaperFacts> papers() { return kPapers; }
+inline constexpr const PaperFacts& facts_of(Paper paper) {
+  return kPapers[static_cast<std::size_t>(paper)];
+}
 
 // The paper offered under a PageSize or PWG media name, in any case.
 std::optional<Paper> paper_named(std::string_view name);

@@ -1,8 +1,11 @@
 #include "printerfacts/symbol_sets.h"
 
 #include <gtest/gtest.h>
+#include <iconv.h>
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -78,6 +81,46 @@ TEST(SymbolSets, EveryCharacterHasOneByteAndAsciiIsEverywhereTheSame) {
     }
     for (int byte = 0x20; byte < 0x7F; ++byte) EXPECT_EQ(set.characters[byte], char32_t(byte));
     EXPECT_EQ(set.characters[0], 0u);
+  }
+}
+
+// The character that the C library's converter gives a byte in `charset`, 0 where it gives
+// none or a C1 control (which prints nothing); nullopt where it has no such charset.
+std::optional<char32_t> converted(const char* charset, unsigned char byte) {
+  iconv_t converter = iconv_open("UTF-32BE", charset);
+  if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+  char in[1] = {static_cast<char>(byte)};
+  unsigned char out[4] = {};
+  char* in_at = in;
+  char* out_at = reinterpret_cast<char*>(out);
+  std::size_t in_left = sizeof in;
+  std::size_t out_left = sizeof out;
+  const bool done = iconv(converter, &in_at, &in_left, &out_at, &out_left) == 0 && out_left == 0;
+  iconv_close(converter);
+  if (!done) return 0;
+  const char32_t c =
+      char32_t{out[0]} << 24 | char32_t{out[1]} << 16 | char32_t{out[2]} << 8 | out[3];
+  return c >= 0x80 && c < 0xA0 ? 0 : c;
+}
+
+// The bytes beyond ASCII of each set, against an independent table of the same sets.
+TEST(SymbolSets, HighBytesAreThoseOfTheCLibrarysConverter) {
+  struct Case {
+    const char* id;
+    const char* charset;
+  };
+  const Case cases[] = {
+      {"8U", "HP-ROMAN8"}, {"10U", "IBM437"}, {"0N", "ISO-8859-1"}, {"19U", "CP1252"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const SymbolSet* set = find_symbol_set(c.id);
+    ASSERT_NE(set, nullptr);
+    if (!converted(c.charset, 0x80)) GTEST_SKIP() << "the C library converts no " << c.charset;
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+      EXPECT_EQ(set->characters[static_cast<std::size_t>(byte)],
+                converted(c.charset, static_cast<unsigned char>(byte)))
+          << "byte " << std::hex << byte;
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 #include "crccheck/file_sum.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -86,31 +87,43 @@ platform::Result<FileSum> read_one_part(int fd, const std::string& name) {
   return finish(part.chunks, part.tail, part.byte_count);
 }
 
-platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::uint64_t size) {
-  const std::uint64_t middle = size / 2 / kChunkSize * kChunkSize;
-  PartSum first;
-  PartSum second;
-  auto read_second = [&] { read_part(fd, name, Access::positional, middle, std::nullopt, second); };
-  std::optional<std::thread> helper;
+// Reads a regular file of `size` bytes with `readers` threads, each a run of whole chunks; the
+// last reads on to the end of the file, so that one that grew is seen to.
+platform::Result<FileSum> read_parts(int fd, const std::string& name, std::uint64_t size,
+                                     unsigned readers) {
+  const std::uint64_t chunks = size / kChunkSize;
+  readers = static_cast<unsigned>(std::clamp<std::uint64_t>(chunks, 1, readers));
+  std::vector<PartSum> parts(readers);
+  auto begin_of = [&](unsigned part) { return chunks * part / readers * kChunkSize; };
+  auto read = [&](unsigned part) {
+    std::optional<std::uint64_t> end;
+    if (part + 1 < readers) end = begin_of(part + 1);
+    read_part(fd, name, Access::positional, begin_of(part), end, parts[part]);
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(readers - 1);
+  unsigned started = 1;  // part 0 is this thread's
   try {
-    helper.emplace(read_second);
+    for (; started < readers; ++started) helpers.emplace_back(read, started);
   } catch (const std::system_error&) {
-    // No thread to be had: read the second half afterwards in this one.
+    // No more threads to be had: this one reads the parts left over after its own.
   }
-  read_part(fd, name, Access::positional, 0, middle, first);
-  if (helper) {
-    helper->join();
-  } else {
-    read_second();
+  read(0);
+  for (unsigned part = started; part < readers; ++part) read(part);
+  for (std::thread& helper : helpers) helper.join();
+
+  std::uint64_t byte_count = 0;
+  for (unsigned part = 0; part < readers; ++part) {
+    if (parts[part].error) return *parts[part].error;
+    // The parts join into one file only if each is what the file measured at the start.
+    if (part + 1 < readers && parts[part].byte_count != begin_of(part + 1) - begin_of(part)) {
+      return changed_while_read(name);
+    }
+    byte_count += parts[part].byte_count;
+    if (part > 0) parts[0].chunks.merge(parts[part].chunks);
   }
-  if (first.error) return *first.error;
-  if (second.error) return *second.error;
-  // The halves join into one file only if each is what the file measured at the start.
-  if (first.byte_count != middle || first.byte_count + second.byte_count != size) {
-    return changed_while_read(name);
-  }
-  first.chunks.merge(second.chunks);
-  return finish(first.chunks, second.tail, first.byte_count + second.byte_count);
+  if (byte_count != size) return changed_while_read(name);
+  return finish(parts[0].chunks, parts.back().tail, byte_count);
 }
 
 bool same_state(const struct stat& before, const struct stat& after) {
@@ -122,6 +135,17 @@ bool same_state(const struct stat& before, const struct stat& after) {
 }
 
 }  // namespace
+
+unsigned readers_for(std::uint64_t size) {
+  static const unsigned processors = [] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1U;
+    return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
+  }();
+  const std::uint64_t by_size = std::max<std::uint64_t>(size / kBytesPerReader, 1);
+  return static_cast<unsigned>(std::min<std::uint64_t>({by_size, processors, kMostReaders}));
+}
 
 FileSum sum_bytes(std::span<const std::uint8_t> bytes) {
   const std::size_t full = bytes.size() / kChunkSize * kChunkSize;
@@ -141,10 +165,9 @@ platform::Result<FileSum> sum_measured(int fd, const std::string& name, const st
   if (S_ISDIR(measured.st_mode)) return platform::Error{"open", name, EISDIR, ""};
   const bool regular = S_ISREG(measured.st_mode);
   const auto size = static_cast<std::uint64_t>(measured.st_size);
-  const bool two = regular && (plan == ReadPlan::two_threads ||
-                               (plan == ReadPlan::auto_ && size >= kTwoThreadMinimum));
-  if (regular && !two) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto sum = two ? read_two_parts(fd, name, size) : read_one_part(fd, name);
+  const unsigned readers = plan.readers != 0 ? plan.readers : readers_for(size);
+  if (regular && readers == 1) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto sum = regular && readers > 1 ? read_parts(fd, name, size, readers) : read_one_part(fd, name);
   if (!sum || !regular) return sum;
   // A file written to while it was read: its bytes come from more than one version of it.
   struct stat after {};

@@ -275,5 +275,36 @@ TEST(Filter, TheCommandListGivesEveryByteSet) {
   EXPECT_FALSE(marker_command('b', code));
 }
 
+// Each command's marker and its control byte act alike from the same state, twice over (a
+// toggle on and off again), with either font in use; the marker sends the PCL of its row.
+TEST(Filter, AMarkerAndItsControlByteSendTheSameForEveryCommand) {
+  for (const Command& command : kCommands) {
+    if (command.marker_letter == 0) continue;
+    for (const char* font : {"", "\x0e"}) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(command.marker_letter)) +
+                   (*font != 0 ? ", secondary font" : ", primary font"));
+      std::string marker = std::string("|") + static_cast<char>(command.marker_letter) + "|";
+      FilterState by_marker;
+      filter_text(by_marker, font);
+      FilterState by_byte = by_marker;
+      std::string sent = filter_text(by_marker, marker);
+      sent += filter_text(by_marker, marker);
+      if (is_control(command.code)) {
+        std::string byte(1, static_cast<char>(command.code));
+        std::string sent_by_byte = filter_text(by_byte, byte);
+        sent_by_byte += filter_text(by_byte, byte);
+        EXPECT_EQ(sent_by_byte, sent);
+        EXPECT_TRUE(by_byte == by_marker);
+      }
+      std::string expected = std::string(command.pcl) + std::string(command.pcl_off);
+      if (command.effect == Effect::send) expected = std::string(command.pcl) + expected;
+      if (command.effect == Effect::italic && *font != 0) {
+        expected = "\033)s1S\033)s0S";
+      }
+      EXPECT_EQ(sent, expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace printfilter

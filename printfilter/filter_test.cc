@@ -134,6 +134,27 @@ TEST(Filter, CommandsAmongLineEndsAtEveryPosition) {
   }
 }
 
+// Program text passes in long runs, tabs, form feeds and bars that form no marker with it; a
+// command is still found wherever it falls, in the first block of a run or many blocks on.
+TEST(Filter, CommandsInProgramTextAtEveryPosition) {
+  std::string text;
+  for (int i = 0; i < 4; ++i) text += "\tif (a || b) x |= 1;\n\t\treturn y | z;\n\f";
+  for (std::size_t at = 0; at <= text.size(); ++at) {
+    // Right after a bar, a command is the byte that abandons a marker, and passes as text.
+    if (at > 0 && text[at - 1] == '|') continue;
+    SCOPED_TRACE(at);
+    for (const char* command : {"\x15", "|U|"}) {
+      std::string input = text;
+      input.insert(at, command);
+      std::string expected = text;
+      expected.insert(at, "\033&dD");
+      FilterState state;
+      reset_filter(state);
+      EXPECT_EQ(filter_text(state, input), expected);
+    }
+  }
+}
+
 TEST(Filter, BoldOverstrikesPrintableCharactersOnly) {
   run_cases({
       {"one character costs 23 bytes", "|B|A", "A\b\033&a+4HA\b\033&a+4HA\033&a-8H"},

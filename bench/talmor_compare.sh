@@ -4,13 +4,15 @@
 # each reading its share of the file to /dev/null (reading and nothing else), `cat FILE >
 # /dev/null` and GNU cksum (a CRC tool of the same kind). Every side runs once a round, in
 # turn, so that a machine whose load changes slows them all alike; prints the median of the
-# rounds after a warming one, and TALMOR's time over the fastest set of readers.
-# Usage: bench/talmor_compare.sh [path/to/TALMOR] [rounds] [MiB]
+# rounds after a warming one, and TALMOR's time over the fastest set of readers. Given another
+# TALMOR (an earlier build, say), it runs in the same rounds too.
+# Usage: bench/talmor_compare.sh [path/to/TALMOR] [rounds] [MiB] [OTHER_TALMOR]
 set -euo pipefail
 
 talmor=${1:-build/crccheck/TALMOR}
 rounds=${2:-9}
 mib=${3:-1024}
+other=${4:-}
 [[ -x $talmor ]] || { echo "no TALMOR at $talmor (build it, or pass its path)" >&2; exit 1; }
 for tool in dd cksum python3; do
   command -v "$tool" > /dev/null || { echo "missing: $tool" >&2; exit 1; }
@@ -24,10 +26,10 @@ head -c $((mib << 20)) /dev/urandom > "$file"
 cat "$file" > /dev/null   # into the page cache
 
 "$talmor" "$file" | sed 's/^/  /'
-python3 - "$talmor" "$file" "$rounds" "$mib" <<'PY'
+python3 - "$talmor" "$file" "$rounds" "$mib" "$other" <<'PY'
 import statistics, subprocess, sys, time
 
-talmor, file, rounds, mib = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+talmor, file, rounds, mib, other = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5]
 
 def readers(n):
     # n dd processes at once, each over its own run of 1 MiB blocks.
@@ -36,6 +38,8 @@ def readers(n):
              f"count={share}", "status=none"] for i in range(n)]
 
 sides = {"TALMOR": [[talmor, file]]}
+if other:
+    sides["other"] = [[other, file]]
 for n in (1, 2, 4, 8):
     sides[f"{n} readers"] = readers(n)
 sides["cat"] = [["cat", file]]
@@ -60,6 +64,8 @@ for name, seconds in median.items():
     print(f"{name:<10s} {seconds:8.4f} s {mib / 1024 / seconds:7.2f} GiB/s")
 floor = min((median[f"{n} readers"], n) for n in (1, 2, 4, 8))
 print(f"TALMOR / fastest readers ({floor[1]}) = {median['TALMOR'] / floor[0]:.2f}")
+if other:
+    print(f"other / fastest readers ({floor[1]}) = {median['other'] / floor[0]:.2f}")
 print(f"TALMOR / cat   = {median['TALMOR'] / median['cat']:.2f}")
 print(f"cksum / TALMOR = {median['cksum'] / median['TALMOR']:.2f}")
 PY

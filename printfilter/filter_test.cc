@@ -115,42 +115,29 @@ TEST(Filter, Commands) {
   });
 }
 
-// Text lines end in CR LF, which pass as they are; a command byte or a marker among them is
-// still found wherever it falls in a run, next to a line end or not.
+// Text lines end in CR LF, which pass as they are; program text passes in long runs, with tabs,
+// form feeds and bars that form no marker. A command byte or a marker among them is still found
+// wherever it falls in a run: next to a line end or not, in the first block of a run or many
+// blocks on.
 TEST(Filter, CommandsAmongLineEndsAtEveryPosition) {
   std::string lines;
   for (int i = 0; i < 6; ++i) lines += "line\r\n";
-  for (std::size_t at = 0; at <= lines.size(); ++at) {
-    SCOPED_TRACE(at);
-    for (const char* command : {"\x15", "|U|"}) {
-      std::string input = lines;
-      input.insert(at, command);
-      std::string expected = lines;
-      expected.insert(at, "\033&dD");
-      FilterState state;
-      reset_filter(state);
-      EXPECT_EQ(filter_text(state, input), expected);
-    }
-  }
-}
-
-// Program text passes in long runs, tabs, form feeds and bars that form no marker with it; a
-// command is still found wherever it falls, in the first block of a run or many blocks on.
-TEST(Filter, CommandsInProgramTextAtEveryPosition) {
-  std::string text;
-  for (int i = 0; i < 4; ++i) text += "\tif (a || b) x |= 1;\n\t\treturn y | z;\n\f";
-  for (std::size_t at = 0; at <= text.size(); ++at) {
-    // Right after a bar, a command is the byte that abandons a marker, and passes as text.
-    if (at > 0 && text[at - 1] == '|') continue;
-    SCOPED_TRACE(at);
-    for (const char* command : {"\x15", "|U|"}) {
-      std::string input = text;
-      input.insert(at, command);
-      std::string expected = text;
-      expected.insert(at, "\033&dD");
-      FilterState state;
-      reset_filter(state);
-      EXPECT_EQ(filter_text(state, input), expected);
+  std::string program;
+  for (int i = 0; i < 4; ++i) program += "\tif (a || b) x |= 1;\n\t\treturn y | z;\n\f";
+  for (const std::string& text : {lines, program}) {
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      // Right after a bar, a command is the byte that abandons a marker, and passes as text.
+      if (at > 0 && text[at - 1] == '|') continue;
+      SCOPED_TRACE(std::to_string(at) + (text == lines ? " in lines" : " in program text"));
+      for (const char* command : {"\x15", "|U|"}) {
+        std::string input = text;
+        input.insert(at, command);
+        std::string expected = text;
+        expected.insert(at, "\033&dD");
+        FilterState state;
+        reset_filter(state);
+        EXPECT_EQ(filter_text(state, input), expected);
+      }
     }
   }
 }

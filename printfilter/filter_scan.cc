@@ -143,56 +143,84 @@ const std::uint8_t* quiet_run_end_blocks(const std::uint8_t* at, const std::uint
 
 namespace {
 
-// The bytes that end a quiet run, by their two halves: bit k of kByLowHalf[low] is set when the
-// byte with that low half and the k-th high half that has any such byte ends a run, and
-// kByHighHalf[high] has bit k for the k-th. A byte ends a run when the two share a bit.
-inline constexpr std::array<int, 16> kHalfIndexes = {0, 1, 2,  3,  4,  5,  6,  7,
-                                                     8, 9, 10, 11, 12, 13, 14, 15};
-
+// A set of bytes by their two halves: bit k of by_low[low] is set when the byte with that low
+// half and the k-th high half that has any member is in the set, and by_high[high] has bit k
+// for the k-th. A byte is in the set when the two share a bit.
 struct HalfTables {
   std::array<std::uint8_t, 16> by_low{};
   std::array<std::uint8_t, 16> by_high{};
 };
 
-constexpr bool has_run_end(int high) {
-  for (int low = 0; low < 16; ++low) {
-    if (ends_quiet_run(static_cast<std::uint8_t>(high << 4 | low))) return true;
-  }
-  return false;
-}
-
-static_assert(std::count_if(kHalfIndexes.begin(), kHalfIndexes.end(), has_run_end) <= 8,
-              "one bit for each high half that has a byte ending a run");
-
-constexpr HalfTables kHalfTables = [] {
-  HalfTables tables;
-  int next_bit = 0;
+template <typename Member>
+constexpr int high_halves(Member member) {
+  int count = 0;
   for (int high = 0; high < 16; ++high) {
-    if (!has_run_end(high)) continue;
-    tables.by_high[high] = static_cast<std::uint8_t>(1U << next_bit++);
     for (int low = 0; low < 16; ++low) {
-      if (ends_quiet_run(static_cast<std::uint8_t>(high << 4 | low))) {
-        tables.by_low[low] |= tables.by_high[high];
+      if (member(static_cast<std::uint8_t>(high << 4 | low))) {
+        ++count;
+        break;
       }
     }
   }
+  return count;
+}
+
+template <typename Member>
+constexpr HalfTables half_tables(Member member) {
+  HalfTables tables;
+  int next_bit = 0;
+  for (int high = 0; high < 16; ++high) {
+    for (int low = 0; low < 16; ++low) {
+      if (!member(static_cast<std::uint8_t>(high << 4 | low))) continue;
+      if (tables.by_high[high] == 0) {
+        tables.by_high[high] = static_cast<std::uint8_t>(1U << next_bit++);
+      }
+      tables.by_low[low] |= tables.by_high[high];
+    }
+  }
   return tables;
-}();
+}
+
+constexpr auto kEndsRun = [](std::uint8_t c) { return ends_quiet_run(c); };
+constexpr auto kHoldsBarByte = [](std::uint8_t c) { return kHoldsBar[c]; };
+static_assert(high_halves(kEndsRun) <= 8 && high_halves(kHoldsBarByte) <= 8,
+              "one bit for each high half that has a member");
+constexpr HalfTables kRunEnds = half_tables(kEndsRun);
+constexpr HalfTables kBarHolders = half_tables(kHoldsBarByte);
 
 #define AVX2_TARGET __attribute__((target("avx2")))
 
-AVX2_TARGET inline __m256i half_table(const std::array<std::uint8_t, 16>& table) {
+struct HalfVectors {
+  __m256i by_low;
+  __m256i by_high;
+};
+
+AVX2_TARGET inline __m256i broadcast(const std::array<std::uint8_t, 16>& table) {
   return _mm256_broadcastsi128_si256(
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-// Non-zero bytes where the block's bytes end a quiet run.
-AVX2_TARGET inline __m256i run_ends(const std::uint8_t* at, __m256i by_low, __m256i by_high) {
-  const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+AVX2_TARGET inline HalfVectors vectors_of(const HalfTables& tables) {
+  return {broadcast(tables.by_low), broadcast(tables.by_high)};
+}
+
+AVX2_TARGET inline __m256i load(const std::uint8_t* at) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+}
+
+// Non-zero bytes where the block's bytes are in the set.
+AVX2_TARGET inline __m256i members(__m256i block, const HalfVectors& set) {
   const __m256i halves = _mm256_set1_epi8(0x0F);
   const __m256i low = _mm256_and_si256(block, halves);
   const __m256i high = _mm256_and_si256(_mm256_srli_epi16(block, 4), halves);
-  return _mm256_and_si256(_mm256_shuffle_epi8(by_low, low), _mm256_shuffle_epi8(by_high, high));
+  return _mm256_and_si256(_mm256_shuffle_epi8(set.by_low, low),
+                          _mm256_shuffle_epi8(set.by_high, high));
+}
+
+// One bit a byte, the first lowest: the bytes that are not zero.
+AVX2_TARGET inline std::uint32_t nonzero_bits(__m256i bytes) {
+  return ~static_cast<std::uint32_t>(
+      _mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_setzero_si256())));
 }
 
 }  // namespace
@@ -201,25 +229,38 @@ bool avx2_available() { return __builtin_cpu_supports("avx2"); }
 
 AVX2_TARGET const std::uint8_t* quiet_run_end_avx2(const std::uint8_t* at,
                                                    const std::uint8_t* end) {
-  const __m256i by_low = half_table(kHalfTables.by_low);
-  const __m256i by_high = half_table(kHalfTables.by_high);
+  const HalfVectors run_ends = vectors_of(kRunEnds);
+  const HalfVectors bar_holders = vectors_of(kBarHolders);
+  const __m256i bar = _mm256_set1_epi8(static_cast<char>(kMarkerBar));
   while (end - at >= 32) {
     // Text goes on, as most of a listing does: 64 bytes at a time.
     while (end - at >= 64) {
       const __m256i ends =
-          _mm256_or_si256(run_ends(at, by_low, by_high), run_ends(at + 32, by_low, by_high));
+          _mm256_or_si256(members(load(at), run_ends), members(load(at + 32), run_ends));
       if (!_mm256_testz_si256(ends, ends)) break;
       at += 64;
     }
     if (end - at < 32) break;
-    const __m256i ends = run_ends(at, by_low, by_high);
-    const auto stops = static_cast<std::uint32_t>(
-        ~_mm256_movemask_epi8(_mm256_cmpeq_epi8(ends, _mm256_setzero_si256())));
+    const __m256i block = load(at);
+    std::uint32_t stops = nonzero_bits(members(block, run_ends));
     if (stops == 0) {
       at += 32;
-    } else if (const std::uint8_t* stop = run_end_in_block(at, end, stops, 32, at)) {
-      return stop;
+      continue;
     }
+    if (end - at > 32) {
+      // The bars that pass with the byte after them, all at once, unless one of them is itself
+      // such a byte: then in turn.
+      const auto bars =
+          static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(block, bar)));
+      const std::uint32_t passing = bars & ~nonzero_bits(members(load(at + 1), bar_holders));
+      if (((passing << 1) & passing) == 0) {
+        stops &= ~(passing | passing << 1);
+        if (stops != 0) return at + std::countr_zero(stops);
+        at += 32 + (passing >> 31);
+        continue;
+      }
+    }
+    if (const std::uint8_t* stop = run_end_in_block(at, end, stops, 32, at)) return stop;
   }
   return quiet_run_end_bytewise(at, end);
 }

@@ -57,25 +57,25 @@ std::vector<Kernel> fast_kernels() {
           {"dispatch", quiet_run_end, true}};
 }
 
-// Every byte, and every byte after a bar, at every place of a run long enough to span the
-// kernels' blocks, from any alignment; the run ends before it or goes on past it as the byte
-// at a time reference says.
+// Every byte, alone or after one, two or three bars (a bar that passes takes the next byte with
+// it, a bar among them), at every place of a run long enough to span the kernels' blocks, from
+// any alignment; the run ends before it or goes on past it as the byte at a time reference says.
 TEST(QuietRunEnd, FastKernelsMatchBytewiseForEveryByteAtEveryPlace) {
   const std::string text(160, 'x');
   for (const Kernel& kernel : fast_kernels()) {
     SCOPED_TRACE(kernel.name);
     if (!kernel.available) continue;
     for (int c = 0; c < 256; ++c) {
-      for (const bool after_bar : {false, true}) {
-        for (std::size_t at = 0; at < 140; ++at) {
+      for (std::size_t bars = 0; bars <= 3; ++bars) {
+        for (std::size_t at = bars; at < 140; ++at) {
           std::string input = text;
           input[at] = static_cast<char>(c);
-          if (after_bar && at > 0) input[at - 1] = static_cast<char>(kMarkerBar);
+          input.replace(at - bars, bars, bars, static_cast<char>(kMarkerBar));
           std::span<const std::uint8_t> whole = bytes_of(input);
           std::span<const std::uint8_t> shifted = whole.subspan(at % 7);
           for (std::span<const std::uint8_t> run : {whole, shifted, whole.first(at + 1)}) {
             ASSERT_EQ(run_length(kernel.run, run), run_length(quiet_run_end_bytewise, run))
-                << "byte " << c << " at " << at << (after_bar ? " after a bar" : "") << ", run of "
+                << "byte " << c << " at " << at << " after " << bars << " bars, run of "
                 << run.size();
           }
         }

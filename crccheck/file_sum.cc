@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -20,8 +21,9 @@ namespace crccheck {
 
 namespace {
 
-// Chunks per read call: large reads keep system-call cost low; the buffer still fits in L2.
-constexpr std::size_t kChunksPerRead = 8;
+// Bytes per read call, whole chunks: large reads keep system-call cost low; the buffer still
+// fits in L2.
+constexpr std::size_t kReadSize = 8 * kChunkSize;
 
 // What one reader gathered: its full chunks, the short chunk the file ended with, the count.
 struct PartSum {
@@ -47,11 +49,10 @@ platform::Error changed_while_read(const std::string& name) {
 }
 
 // Reads from `begin` up to `end` (a multiple of the chunk size past `begin`) or, without an end,
-// to the end of the file. Each read is filled whole unless the file ends, so chunks keep their
-// places whatever the descriptor's reads return.
+// to the end of the file, through `buffer` (a multiple of the chunk size). Each read is filled
+// whole unless the file ends, so chunks keep their places whatever the descriptor's reads return.
 void read_part(int fd, const std::string& name, Access access, std::uint64_t begin,
-               std::optional<std::uint64_t> end, PartSum& part) {
-  std::vector<std::uint8_t> buffer(kChunkSize * kChunksPerRead);
+               std::optional<std::uint64_t> end, std::span<std::uint8_t> buffer, PartSum& part) {
   std::uint64_t position = begin;
   for (;;) {
     std::size_t want = buffer.size();
@@ -82,48 +83,60 @@ void read_part(int fd, const std::string& name, Access access, std::uint64_t beg
 
 platform::Result<FileSum> read_one_part(int fd, const std::string& name) {
   PartSum part;
-  read_part(fd, name, Access::sequential, 0, std::nullopt, part);
+  std::vector<std::uint8_t> buffer(kReadSize);
+  read_part(fd, name, Access::sequential, 0, std::nullopt, buffer, part);
   if (part.error) return *part.error;
   return finish(part.chunks, part.tail, part.byte_count);
 }
 
-// Reads a regular file of `size` bytes with `readers` threads, each a run of whole chunks; the
-// last reads on to the end of the file, so that one that grew is seen to.
+// Reads a regular file of `size` bytes with `readers` threads. The whole chunks go in pieces of
+// one read each to whichever reader is free, so that a reader the machine holds back holds up
+// no more than its piece; each piece must be all there. The chunk that the file ends with is
+// read last, on to the end of the file, so that one that grew is seen to.
 platform::Result<FileSum> read_parts(int fd, const std::string& name, std::uint64_t size,
                                      unsigned readers) {
-  const std::uint64_t chunks = size / kChunkSize;
-  readers = static_cast<unsigned>(std::clamp<std::uint64_t>(chunks, 1, readers));
+  const std::uint64_t whole = size / kChunkSize * kChunkSize;
+  const std::uint64_t pieces = (whole + kReadSize - 1) / kReadSize;
+  readers = static_cast<unsigned>(std::clamp<std::uint64_t>(pieces, 1, readers));
   std::vector<PartSum> parts(readers);
-  auto begin_of = [&](unsigned part) { return chunks * part / readers * kChunkSize; };
-  auto read = [&](unsigned part) {
-    std::optional<std::uint64_t> end;
-    if (part + 1 < readers) end = begin_of(part + 1);
-    read_part(fd, name, Access::positional, begin_of(part), end, parts[part]);
+  std::atomic<std::uint64_t> next_piece{0};
+  std::atomic<bool> stopped{false};
+  auto read = [&](unsigned reader) {
+    PartSum& part = parts[reader];
+    std::vector<std::uint8_t> buffer(kReadSize);
+    while (!stopped) {
+      const std::uint64_t piece = next_piece++;
+      if (piece >= pieces) return;
+      const std::uint64_t begin = piece * kReadSize;
+      const std::uint64_t end = std::min(begin + kReadSize, whole);
+      const std::uint64_t before = part.byte_count;
+      read_part(fd, name, Access::positional, begin, end, buffer, part);
+      if (part.error || part.byte_count - before != end - begin) stopped = true;
+    }
   };
   std::vector<std::thread> helpers;
   helpers.reserve(readers - 1);
-  unsigned started = 1;  // part 0 is this thread's
   try {
-    for (; started < readers; ++started) helpers.emplace_back(read, started);
+    for (unsigned reader = 1; reader < readers; ++reader) helpers.emplace_back(read, reader);
   } catch (const std::system_error&) {
-    // No more threads to be had: this one reads the parts left over after its own.
+    // No more threads to be had: the pieces go to those there are.
   }
   read(0);
-  for (unsigned part = started; part < readers; ++part) read(part);
   for (std::thread& helper : helpers) helper.join();
 
-  std::uint64_t byte_count = 0;
-  for (unsigned part = 0; part < readers; ++part) {
-    if (parts[part].error) return *parts[part].error;
-    // The parts join into one file only if each is what the file measured at the start.
-    if (part + 1 < readers && parts[part].byte_count != begin_of(part + 1) - begin_of(part)) {
-      return changed_while_read(name);
-    }
-    byte_count += parts[part].byte_count;
-    if (part > 0) parts[0].chunks.merge(parts[part].chunks);
+  PartSum last;
+  std::vector<std::uint8_t> buffer(kReadSize);
+  read_part(fd, name, Access::positional, whole, std::nullopt, buffer, last);
+  std::uint64_t whole_read = 0;
+  for (PartSum& part : parts) {
+    if (part.error) return *part.error;
+    whole_read += part.byte_count;
+    last.chunks.merge(part.chunks);
   }
-  if (byte_count != size) return changed_while_read(name);
-  return finish(parts[0].chunks, parts.back().tail, byte_count);
+  if (last.error) return *last.error;
+  // The pieces join into one file only if each is what the file measured at the start.
+  if (whole_read != whole || whole + last.byte_count != size) return changed_while_read(name);
+  return finish(last.chunks, last.tail, size);
 }
 
 bool same_state(const struct stat& before, const struct stat& after) {

@@ -19,7 +19,7 @@ namespace {
 using testing::random_bytes;
 using testing::reference_sum;
 
-// Lengths around the chunk size and the reader's buffer (8 chunks) and the two readers' split.
+// Lengths around the chunk size and the reader's buffer (8 chunks), the size of a piece.
 const std::size_t kLengths[] = {0,
                                 1,
                                 kChunkSize - 1,
@@ -114,8 +114,8 @@ TEST_F(FileSumTest, EveryReadPlanMatchesReference) {
   }
 }
 
-// Readers split the file at whole chunks, however the count and the size fall: fewer chunks than
-// readers, a size a byte either side of a chunk, counts that divide nothing evenly.
+// Readers share the file's reads of whole chunks, however the count and the size fall: fewer
+// reads than readers, a size a byte either side of a chunk, counts that divide nothing evenly.
 TEST_F(FileSumTest, EveryReaderCountMatchesReferenceAtAwkwardSizes) {
   const std::size_t lengths[] = {0,
                                  1,
@@ -126,7 +126,9 @@ TEST_F(FileSumTest, EveryReaderCountMatchesReferenceAtAwkwardSizes) {
                                  3 * kChunkSize + 1,
                                  7 * kChunkSize,
                                  11 * kChunkSize + 5,
-                                 20 * kChunkSize - 1};
+                                 20 * kChunkSize - 1,
+                                 (8 * 13 + 3) * kChunkSize + 1,
+                                 (8 * kMostReaders + 5) * kChunkSize - 1};
   for (const std::size_t length : lengths) {
     SCOPED_TRACE(length);
     const auto bytes = random_bytes(rng_, length);

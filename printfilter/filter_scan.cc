@@ -36,7 +36,7 @@ const std::uint8_t* ends_at(const std::uint8_t* stop, const std::uint8_t* end) {
   return passing_bar ? nullptr : stop;
 }
 
-// The end of the run from `at`, given the bytes of a block that end_quiet_run, one bit each from
+// The end of the run from `at`, given the bytes of a block that ends_quiet_run, one bit each from
 // the lowest, and the block's size; or nullptr when the run goes on at the returned `next`.
 const std::uint8_t* run_end_in_block(const std::uint8_t* at, const std::uint8_t* end,
                                      std::uint64_t stops, std::size_t size,

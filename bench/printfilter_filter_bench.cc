@@ -1,6 +1,6 @@
 // filter_char (byte by byte, and in bulk through filter_bytes) over large inputs: plain text,
-// marked-up text with bold passages, and PCL with raster rows. PRINTFILTER_BENCH_INPUT names a file
-// to measure as well (used by printfilter_compare.sh).
+// program text, marked-up text with bold passages, and PCL with raster rows.
+// PRINTFILTER_BENCH_INPUT names a file to measure as well (used by printfilter_compare.sh).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -23,6 +23,24 @@ std::string plain_text() {
       "The quick brown fox jumps over the lazy dog, 0123456789 times a day.\r\n";
   std::string text;
   while (text.size() < kInputSize) text += line;
+  return text;
+}
+
+// Program text as lpcopy sends it: LF line ends, tabs, bars that form no marker, a form feed
+// now and then.
+std::string program_text() {
+  const std::string lines =
+      "int main(int argc, char** argv) {\n"
+      "\tif (argc < 2 || argv[1][0] == '-') return usage();\n"
+      "\tfor (int i = 1; i < argc; ++i) {\n"
+      "\t\tflags |= parse(argv[i]);\n"
+      "\t\tprintf(\"%s\\n\", argv[i]);\n"
+      "\t}\n"
+      "\treturn 0;\n"
+      "}\n"
+      "\n";
+  std::string text;
+  while (text.size() < kInputSize) text += text.size() % 4096 < lines.size() ? lines + "\f" : lines;
   return text;
 }
 
@@ -115,6 +133,12 @@ void BM_PlainText(benchmark::State& bench) {
   run_filter(bench, input);
 }
 BENCHMARK(BM_PlainText)->ArgName("bulk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ProgramText(benchmark::State& bench) {
+  static const std::string input = program_text();
+  run_filter(bench, input);
+}
+BENCHMARK(BM_ProgramText)->ArgName("bulk")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_MarkedUpText(benchmark::State& bench) {
   static const std::string input = marked_up_text();

@@ -3,12 +3,13 @@
 # - twoup listing a 64 MiB file to LPT1 (a file) with the filter off (not installed) and on, for
 #   program text as twoup_compare.sh lists it and for a marked-up letter;
 # - lpcopy sending the 64 MiB marked-up letter with the filter on, and the same letter through
-#   the filter in one process (printfilter_one_process).
+#   the filter in one process (printfilter_one_process);
+# - lpcopy sending the program text with the filter on, and `cat` copying it to the same file.
 # Given a second build directory (an earlier version's programs, built without testing), its
 # ZENKO, twoup and lpcopy are timed in the same rounds against the same yardsticks, so that two
 # designs compare on one machine at one time. Every side of a round runs in turn, so that a
 # machine whose speed changes meanwhile slows all alike. Prints the median wall-clock times of
-# five runs each (after one warming round) and the ratios. Each resident copy lives in a runtime
+# fifteen runs each (after one warming round) and the ratios. Each resident copy lives in a runtime
 # directory of its own and ends when that directory is removed at the end.
 #
 # Usage: bench/printfilter_resident_compare.sh [BUILD_DIR [OTHER_BUILD_DIR]]   (default: build)
@@ -83,7 +84,7 @@ for argument in sys.argv[3:]:
     designs.append((name, build, runtime))
 lpt1 = f"{tmp}/lpt1"
 split_positioning = b"\033&a0R\033&a85M\033&a5L"
-rounds = 6  # the first warms the caches
+rounds = 16  # the first warms the caches
 
 def timed(command, directory):
     if os.path.exists(lpt1):
@@ -118,21 +119,33 @@ for job in ("listing", "letter"):
     for name, _, _ in designs:
         report(f"{name}: twoup {job}", times[(name, "off")], times[(name, "on")])
 
-base = []
-on = {name: [] for name, _, _ in designs}
+def lpcopy_beside(job, yardstick, expected, label):
+    # lpcopy sending the job through the filter, beside `yardstick` (a function that runs it once
+    # and gives its seconds), in turn; the printer must get `expected`.
+    base = []
+    on = {name: [] for name, _, _ in designs}
+    for run in range(rounds):
+        seconds = yardstick()
+        if run > 0:
+            base.append(seconds)
+        for name, build, runtime in designs:
+            seconds = timed([lpcopy(build), f"{tmp}/{job}.txt"], runtime)
+            if run > 0:
+                on[name].append(seconds)
+            if not filecmp.cmp(lpt1, expected, shallow=False):
+                sys.exit(f"{name} lpcopy {job}: the printer did not get what the filter gives")
+    for name, _, _ in designs:
+        report(f"{name}: {label}", base, on[name])
+
 reference = f"{tmp}/one-process.out"
-for run in range(rounds):
+def one_process_letter():
     start = time.perf_counter()
     subprocess.run([one_process, f"{tmp}/letter.txt", reference], check=True)
-    seconds = time.perf_counter() - start
-    if run > 0:
-        base.append(seconds)
-    for name, build, runtime in designs:
-        seconds = timed([lpcopy(build), f"{tmp}/letter.txt"], runtime)
-        if run > 0:
-            on[name].append(seconds)
-        if not filecmp.cmp(lpt1, reference, shallow=False):
-            sys.exit(f"{name} lpcopy letter: the printer did not get what the filter gives")
-for name, _, _ in designs:
-    report(f"{name}: lpcopy letter", base, on[name])
+    return time.perf_counter() - start
+lpcopy_beside("letter", one_process_letter, reference, "lpcopy letter")
+
+# Program text has no markers: the filter should cost little more than the copy itself.
+def cat_listing():
+    return timed(["sh", "-c", f"cat '{tmp}/listing.txt' > '{lpt1}'"], f"{tmp}/none")
+lpcopy_beside("listing", cat_listing, f"{tmp}/listing.txt", "lpcopy listing/cat")
 PY

@@ -1,10 +1,12 @@
 #include "crccheck/file_sum.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -19,8 +21,9 @@ namespace crccheck {
 
 namespace {
 
-// Chunks per read call: large reads keep system-call cost low; the buffer still fits in L2.
-constexpr std::size_t kChunksPerRead = 8;
+// Bytes per read call, whole chunks: large reads keep system-call cost low; the buffer still
+// fits in L2.
+constexpr std::size_t kReadSize = 8 * kChunkSize;
 
 // What one reader gathered: its full chunks, the short chunk the file ended with, the count.
 struct PartSum {
@@ -46,11 +49,10 @@ platform::Error changed_while_read(const std::string& name) {
 }
 
 // Reads from `begin` up to `end` (a multiple of the chunk size past `begin`) or, without an end,
-// to the end of the file. Each read is filled whole unless the file ends, so chunks keep their
-// places whatever the descriptor's reads return.
+// to the end of the file, through `buffer` (a multiple of the chunk size). Each read is filled
+// whole unless the file ends, so chunks keep their places whatever the descriptor's reads return.
 void read_part(int fd, const std::string& name, Access access, std::uint64_t begin,
-               std::optional<std::uint64_t> end, PartSum& part) {
-  std::vector<std::uint8_t> buffer(kChunkSize * kChunksPerRead);
+               std::optional<std::uint64_t> end, std::span<std::uint8_t> buffer, PartSum& part) {
   std::uint64_t position = begin;
   for (;;) {
     std::size_t want = buffer.size();
@@ -81,36 +83,60 @@ void read_part(int fd, const std::string& name, Access access, std::uint64_t beg
 
 platform::Result<FileSum> read_one_part(int fd, const std::string& name) {
   PartSum part;
-  read_part(fd, name, Access::sequential, 0, std::nullopt, part);
+  std::vector<std::uint8_t> buffer(kReadSize);
+  read_part(fd, name, Access::sequential, 0, std::nullopt, buffer, part);
   if (part.error) return *part.error;
   return finish(part.chunks, part.tail, part.byte_count);
 }
 
-platform::Result<FileSum> read_two_parts(int fd, const std::string& name, std::uint64_t size) {
-  const std::uint64_t middle = size / 2 / kChunkSize * kChunkSize;
-  PartSum first;
-  PartSum second;
-  auto read_second = [&] { read_part(fd, name, Access::positional, middle, std::nullopt, second); };
-  std::optional<std::thread> helper;
+// Reads a regular file of `size` bytes with `readers` threads. The whole chunks go in pieces of
+// one read each to whichever reader is free, so that a reader the machine holds back holds up
+// no more than its piece; each piece must be all there. The chunk that the file ends with is
+// read last, on to the end of the file, so that one that grew is seen to.
+platform::Result<FileSum> read_parts(int fd, const std::string& name, std::uint64_t size,
+                                     unsigned readers) {
+  const std::uint64_t whole = size / kChunkSize * kChunkSize;
+  const std::uint64_t pieces = (whole + kReadSize - 1) / kReadSize;
+  readers = static_cast<unsigned>(std::clamp<std::uint64_t>(pieces, 1, readers));
+  std::vector<PartSum> parts(readers);
+  std::atomic<std::uint64_t> next_piece{0};
+  std::atomic<bool> stopped{false};
+  auto read = [&](unsigned reader) {
+    PartSum& part = parts[reader];
+    std::vector<std::uint8_t> buffer(kReadSize);
+    while (!stopped) {
+      const std::uint64_t piece = next_piece++;
+      if (piece >= pieces) return;
+      const std::uint64_t begin = piece * kReadSize;
+      const std::uint64_t end = std::min(begin + kReadSize, whole);
+      const std::uint64_t before = part.byte_count;
+      read_part(fd, name, Access::positional, begin, end, buffer, part);
+      if (part.error || part.byte_count - before != end - begin) stopped = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(readers - 1);
   try {
-    helper.emplace(read_second);
+    for (unsigned reader = 1; reader < readers; ++reader) helpers.emplace_back(read, reader);
   } catch (const std::system_error&) {
-    // No thread to be had: read the second half afterwards in this one.
+    // No more threads to be had: the pieces go to those there are.
   }
-  read_part(fd, name, Access::positional, 0, middle, first);
-  if (helper) {
-    helper->join();
-  } else {
-    read_second();
+  read(0);
+  for (std::thread& helper : helpers) helper.join();
+
+  PartSum last;
+  std::vector<std::uint8_t> buffer(kReadSize);
+  read_part(fd, name, Access::positional, whole, std::nullopt, buffer, last);
+  std::uint64_t whole_read = 0;
+  for (PartSum& part : parts) {
+    if (part.error) return *part.error;
+    whole_read += part.byte_count;
+    last.chunks.merge(part.chunks);
   }
-  if (first.error) return *first.error;
-  if (second.error) return *second.error;
-  // The halves join into one file only if each is what the file measured at the start.
-  if (first.byte_count != middle || first.byte_count + second.byte_count != size) {
-    return changed_while_read(name);
-  }
-  first.chunks.merge(second.chunks);
-  return finish(first.chunks, second.tail, first.byte_count + second.byte_count);
+  if (last.error) return *last.error;
+  // The pieces join into one file only if each is what the file measured at the start.
+  if (whole_read != whole || whole + last.byte_count != size) return changed_while_read(name);
+  return finish(last.chunks, last.tail, size);
 }
 
 bool same_state(const struct stat& before, const struct stat& after) {
@@ -122,6 +148,17 @@ bool same_state(const struct stat& before, const struct stat& after) {
 }
 
 }  // namespace
+
+unsigned readers_for(std::uint64_t size) {
+  static const unsigned processors = [] {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return 1U;
+    return static_cast<unsigned>(std::max(CPU_COUNT(&allowed), 1));
+  }();
+  const std::uint64_t by_size = std::max<std::uint64_t>(size / kBytesPerReader, 1);
+  return static_cast<unsigned>(std::min<std::uint64_t>({by_size, processors, kMostReaders}));
+}
 
 FileSum sum_bytes(std::span<const std::uint8_t> bytes) {
   const std::size_t full = bytes.size() / kChunkSize * kChunkSize;
@@ -141,10 +178,9 @@ platform::Result<FileSum> sum_measured(int fd, const std::string& name, const st
   if (S_ISDIR(measured.st_mode)) return platform::Error{"open", name, EISDIR, ""};
   const bool regular = S_ISREG(measured.st_mode);
   const auto size = static_cast<std::uint64_t>(measured.st_size);
-  const bool two = regular && (plan == ReadPlan::two_threads ||
-                               (plan == ReadPlan::auto_ && size >= kTwoThreadMinimum));
-  if (regular && !two) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto sum = two ? read_two_parts(fd, name, size) : read_one_part(fd, name);
+  const unsigned readers = plan.readers != 0 ? plan.readers : readers_for(size);
+  if (regular && readers == 1) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  auto sum = regular && readers > 1 ? read_parts(fd, name, size, readers) : read_one_part(fd, name);
   if (!sum || !regular) return sum;
   // A file written to while it was read: its bytes come from more than one version of it.
   struct stat after {};

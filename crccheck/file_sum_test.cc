@@ -19,7 +19,7 @@ namespace {
 using testing::random_bytes;
 using testing::reference_sum;
 
-// Lengths around the chunk size and the reader's buffer (8 chunks) and the two readers' split.
+// Lengths around the chunk size and the reader's buffer (8 chunks), the size of a piece.
 const std::size_t kLengths[] = {0,
                                 1,
                                 kChunkSize - 1,
@@ -74,15 +74,15 @@ TEST_F(FileSumTest, FileThatChangedWhileReadGivesNoSum) {
        }},
   };
   for (const Case& c : cases) {
-    for (const ReadPlan plan : {ReadPlan::one_thread, ReadPlan::two_threads}) {
-      SCOPED_TRACE(std::string(c.name) + (plan == ReadPlan::one_thread ? ", one" : ", two"));
+    for (const unsigned readers : {1U, 2U, 3U}) {
+      SCOPED_TRACE(std::string(c.name) + ", readers " + std::to_string(readers));
       const auto path = dir_.write("data", bytes);
       const int fd = ::open(path.c_str(), O_RDWR | O_APPEND);
       ASSERT_GE(fd, 0);
       struct stat measured {};
       ASSERT_EQ(::fstat(fd, &measured), 0);
       c.change(fd, measured);
-      auto sum = sum_measured(fd, path, measured, plan);
+      auto sum = sum_measured(fd, path, measured, ReadPlan{readers});
       ::close(fd);
       ASSERT_FALSE(sum);
       EXPECT_EQ(sum.error().call, "read");
@@ -105,12 +105,53 @@ TEST_F(FileSumTest, EveryReadPlanMatchesReference) {
     const auto bytes = random_bytes(rng_, length);
     const auto path = dir_.write("data", bytes);
     const FileSum expected = reference_sum(bytes, add_to_crc_slice16);
-    for (const ReadPlan plan : {ReadPlan::auto_, ReadPlan::one_thread, ReadPlan::two_threads}) {
-      SCOPED_TRACE(static_cast<int>(plan));
-      auto sum = sum_file(path, plan);
+    for (const unsigned readers : {0U, 1U, 2U}) {
+      SCOPED_TRACE(readers);
+      auto sum = sum_file(path, ReadPlan{readers});
       ASSERT_TRUE(sum) << sum.error().message();
       EXPECT_EQ(*sum, expected);
     }
+  }
+}
+
+// Readers share the file's reads of whole chunks, however the count and the size fall: fewer
+// reads than readers, a size a byte either side of a chunk, counts that divide nothing evenly.
+TEST_F(FileSumTest, EveryReaderCountMatchesReferenceAtAwkwardSizes) {
+  const std::size_t lengths[] = {0,
+                                 1,
+                                 kChunkSize - 1,
+                                 kChunkSize,
+                                 kChunkSize + 1,
+                                 2 * kChunkSize - 1,
+                                 3 * kChunkSize + 1,
+                                 7 * kChunkSize,
+                                 11 * kChunkSize + 5,
+                                 20 * kChunkSize - 1,
+                                 (8 * 13 + 3) * kChunkSize + 1,
+                                 (8 * kMostReaders + 5) * kChunkSize - 1};
+  for (const std::size_t length : lengths) {
+    SCOPED_TRACE(length);
+    const auto bytes = random_bytes(rng_, length);
+    const auto path = dir_.write("data", bytes);
+    const FileSum expected = reference_sum(bytes, add_to_crc_slice16);
+    for (const unsigned readers : {3U, 5U, 7U, 8U, 13U, kMostReaders}) {
+      SCOPED_TRACE(readers);
+      auto sum = sum_file(path, ReadPlan{readers});
+      ASSERT_TRUE(sum) << sum.error().message();
+      EXPECT_EQ(*sum, expected);
+    }
+  }
+}
+
+// A small file is read by one thread, as before there were more; a large one by no more
+// readers than the limit, each with its share.
+TEST(ReadersFor, GrowWithTheFileUpToTheLimit) {
+  EXPECT_EQ(readers_for(0), 1U);
+  EXPECT_EQ(readers_for(2 * kBytesPerReader - 1), 1U);
+  for (const std::uint64_t size : {std::uint64_t{1} << 30, std::uint64_t{1} << 40}) {
+    SCOPED_TRACE(size);
+    EXPECT_GE(readers_for(size), 1U);
+    EXPECT_LE(readers_for(size), kMostReaders);
   }
 }
 
@@ -160,11 +201,11 @@ TEST_F(FileSumTest, OpenFailuresAreOpenErrors) {
 // A descriptor that cannot be read fails every read: an error, never a sum of what came before.
 TEST_F(FileSumTest, FailedReadIsAnErrorNotASum) {
   const auto path = dir_.write("data", random_bytes(rng_, 2 * kChunkSize));
-  for (const ReadPlan plan : {ReadPlan::one_thread, ReadPlan::two_threads}) {
-    SCOPED_TRACE(static_cast<int>(plan));
+  for (const unsigned readers : {1U, 2U, 3U}) {
+    SCOPED_TRACE(readers);
     const int fd = ::open(path.c_str(), O_WRONLY);
     ASSERT_GE(fd, 0);
-    auto sum = sum_descriptor(fd, path, plan);
+    auto sum = sum_descriptor(fd, path, ReadPlan{readers});
     ::close(fd);
     ASSERT_FALSE(sum);
     EXPECT_EQ(sum.error().call, "read");

@@ -101,7 +101,7 @@ TEST_F(TalmorProgramTest, ReportsCrcAndByteCount) {
       {"one zero byte", {0}, "0"},
       {"CR LF and 1Ah bytes count", byte_vector_of("one\r\ntwo\x1a\r\nthree\r\n\x1a"), nullptr},
       {"exact multiple of the chunk", random_bytes(rng, 3 * kChunkSize), nullptr},
-      {"past the two-reader size", random_bytes(rng, kTwoThreadMinimum + 12345), nullptr},
+      {"read by more than one reader", random_bytes(rng, 2 * kBytesPerReader + 12345), nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

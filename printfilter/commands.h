@@ -1,10 +1,12 @@
 #pragma once
 
 // The filter's commands, listed once: the control bytes that act as commands, the marker letters
-// that name them, and what the rest of the filter derives from that list.
+// that name them, the PCL that they send, and what the rest of the filter derives from that list.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "printfilter/byte_class.h"
 
@@ -27,25 +29,53 @@ inline constexpr std::uint8_t kLightWeight = 'l';
 inline constexpr std::uint8_t kMediumWeight = 'm';
 inline constexpr std::uint8_t kDarkWeight = 'd';
 
+// What a command does besides sending its PCL.
+enum class Effect : std::uint8_t {
+  send,       // sends its PCL, nothing more
+  bold,       // bold on or off: the characters after it are overstruck
+  underline,  // underline on or off
+  italic,     // italics on or off, for the font in use
+  shift_out,  // the secondary font from here on; the byte goes to the printer
+  shift_in,   // the primary font from here on; the byte goes to the printer
+  weight,     // how many strikes make a bold character
+};
+
 struct Command {
   std::uint8_t code;
   std::uint8_t marker_letter;  // 0: no marker names it
+  Effect effect;
+  std::string_view pcl = {};      // sent when it acts, or a toggle when it turns on
+  std::string_view pcl_off = {};  // a toggle's when it turns off
+  std::uint8_t strikes = 0;       // a weight's strikes for each bold character
 };
 
 inline constexpr std::array<Command, 12> kCommands = {{
-    {kBoldToggle, 'B'},
-    {kUnderlineToggle, 'U'},
-    {kItalicToggle, 'I'},
-    {kHalfLineUp, 'R'},
-    {kHalfLineDown, 'V'},
-    {kLandscape, 'L'},
-    {kPortrait, 'P'},
-    {kShiftOut, 0},
-    {kShiftIn, 0},
-    {kLightWeight, 'l'},
-    {kMediumWeight, 'm'},
-    {kDarkWeight, 'd'},
+    {kBoldToggle, 'B', Effect::bold},
+    {kUnderlineToggle, 'U', Effect::underline, "\x1b&dD", "\x1b&d@"},
+    // For the primary font; the secondary font's has ')' for '('.
+    {kItalicToggle, 'I', Effect::italic, "\x1b(s1S", "\x1b(s0S"},
+    {kHalfLineUp, 'R', Effect::send, "\x1b&a-45V"},
+    {kHalfLineDown, 'V', Effect::send, "\x1b&a+45V"},
+    {kLandscape, 'L', Effect::send, "\x1b&l1O"},
+    {kPortrait, 'P', Effect::send, "\x1b&l0O"},
+    {kShiftOut, 0, Effect::shift_out},
+    {kShiftIn, 0, Effect::shift_in},
+    {kLightWeight, 'l', Effect::weight, {}, {}, 3},
+    {kMediumWeight, 'm', Effect::weight, {}, {}, 4},
+    {kDarkWeight, 'd', Effect::weight, {}, {}, 10},
 }};
+
+// The other PCL that markers become. A font number selects that downloaded font as the primary
+// font: the prefix, the number's digits as typed, the suffix.
+inline constexpr std::string_view kFontSelectPrefix = "\x1b(";
+inline constexpr std::string_view kFontSelectSuffix = "X";
+// A bold character: the character, then before each further strike BS and a move of
+// kStrikeAdvance decipoints right; after the last, a move back as far as the strikes went.
+inline constexpr int kStrikeAdvance = 4;
+inline constexpr std::string_view kStrikeStep = "\b\x1b&a+4H";
+static_assert(kStrikeStep[kStrikeStep.size() - 2] == '0' + kStrikeAdvance);
+inline constexpr std::string_view kMoveBackPrefix = "\x1b&a-";
+inline constexpr std::string_view kMoveBackSuffix = "H";
 
 namespace detail {
 
@@ -68,7 +98,72 @@ inline constexpr std::array<bool, 256> kControlCommands = [] {
   return table;
 }();
 
+// The row of each command code, kCommands.size() for a byte that is none.
+inline constexpr std::array<std::uint8_t, 256> kCommandRows = [] {
+  std::array<std::uint8_t, 256> table{};
+  table.fill(kCommands.size());
+  for (std::size_t row = 0; row < kCommands.size(); ++row) {
+    table[kCommands[row].code] = static_cast<std::uint8_t>(row);
+  }
+  return table;
+}();
+
+// A PCL string of the primary font, as the secondary font's: ')' for the '(' after ESC.
+template <std::size_t N>
+struct SecondaryFontPcl {
+  std::array<char, N> text{};
+  constexpr explicit SecondaryFontPcl(std::string_view primary) {
+    for (std::size_t i = 0; i < N; ++i) text[i] = primary[i];
+    text[1] = ')';
+  }
+  constexpr std::string_view view() const { return {text.data(), N}; }
+};
+
+constexpr const Command& row_of(std::uint8_t code) { return kCommands[kCommandRows[code]]; }
+
+inline constexpr SecondaryFontPcl<row_of(kItalicToggle).pcl.size()> kSecondaryItalicOn{
+    row_of(kItalicToggle).pcl};
+inline constexpr SecondaryFontPcl<row_of(kItalicToggle).pcl_off.size()> kSecondaryItalicOff{
+    row_of(kItalicToggle).pcl_off};
+
 }  // namespace detail
+
+// The command with this code, or null for a byte that is none.
+constexpr const Command* command_of(std::uint8_t code) {
+  std::uint8_t row = detail::kCommandRows[code];
+  return row < kCommands.size() ? &kCommands[row] : nullptr;
+}
+
+// What turning italics on or off sends, for the font in use.
+constexpr std::string_view italic_pcl(bool on, bool secondary_font) {
+  const Command& italic = detail::row_of(kItalicToggle);
+  if (secondary_font) {
+    return on ? detail::kSecondaryItalicOn.view() : detail::kSecondaryItalicOff.view();
+  }
+  return on ? italic.pcl : italic.pcl_off;
+}
+
+// How far back a bold character moves, in decipoints, after a weight's strikes: as far as they
+// went, so that it leaves the cursor where a plain one does. As one or two digits.
+struct MoveBack {
+  std::array<std::uint8_t, 2> digits{};
+  std::uint8_t length = 0;
+};
+constexpr MoveBack move_back_of(std::uint8_t strikes) {
+  int decipoints = kStrikeAdvance * (strikes - 1);
+  if (decipoints < 10) return {{static_cast<std::uint8_t>('0' + decipoints), 0}, 1};
+  return {{static_cast<std::uint8_t>('0' + decipoints / 10),
+           static_cast<std::uint8_t>('0' + decipoints % 10)},
+          2};
+}
+static_assert([] {
+  for (const Command& command : kCommands) {
+    if (command.effect == Effect::weight && kStrikeAdvance * (command.strikes - 1) >= 100) {
+      return false;
+    }
+  }
+  return true;
+}());
 
 // The command that marker letter `c` names: true and its code, or false.
 constexpr bool marker_command(std::uint8_t c, std::uint8_t& code) {

@@ -14,10 +14,8 @@ constexpr std::uint8_t kFormFeed = 0x0C;
 constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr int kPrefixLength = 3;  // ESC, group character, group letter
 
-// A fixed text: a copy of known size, which the compiler does in a move or two.
-template <std::size_t N>
-void send(PrinterOutput& out, const char (&text)[N]) {
-  std::memcpy(out.extend(N - 1), text, N - 1);
+void send(PrinterOutput& out, std::string_view text) {
+  std::memcpy(out.extend(text.size()), text.data(), text.size());
 }
 
 void send(PrinterOutput& out, std::span<const std::uint8_t> bytes) {
@@ -41,12 +39,11 @@ bool accepts_continuation(std::uint8_t group, std::uint8_t c) {
   return letters.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-void set_weight(FilterState& s, std::uint8_t strikes, std::string_view move_back) {
+void set_weight(FilterState& s, std::uint8_t strikes) {
+  const MoveBack back = move_back_of(strikes);
   s.strike_count = strikes;
-  s.move_back_length = static_cast<std::uint8_t>(move_back.size());
-  for (std::size_t i = 0; i < move_back.size(); ++i) {
-    s.move_back[i] = static_cast<std::uint8_t>(move_back[i]);
-  }
+  s.move_back = back.digits;
+  s.move_back_length = back.length;
 }
 
 void send_pending(FilterState& s, PrinterOutput& out, int from) {
@@ -95,55 +92,34 @@ void output(FilterState& s, std::uint8_t c, PrinterOutput& out) {
 }  // namespace
 
 void run_command(FilterState& s, std::uint8_t code, PrinterOutput& out) {
-  switch (code) {
-    case kBoldToggle:
+  const Command* command = command_of(code);
+  if (command == nullptr) {
+    output(s, code, out);
+    return;
+  }
+  switch (command->effect) {
+    case Effect::send:
+      send(out, command->pcl);
+      return;
+    case Effect::bold:
       s.bold = !s.bold;
       return;
-    case kUnderlineToggle:
+    case Effect::underline:
       s.underline = !s.underline;
-      send(out, s.underline ? "\x1b&dD" : "\x1b&d@");
+      send(out, s.underline ? command->pcl : command->pcl_off);
       return;
-    case kItalicToggle:
+    case Effect::italic:
       s.italic = !s.italic;
       // While the secondary font is in use, the style goes to it.
-      if (s.secondary_font) {
-        send(out, s.italic ? "\x1b)s1S" : "\x1b)s0S");
-      } else {
-        send(out, s.italic ? "\x1b(s1S" : "\x1b(s0S");
-      }
+      send(out, italic_pcl(s.italic, s.secondary_font));
       return;
-    case kHalfLineUp:
-      send(out, "\x1b&a-45V");
-      return;
-    case kHalfLineDown:
-      send(out, "\x1b&a+45V");
-      return;
-    case kLandscape:
-      send(out, "\x1b&l1O");
-      return;
-    case kPortrait:
-      send(out, "\x1b&l0O");
-      return;
-    case kShiftOut:
-      s.secondary_font = true;
+    case Effect::shift_out:
+    case Effect::shift_in:
+      s.secondary_font = command->effect == Effect::shift_out;
       output(s, code, out);
       return;
-    case kShiftIn:
-      s.secondary_font = false;
-      output(s, code, out);
-      return;
-    case kLightWeight:
-      set_weight(s, 3, "8");
-      return;
-    case kMediumWeight:
-      set_weight(s, 4, "12");
-      return;
-    case kDarkWeight:
-      // Ten strikes 4 decipoints apart leave the cursor 36 decipoints further right.
-      set_weight(s, 10, "36");
-      return;
-    default:
-      output(s, code, out);
+    case Effect::weight:
+      set_weight(s, command->strikes);
       return;
   }
 }
@@ -207,10 +183,9 @@ void collect_marker(FilterState& s, std::uint8_t c, PrinterOutput& out) {
       close_marker(s);
       run_command(s, code, out);
     } else {
-      // A font number selects that downloaded font as the primary font.
-      send(out, "\x1b(");
+      send(out, kFontSelectPrefix);
       send(out, std::span(s.digits).first(s.digit_count));
-      out.send_to_printer('X');
+      send(out, kFontSelectSuffix);
       close_marker(s);
     }
     return;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "printfilter/commands.h"
+#include "printfilter/filter_scan.h"
 #include "printfilter/filter_steps.h"
 
 namespace printfilter {
@@ -20,113 +21,6 @@ std::uint64_t special_bytes(std::uint64_t word) {
   std::uint64_t low = word & ~kHighs;
   std::uint64_t below_space = (low - kOnes * 0x20) & ~low & kHighs;
   return below_space | zero_bytes(low ^ (kOnes * 0x7F)) | zero_bytes(word ^ (kOnes * kMarkerBar));
-}
-
-using Block = std::uint8_t __attribute__((vector_size(16)));
-
-Block load_block(const std::uint8_t* at) {
-  Block block;
-  std::memcpy(&block, at, sizeof block);
-  return block;
-}
-
-// The marked bytes of a block of compare results, as the high bits of two words.
-struct Marks {
-  std::uint64_t low;
-  std::uint64_t high;
-  bool any() const { return (low | high) != 0; }
-  // One bit a byte, the first byte lowest.
-  std::uint32_t bits() const {
-    // Moves the high bit of byte i to bit 56 + i.
-    constexpr std::uint64_t kGather = 0x0002040810204081ULL;
-    return static_cast<std::uint32_t>((low * kGather) >> 56 | (high * kGather) >> 56 << 8);
-  }
-};
-
-template <typename Compare>
-Marks marks_of(Compare compared) {
-  auto bytes = reinterpret_cast<Block>(compared);
-  std::uint64_t words[2];
-  std::memcpy(words, &bytes, sizeof words);
-  constexpr std::uint64_t kHighs = 0x8080808080808080ULL;
-  return {words[0] & kHighs, words[1] & kHighs};
-}
-
-// The bytes of the block that end a quiet run, as ends_quiet_run has them.
-Marks quiet_run_ends(Block block) {
-  Block ends = block == kMarkerBar;
-  for (const CodeRange& range : kQuietRunEnds) {
-    ends |= static_cast<Block>(block - range.first) <=
-            static_cast<std::uint8_t>(range.last - range.first);
-  }
-  return marks_of(ends);
-}
-
-static_assert(!ends_quiet_run('\r') && !ends_quiet_run('\n'));
-
-// Most blocks hold no byte below 20h but line ends, and no bar; only those that do need the
-// exact test of quiet_run_ends.
-Block may_end_run(Block block) {
-  return ((block < 0x20) & (block != '\r') & (block != '\n')) | (block == kMarkerBar);
-}
-
-// The bytes that, right after a bar, keep it from passing at once: digits (by class) and the
-// marker letters, which make a marker go on, and ESC, which starts a sequence to be followed.
-// After any other byte the marker is abandoned, and both bytes go out as they came; "||" goes
-// out as it came too.
-constexpr std::array<bool, 256> kHoldsBar = [] {
-  std::array<bool, 256> table{};
-  for (int c = 0; c < 256; ++c) {
-    auto byte = static_cast<std::uint8_t>(c);
-    std::uint8_t code = 0;
-    table[byte] = is_digit(byte) || marker_command(byte, code) || byte == kEsc;
-  }
-  return table;
-}();
-
-// The end of the run that starts at `at` and goes out unchanged while nothing is in progress and
-// bold is off: text, the control bytes that are no command, and bars that the next byte ends at
-// once (that byte with them, whatever it is but ESC).
-const std::uint8_t* quiet_run_end(const std::uint8_t* at, const std::uint8_t* end) {
-  // Where the run ends at `stop`, or nullptr when it goes on at stop + 2.
-  auto ends_at = [end](const std::uint8_t* stop) {
-    bool passing_bar = *stop == kMarkerBar && end - stop >= 2 && !kHoldsBar[stop[1]];
-    return passing_bar ? nullptr : stop;
-  };
-  if constexpr (std::endian::native == std::endian::little) {
-    while (end - at >= 16) {
-      Block block = load_block(at);
-      if (!marks_of(may_end_run(block)).any()) {
-        at += 16;
-        // Text goes on so, as most of a listing does: four blocks at a time.
-        while (end - at >= 64 &&
-               !marks_of(may_end_run(load_block(at)) | may_end_run(load_block(at + 16)) |
-                         may_end_run(load_block(at + 32)) | may_end_run(load_block(at + 48)))
-                    .any()) {
-          at += 64;
-        }
-        continue;
-      }
-      std::size_t taken = 0;  // bytes of the block that belong to the run for certain
-      for (std::uint32_t stops = quiet_run_ends(block).bits(); stops != 0; stops &= stops - 1) {
-        auto stop = static_cast<std::size_t>(std::countr_zero(stops));
-        if (stop < taken) continue;  // the byte after a bar that passes, taken with it
-        if (ends_at(at + stop)) return at + stop;
-        taken = stop + 2;  // which may reach into the next block
-      }
-      at += std::max<std::size_t>(16, taken);
-    }
-  }
-  while (at < end) {
-    if (!ends_quiet_run(*at)) {
-      ++at;
-    } else if (ends_at(at)) {
-      return at;
-    } else {
-      at += 2;
-    }
-  }
-  return at;
 }
 
 // The end of the run of plain-text bytes that starts at `at`.

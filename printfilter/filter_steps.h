@@ -33,23 +33,22 @@ inline void send_run(PrinterOutput& out, const std::uint8_t* from, std::size_t c
 }
 
 inline void overstrike(FilterState& s, std::uint8_t c, PrinterOutput& out) {
-  // c, then BS and a move 4 decipoints right before each further strike; then the move back.
-  constexpr std::string_view kStep = "\b\x1b&a+4H";
-  constexpr std::string_view kBack = "\x1b&a-";
+  // c, then the strike step before each further strike; then the move back.
+  static_assert(kMoveBackSuffix.size() == 1);
   std::size_t strikes = s.strike_count;
-  std::uint8_t* at =
-      out.extend(strikes + (strikes - 1) * kStep.size() + kBack.size() + s.move_back_length + 1);
+  std::uint8_t* at = out.extend(strikes + (strikes - 1) * kStrikeStep.size() +
+                                kMoveBackPrefix.size() + s.move_back_length + 1);
   for (std::size_t strike = 1; strike < strikes; ++strike) {
     *at++ = c;
-    std::memcpy(at, kStep.data(), kStep.size());
-    at += kStep.size();
+    std::memcpy(at, kStrikeStep.data(), kStrikeStep.size());
+    at += kStrikeStep.size();
   }
   *at++ = c;
-  std::memcpy(at, kBack.data(), kBack.size());
-  at += kBack.size();
+  std::memcpy(at, kMoveBackPrefix.data(), kMoveBackPrefix.size());
+  at += kMoveBackPrefix.size();
   *at++ = s.move_back[0];
   if (s.move_back_length == 2) *at++ = s.move_back[1];
-  *at = 'H';
+  *at = static_cast<std::uint8_t>(kMoveBackSuffix[0]);
 }
 
 // Carries out the command with this code, as a marker or a control byte names it.

@@ -115,21 +115,29 @@ TEST(Filter, Commands) {
   });
 }
 
-// Text lines end in CR LF, which pass as they are; a command byte or a marker among them is
-// still found wherever it falls in a run, next to a line end or not.
+// Text lines end in CR LF, which pass as they are; program text passes in long runs, with tabs,
+// form feeds and bars that form no marker. A command byte or a marker among them is still found
+// wherever it falls in a run: next to a line end or not, in the first block of a run or many
+// blocks on.
 TEST(Filter, CommandsAmongLineEndsAtEveryPosition) {
   std::string lines;
   for (int i = 0; i < 6; ++i) lines += "line\r\n";
-  for (std::size_t at = 0; at <= lines.size(); ++at) {
-    SCOPED_TRACE(at);
-    for (const char* command : {"\x15", "|U|"}) {
-      std::string input = lines;
-      input.insert(at, command);
-      std::string expected = lines;
-      expected.insert(at, "\033&dD");
-      FilterState state;
-      reset_filter(state);
-      EXPECT_EQ(filter_text(state, input), expected);
+  std::string program;
+  for (int i = 0; i < 4; ++i) program += "\tif (a || b) x |= 1;\n\t\treturn y | z;\n\f";
+  for (const std::string& text : {lines, program}) {
+    for (std::size_t at = 0; at <= text.size(); ++at) {
+      // Right after a bar, a command is the byte that abandons a marker, and passes as text.
+      if (at > 0 && text[at - 1] == '|') continue;
+      SCOPED_TRACE(std::to_string(at) + (text == lines ? " in lines" : " in program text"));
+      for (const char* command : {"\x15", "|U|"}) {
+        std::string input = text;
+        input.insert(at, command);
+        std::string expected = text;
+        expected.insert(at, "\033&dD");
+        FilterState state;
+        reset_filter(state);
+        EXPECT_EQ(filter_text(state, input), expected);
+      }
     }
   }
 }
@@ -273,6 +281,37 @@ TEST(Filter, TheCommandListGivesEveryByteSet) {
   EXPECT_TRUE(marker_command('B', code));
   EXPECT_EQ(code, kBoldToggle);
   EXPECT_FALSE(marker_command('b', code));
+}
+
+// Each command's marker and its control byte act alike from the same state, twice over (a
+// toggle on and off again), with either font in use; the marker sends the PCL of its row.
+TEST(Filter, AMarkerAndItsControlByteSendTheSameForEveryCommand) {
+  for (const Command& command : kCommands) {
+    if (command.marker_letter == 0) continue;
+    for (const char* font : {"", "\x0e"}) {
+      SCOPED_TRACE(std::string(1, static_cast<char>(command.marker_letter)) +
+                   (*font != 0 ? ", secondary font" : ", primary font"));
+      std::string marker = std::string("|") + static_cast<char>(command.marker_letter) + "|";
+      FilterState by_marker;
+      filter_text(by_marker, font);
+      FilterState by_byte = by_marker;
+      std::string sent = filter_text(by_marker, marker);
+      sent += filter_text(by_marker, marker);
+      if (is_control(command.code)) {
+        std::string byte(1, static_cast<char>(command.code));
+        std::string sent_by_byte = filter_text(by_byte, byte);
+        sent_by_byte += filter_text(by_byte, byte);
+        EXPECT_EQ(sent_by_byte, sent);
+        EXPECT_TRUE(by_byte == by_marker);
+      }
+      std::string expected = std::string(command.pcl) + std::string(command.pcl_off);
+      if (command.effect == Effect::send) expected = std::string(command.pcl) + expected;
+      if (command.effect == Effect::italic && *font != 0) {
+        expected = "\033)s1S\033)s0S";
+      }
+      EXPECT_EQ(sent, expected);
+    }
+  }
 }
 
 }  // namespace

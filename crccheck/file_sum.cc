@@ -178,9 +178,12 @@ platform::Result<FileSum> sum_measured(int fd, const std::string& name, const st
   if (S_ISDIR(measured.st_mode)) return platform::Error{"open", name, EISDIR, ""};
   const bool regular = S_ISREG(measured.st_mode);
   const auto size = static_cast<std::uint64_t>(measured.st_size);
-  const unsigned readers = plan.readers != 0 ? plan.readers : readers_for(size);
+  // A descriptor already moved into its file (standard input after another reader) is summed
+  // from where it stands, as a pipe would be: the readers of whole chunks start at its beginning.
+  const bool at_start = regular && ::lseek(fd, 0, SEEK_CUR) == 0;
+  const unsigned readers = !at_start ? 1 : plan.readers != 0 ? plan.readers : readers_for(size);
   if (regular && readers == 1) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  auto sum = regular && readers > 1 ? read_parts(fd, name, size, readers) : read_one_part(fd, name);
+  auto sum = readers > 1 ? read_parts(fd, name, size, readers) : read_one_part(fd, name);
   if (!sum || !regular) return sum;
   // A file written to while it was read: its bytes come from more than one version of it.
   struct stat after {};

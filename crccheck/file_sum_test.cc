@@ -143,6 +143,28 @@ TEST_F(FileSumTest, EveryReaderCountMatchesReferenceAtAwkwardSizes) {
   }
 }
 
+// A descriptor that another reader has moved into the file is summed from where it stands,
+// whatever the file's size or the readers asked for.
+TEST_F(FileSumTest, ADescriptorPartWayIntoItsFileIsSummedFromThere) {
+  const auto bytes = random_bytes(rng_, 20 * kChunkSize + 7);
+  const auto path = dir_.write("data", bytes);
+  for (const std::size_t skipped : {std::size_t{1}, kChunkSize, 19 * kChunkSize}) {
+    const std::vector<std::uint8_t> rest(bytes.begin() + static_cast<std::ptrdiff_t>(skipped),
+                                         bytes.end());
+    const FileSum expected = reference_sum(rest, add_to_crc_slice16);
+    for (const unsigned readers : {0U, 1U, 3U, kMostReaders}) {
+      SCOPED_TRACE(::testing::Message() << "skipped " << skipped << ", readers " << readers);
+      const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::lseek(fd, static_cast<off_t>(skipped), SEEK_SET), static_cast<off_t>(skipped));
+      auto sum = sum_descriptor(fd, "-", ReadPlan{readers});
+      ::close(fd);
+      ASSERT_TRUE(sum) << sum.error().message();
+      EXPECT_EQ(*sum, expected);
+    }
+  }
+}
+
 // A small file is read by one thread, as before there were more; a large one by no more
 // readers than the limit, each with its share.
 TEST(ReadersFor, GrowWithTheFileUpToTheLimit) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "twoup/control_stand_in.h"
 #include "twoup/encoding_choice.h"
 #include "twoup/pc8_text.h"
 #include "twoup/plain_run.h"
@@ -126,6 +127,20 @@ char* put_number(char* out, int value, int digits) {
   return std::copy(text, end, out);
 }
 
+// copy_plain_run as the file's bytes and the job's control characters want it.
+[[gnu::always_inline]] inline std::size_t copy_run(HighBytes high, DeleteByte del,
+                                                   const unsigned char* in,
+                                                   const unsigned char* end, std::size_t limit,
+                                                   unsigned char* out) {
+  if (del == DeleteByte::plain) {
+    return high == HighBytes::plain ? copy_plain_run<HighBytes::plain>(in, end, limit, out)
+                                    : copy_plain_run<HighBytes::stop>(in, end, limit, out);
+  }
+  return high == HighBytes::plain
+             ? copy_plain_run<HighBytes::plain, DeleteByte::stop>(in, end, limit, out)
+             : copy_plain_run<HighBytes::stop, DeleteByte::stop>(in, end, limit, out);
+}
+
 }  // namespace
 
 std::string job_setup(const ListingOptions& options) {
@@ -165,6 +180,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   encoding_ = Encoding::undecided;
   text_end_.reset();
   file_line_ = 1;
+  caret_written_ = false;
   set_ = SymbolSet::pc8;
   switch (options_.encoding) {
     case InputEncoding::automatic:
@@ -190,6 +206,8 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     ++bytes_written_;
     ++sheets_printed_;
     if (options_.duplex != Duplex::none) on_back_side_ = !on_back_side_;
+    front_unreported_ = on_back_side_;
+    if (!on_back_side_) sheet_done();
   };
   bool first_sheet = true;
   auto stopped = [&] { return stop_ && stop_(); };
@@ -220,6 +238,10 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     }
   }
   if (left_page_out) eject();
+  if (front_unreported_) {
+    front_unreported_ = false;
+    sheet_done();
+  }
   if (set_selected()) emit(kRestoreFont);
   if (text_end_) {
     for (auto ready = available(input); !ready.empty(); ready = available(input)) {
@@ -237,6 +259,10 @@ void PageFormatter::emit(std::string_view bytes) {
 void PageFormatter::page_done() {
   ++pages_printed_;
   if (page_listener_) page_listener_();
+}
+
+void PageFormatter::sheet_done() {
+  if (sheet_listener_) sheet_listener_();
 }
 
 PageFormatter::Encoding PageFormatter::choose_encoding(platform::InputStream& input,
@@ -335,6 +361,8 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   const Pattern line_end = line_end_of(printer_);
   const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
   HighBytes high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
+  const bool stand_ins = options_.control_characters == ControlCharacters::shown;
+  const DeleteByte del = stand_ins ? DeleteByte::stop : DeleteByte::plain;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
@@ -366,9 +394,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
     }
     const unsigned char* const end = ready.data() + ready.size();
     const std::size_t limit = kWidth - column;
-    std::size_t run = high == HighBytes::plain
-                          ? copy_plain_run<HighBytes::plain>(next, end, limit, out)
-                          : copy_plain_run<HighBytes::stop>(next, end, limit, out);
+    std::size_t run = copy_run(high, del, next, end, limit, out);
     next += run;
     out += run;
     column += static_cast<int>(run);
@@ -383,6 +409,19 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       }
       out = printer_.put_line_end(out);
       begin_continuation();
+    }
+    if (stand_ins && kHasStandIn[c]) {
+      // "^", then its letter, a column each: a line full after the "^" goes on with the letter,
+      // as the two characters of text would.
+      if (caret_written_) {
+        *out++ = stand_in_letter(c);
+        ++next;
+      } else {
+        *out++ = '^';
+      }
+      caret_written_ = !caret_written_;
+      ++column;
+      continue;
     }
     ++next;
     if (c == kTab || c == kLineFeed) {

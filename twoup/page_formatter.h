@@ -49,6 +49,10 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // ASCII nothing needs deciding; there the input is read on to its end and sought back to its
 // start, so it must be at its start when list_file begins. An input that cannot seek (a pipe)
 // is sent as bytes.
+//
+// With the options' control characters shown, each control character of the text other than
+// tab, LF, CR, FF and 1Ah prints as its stand-in ("^[" for ESC), laid out as those two
+// characters of text would be.
 class PageFormatter {
  public:
   PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
@@ -74,9 +78,12 @@ class PageFormatter {
 
   // Called after each logical page that list_file prints.
   void on_page(std::function<void()> listener) { page_listener_ = std::move(listener); }
+  // Called after each sheet of paper is laid out whole: with duplex its two sides, or its front
+  // alone where a file ends there (the next one starts on new paper).
+  void on_sheet(std::function<void()> listener) { sheet_listener_ = std::move(listener); }
   // Asked after each logical page: true ends the listing there, the sheet ejected.
   void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
-  // Counts over every list_file call so far.
+  // Counts over every list_file call so far; sheets_printed counts the sides ejected.
   std::uint64_t pages_printed() const { return pages_printed_; }
   std::uint64_t sheets_printed() const { return sheets_printed_; }
   // Bytes handed to the printer stream (before its LF translation).
@@ -98,6 +105,7 @@ class PageFormatter {
   int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
+  void sheet_done();
   // Decides how the input is printed by reading it from `offset_` to its end, and goes back:
   // UTF-8 in the symbol set (set_) for its characters and those of `name`. With `ascii_too`, a
   // file of ASCII alone (the same in every set) is printed so as well.
@@ -126,12 +134,15 @@ class PageFormatter {
   std::array<std::uint8_t, 81> tab_blanks_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
+  // Set when the "^" of a control character's stand-in is written, and not yet its letter.
+  bool caret_written_ = false;
   Encoding encoding_ = Encoding::bytes;
   SymbolSet set_ = SymbolSet::pc8;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
   std::optional<TextEnd> text_end_;
-  std::uint64_t file_line_ = 1;  // the number of the file's line being read
-  bool on_back_side_ = false;    // duplex: the next sheet is the back of the paper
+  std::uint64_t file_line_ = 1;    // the number of the file's line being read
+  bool on_back_side_ = false;      // duplex: the next sheet is the back of the paper
+  bool front_unreported_ = false;  // duplex: a front is laid out, its paper not yet reported
   // The last name that a header showed, and how.
   std::string shown_for_;
   TextEncoding shown_encoding_ = TextEncoding::bytes;
@@ -142,6 +153,7 @@ class PageFormatter {
   std::size_t held_at_ = 0;
   bool held_drained_ = false;  // a read has gone past them
   std::function<void()> page_listener_;
+  std::function<void()> sheet_listener_;
   std::function<bool()> stop_;
   std::uint64_t pages_printed_ = 0;
   std::uint64_t sheets_printed_ = 0;

@@ -538,3 +538,52 @@ TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
 
 }  // namespace
 }  // namespace twoup
+
+namespace twoup {
+namespace {
+
+std::string listed_with(const std::string& text, const ListingOptions& options) {
+  platform::MemoryOutput printer(platform::StreamMode::binary);
+  auto input = platform::InputStream::from_bytes(text, platform::StreamMode::binary);
+  PageFormatter(printer, kClock, options).list_file(*input, "n");
+  printer.flush();
+  return std::string(printer.text());
+}
+
+// A control character shown as its stand-in is laid out as the two characters "^" and its
+// letter would be: at a line's end the letter goes on the continuation line, at a page's end on
+// the next page, numbered or not, on a page left out too.
+TEST(PageFormatter, StandInsLayOutAsTheirTwoCharactersOfText) {
+  struct Control {
+    std::string byte;
+    std::string stand_in;
+  };
+  const Control controls[] = {
+      {"\x1b", "^["}, {"\x7f", "^?"}, {std::string(1, '\0'), "^@"}, {"\x08", "^H"}};
+  for (bool numbered : {false, true}) {
+    for (bool page_two_only : {false, true}) {
+      ListingOptions sent;
+      sent.line_numbers = numbered;
+      if (page_two_only) sent.pages.add(2, 2);
+      ListingOptions shown = sent;
+      shown.control_characters = ControlCharacters::shown;
+      for (int lines_before : {0, 65}) {
+        for (int column : {0, 71, 72, 73, 78, 79, 80, 81}) {
+          for (const Control& control : controls) {
+            SCOPED_TRACE(std::string(numbered ? "numbered, " : "") +
+                         (page_two_only ? "page 2 only, " : "") + std::to_string(lines_before) +
+                         " lines before, column " + std::to_string(column) + ", " +
+                         control.stand_in);
+            const std::string before = lines(lines_before) + std::string(column, 'x');
+            const std::string after = "yz\n" + lines(70);
+            EXPECT_EQ(listed_with(before + control.byte + control.byte + after, shown),
+                      listed_with(before + control.stand_in + control.stand_in + after, sent));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twoup

@@ -13,16 +13,16 @@ namespace {
 using Copy = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t,
                              unsigned char*);
 
-template <HighBytes high>
+template <HighBytes high, DeleteByte del = DeleteByte::plain>
 std::size_t bytewise(const unsigned char* in, const unsigned char* end, std::size_t limit,
                      unsigned char* out) {
-  return copy_plain_run_bytewise<high>(in, end, limit, out);
+  return copy_plain_run_bytewise<high, del>(in, end, limit, out);
 }
 
-template <HighBytes high>
+template <HighBytes high, DeleteByte del = DeleteByte::plain>
 std::size_t fastest(const unsigned char* in, const unsigned char* end, std::size_t limit,
                     unsigned char* out) {
-  return copy_plain_run<high>(in, end, limit, out);
+  return copy_plain_run<high, del>(in, end, limit, out);
 }
 
 constexpr unsigned char kUntouched = 0xA5;
@@ -70,6 +70,14 @@ TEST(PlainRun, BytewiseStopsAtTheFirstCandidateOrTheLimit) {
       EXPECT_EQ(out[run], kUntouched) << "wrote past the run";
     }
   }
+  // Where control characters are shown as stand-ins, DEL stops a run as they do.
+  const std::string text =
+      "ab\x7f"
+      "c";
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<unsigned char> out(text.size() + kRunWindow);
+  EXPECT_EQ((bytewise<HighBytes::plain, DeleteByte::stop>(in, in + 4, 80, out.data())), 2u);
+  EXPECT_EQ((bytewise<HighBytes::stop, DeleteByte::stop>(in, in + 4, 80, out.data())), 2u);
 }
 
 // The copy the layout uses against the reference: every input length across a few windows (at
@@ -98,6 +106,18 @@ TEST(PlainRun, FastestMatchesBytewiseAtEveryOffsetAndLimit) {
        bytewise<HighBytes::stop>,
        {0x00, 0x1F, 0x80, 0xFF},
        0x7F},
+      {"bytes, DEL shown",
+       HighBytes::plain,
+       fastest<HighBytes::plain, DeleteByte::stop>,
+       bytewise<HighBytes::plain, DeleteByte::stop>,
+       {0x00, 0x7F, 0x0A, 0x1F},
+       0xE9},
+      {"utf-8, DEL shown",
+       HighBytes::stop,
+       fastest<HighBytes::stop, DeleteByte::stop>,
+       bytewise<HighBytes::stop, DeleteByte::stop>,
+       {0x7F, 0x1F, 0x80, 0xFF},
+       0x7E},
   };
   constexpr std::size_t kLongest = 2 * kRunWindow + 24;
   std::vector<unsigned char> expected(kLongest + 1 + 2 * kRunWindow);

@@ -127,18 +127,36 @@ char* put_number(char* out, int value, int digits) {
   return std::copy(text, end, out);
 }
 
-// copy_plain_run as the file's bytes and the job's control characters want it.
-[[gnu::always_inline]] inline std::size_t copy_run(HighBytes high, DeleteByte del,
-                                                   const unsigned char* in,
-                                                   const unsigned char* end, std::size_t limit,
-                                                   unsigned char* out) {
+// copy_plain_run_bytewise as the file's bytes and the job's control characters want it.
+std::size_t bytewise_run(HighBytes high, DeleteByte del, const unsigned char* in,
+                         const unsigned char* end, std::size_t limit, unsigned char* out) {
   if (del == DeleteByte::plain) {
-    return high == HighBytes::plain ? copy_plain_run<HighBytes::plain>(in, end, limit, out)
-                                    : copy_plain_run<HighBytes::stop>(in, end, limit, out);
+    return high == HighBytes::plain ? copy_plain_run_bytewise<HighBytes::plain>(in, end, limit, out)
+                                    : copy_plain_run_bytewise<HighBytes::stop>(in, end, limit, out);
   }
   return high == HighBytes::plain
-             ? copy_plain_run<HighBytes::plain, DeleteByte::stop>(in, end, limit, out)
-             : copy_plain_run<HighBytes::stop, DeleteByte::stop>(in, end, limit, out);
+             ? copy_plain_run_bytewise<HighBytes::plain, DeleteByte::stop>(in, end, limit, out)
+             : copy_plain_run_bytewise<HighBytes::stop, DeleteByte::stop>(in, end, limit, out);
+}
+
+// The byte of each character of two bytes in UTF-8 (80h to 7FFh) in each symbol set, looked up
+// once a run: most text beyond ASCII is such characters.
+constexpr char32_t kFirstTwoByte = 0x80;
+constexpr char32_t kPastTwoByte = 0x800;
+using TwoByteTable = std::array<unsigned char, kPastTwoByte - kFirstTwoByte>;
+const TwoByteTable& two_byte_table(SymbolSet set) {
+  static const auto tables = [] {
+    std::array<TwoByteTable, 4> made{};
+    for (SymbolSet each :
+         {SymbolSet::pc8, SymbolSet::windows_1252, SymbolSet::iso_8859_1, SymbolSet::roman_8}) {
+      for (char32_t c = kFirstTwoByte; c < kPastTwoByte; ++c) {
+        made[static_cast<std::size_t>(each)][c - kFirstTwoByte] =
+            each == SymbolSet::pc8 ? pc8_byte(c) : symbol_set_byte(each, c);
+      }
+    }
+    return made;
+  }();
+  return tables[static_cast<std::size_t>(set)];
 }
 
 }  // namespace
@@ -157,10 +175,11 @@ std::string job_setup(const ListingOptions& options) {
 }
 
 PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
-                             const ListingOptions& options)
+                             const ListingOptions& options, Kernel kernel)
     : printer_(printer),
-      clock_(clock),
+      now_(clock.now()),
       options_(options),
+      kernel_(kernel),
       left_page_(margins(5, 85, geometry_of(options.paper).column_shift)),
       separator_(margins(88, 90, geometry_of(options.paper).column_shift) + "|"),
       right_page_(margins(91, 171, geometry_of(options.paper).column_shift)) {
@@ -334,10 +353,20 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
 }
 
 int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
-  return options_.line_numbers ? fill_lines<true>(input, shown) : fill_lines<false>(input, shown);
+  const bool numbered = options_.line_numbers;
+  if (kernel_ == Kernel::plain) {
+    return numbered ? fill_lines<true, Runs::bytewise>(input, shown)
+                    : fill_lines<false, Runs::bytewise>(input, shown);
+  }
+  if (shown) {
+    return numbered ? fill_lines<true, Runs::blocks_copied>(input, shown)
+                    : fill_lines<false, Runs::blocks_copied>(input, shown);
+  }
+  return numbered ? fill_lines<true, Runs::blocks_counted>(input, shown)
+                  : fill_lines<false, Runs::blocks_counted>(input, shown);
 }
 
-template <bool kNumbered>
+template <bool kNumbered, PageFormatter::Runs kRuns>
 int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   // Columns of text on a line; numbered lines give some of them to the number.
   constexpr int kWidth = kColumnsPerLine - (kNumbered ? kLineNumberColumns : 0);
@@ -349,7 +378,9 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   int line = 0;
   // Numbered: a line of the file begins here, whose number goes in front of its first byte.
   bool line_start = kNumbered && !continuation_pending_;
-  auto begin_continuation = [&] {
+  // The lambdas are inlined whole, so that the cursor and the column stay in registers: a byte
+  // stored through `out` may alias anything whose address is taken.
+  auto begin_continuation = [&]() __attribute__((always_inline)) {
     if constexpr (kNumbered) out = put_blanks(out, kLineNumberColumns);
     out = append(out, kWrapMarker);
     column = kMarkerColumns;
@@ -363,11 +394,15 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   HighBytes high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
   const bool stand_ins = options_.control_characters == ControlCharacters::shown;
   const DeleteByte del = stand_ins ? DeleteByte::stop : DeleteByte::plain;
+  RunFinder finder(high, del);
+  const TwoByteTable* two_byte = encoding_ == Encoding::pc8 ? &two_byte_table(set_) : nullptr;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
-  auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
+  auto consume_handled = [&]() __attribute__((always_inline)) {
+    consume(input, static_cast<std::size_t>(next - ready.data()));
+  };
   bool selected_set = false;  // on this page
-  auto finish = [&](int result) {
+  auto finish = [&](int result) __attribute__((always_inline)) {
     consume_handled();
     if (shown) {
       printer_.commit(static_cast<std::size_t>(out - page));
@@ -383,6 +418,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       consume_handled();
       ready = available(input);
       next = ready.data();
+      finder.start(next);
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
     if constexpr (kNumbered) {
@@ -393,10 +429,55 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       }
     }
     const unsigned char* const end = ready.data() + ready.size();
+    if constexpr (kRuns != Runs::bytewise && !kNumbered) {
+      // The lane of most text: runs ended by tabs and line ends on lines with room, laid out
+      // here without the cases below. Anything else, a line that may fill, the page's last
+      // line end and the input's last bytes go on below.
+      std::uint64_t ahead = 0;
+      std::size_t left = 0;
+      while (end - next >= static_cast<std::ptrdiff_t>(kRunWindow) &&
+             finder.look_ahead(next, end, ahead, left)) {
+        const std::size_t run = ahead ? static_cast<std::size_t>(__builtin_ctzll(ahead)) : left;
+        if (column + static_cast<int>(run) >= kWidth) break;
+        if constexpr (kRuns == Runs::blocks_copied) {
+          RunFinder::copy(next, end, run, out);
+          out += run;
+        }
+        next += run;
+        column += static_cast<int>(run);
+        if (!ahead) continue;
+        const unsigned char c = *next;
+        if (c == kLineFeed && line + 1 < kLinesPerPage) {
+          std::memcpy(out, &line_end.bytes, sizeof line_end.bytes);
+          out += line_end.size;
+          ++line;
+          column = 0;
+        } else if (c == kTab && tab_blanks_[column] <= static_cast<int>(sizeof kBlanks)) {
+          std::memcpy(out, &kBlanks, sizeof kBlanks);
+          out += tab_blanks_[column];
+          column += tab_blanks_[column];
+        } else if (two_byte && c >= 0xC2 && c < 0xE0 && next + 1 < end &&
+                   (next[1] & 0xC0) == 0x80) {
+          // A character of two bytes in UTF-8, the most common beyond ASCII.
+          *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (next[1] & 0x3Fu)) - kFirstTwoByte];
+          ++column;
+          ++next;
+        } else {
+          break;
+        }
+        ++next;
+      }
+    }
     const std::size_t limit = kWidth - column;
-    std::size_t run = copy_run(high, del, next, end, limit, out);
+    std::size_t run = 0;
+    if constexpr (kRuns == Runs::bytewise) {
+      run = bytewise_run(high, del, next, end, limit, out);
+    } else {
+      run = finder.run<kRuns == Runs::blocks_copied>(next, end, limit, out);
+    }
     next += run;
-    out += run;
+    // A page left out is only counted: the runs are not written, nor the rest kept.
+    if constexpr (kRuns != Runs::blocks_counted) out += run;
     column += static_cast<int>(run);
     if (next == end) continue;
 
@@ -454,8 +535,27 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         return finish(-1);
       default:
         if (c >= 0x80 && encoding_ == Encoding::pc8) {
+          if constexpr (kRuns != Runs::bytewise) {
+            // A character of two bytes, the most common beyond ASCII, from its table.
+            if (c >= 0xC2 && c < 0xE0 && next < end && (*next & 0xC0) == 0x80) {
+              *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (*next & 0x3Fu)) - kFirstTwoByte];
+              ++next;
+              ++column;
+              break;
+            }
+          }
           --next;  // a character beyond ASCII begins here
-          out = put_pc8_char(input, ready, next, out, column);
+          {
+            // Through copies, for the same reason.
+            std::span<const unsigned char> slow_ready = ready;
+            const unsigned char* slow_next = next;
+            int slow_column = column;
+            out = put_pc8_char(input, slow_ready, slow_next, out, slow_column);
+            ready = slow_ready;
+            next = slow_next;
+            column = slow_column;
+          }
+          finder.start(ready.data());
           break;
         }
         if (c >= 0x80 && encoding_ == Encoding::latin1) {
@@ -474,8 +574,11 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
             selected_set = true;
           }
           high = plain_bytes() ? HighBytes::plain : HighBytes::stop;
+          if (encoding_ == Encoding::pc8) two_byte = &two_byte_table(set_);
           ready = available(input);
           next = ready.data();
+          finder.set_high(high);
+          finder.start(next);
           break;
         }
         *out++ = c;
@@ -487,7 +590,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
 }
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
-  platform::DateTime now = clock_.now();
+  const platform::DateTime& now = now_;
   const TextEncoding encoding = !set_selected()                   ? TextEncoding::bytes
                                 : set_ == SymbolSet::pc8          ? TextEncoding::pc8
                                 : set_ == SymbolSet::windows_1252 ? TextEncoding::windows_1252

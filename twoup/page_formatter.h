@@ -55,8 +55,13 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // characters of text would be.
 class PageFormatter {
  public:
+  // How the text is laid out: fast, a block of input at a time and pages left out only counted;
+  // or plainly, a byte at a time with every page laid out, the reference that the fast way is
+  // checked against.
+  enum class Kernel { fast, plain };
+
   PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
-                const ListingOptions& options = {});
+                const ListingOptions& options = {}, Kernel kernel = Kernel::fast);
 
   // Prints the whole input as sheets; the last one is ejected. `name` goes into the headers as
   // header_name() shows it.
@@ -101,7 +106,10 @@ class PageFormatter {
            encoding_ == Encoding::pc8_bytes;
   }
 
-  template <bool kNumbered>
+  // How fill_lines finds and copies runs of plain bytes: a byte at a time (Kernel::plain), or a
+  // block at a time, copied or, on a page left out, only counted.
+  enum class Runs { bytewise, blocks_copied, blocks_counted };
+  template <bool kNumbered, Runs kRuns>
   int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
@@ -124,8 +132,10 @@ class PageFormatter {
                               const unsigned char*& next, unsigned char* out, int& column);
 
   platform::OutputStream& printer_;
-  const platform::Clock& clock_;
+  // The date and time of every header: the clock is read once, as the job begins.
+  const platform::DateTime now_;
   const ListingOptions options_;
+  const Kernel kernel_;
   // The positioning strings of the two pages and the separator, where the paper puts them.
   const std::string left_page_;
   const std::string separator_;

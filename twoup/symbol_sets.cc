@@ -59,7 +59,7 @@ std::string_view select_command(SymbolSet set) {
   return commands[static_cast<std::size_t>(set)];
 }
 
-void SymbolSetChoice::add(char32_t c) {
+void SymbolSetChoice::add(char32_t c, std::uint64_t times) {
   // Which of the sets lack each character, a bit for each: a text has many characters.
   static const auto lacking = [] {
     std::array<std::uint8_t, kTableEnd> bits{};
@@ -73,7 +73,9 @@ void SymbolSetChoice::add(char32_t c) {
     return bits;
   }();
   const unsigned lacked = c < kTableEnd ? lacking[c] : (1u << std::size(kInOrder)) - 1;
-  for (std::size_t at = 0; at < std::size(kInOrder); ++at) missing_[at] += lacked >> at & 1;
+  for (std::size_t at = 0; at < std::size(kInOrder); ++at) {
+    missing_[at] += (lacked >> at & 1) * times;
+  }
 }
 
 SymbolSet SymbolSetChoice::choice() const {

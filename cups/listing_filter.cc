@@ -69,6 +69,11 @@ int list_job(const cups::FilterRun& run) {
     return cups::kFilterFailed;
   }
   platform::InputStream& input = **text;
+  // A job that cannot be read at all prints nothing, not an empty page.
+  if (input.available().empty() && input.failed()) {
+    run.messages.error("cannot read the job: " + input.error()->message());
+    return cups::kFilterFailed;
+  }
   const std::string document = cups::document_name(run.job, run.options);
   const std::string name = cups::printable_title(document);
   platform::OutputStream printer(
@@ -86,16 +91,16 @@ int list_job(const cups::FilterRun& run) {
     twoup::ListingJob job(printer, platform::system_clock(), options);
     job.formatter().on_sheet([&] { sheets.laid_out(); });
     std::optional<std::string> text_end = job.list(input, name);
-    if (input.failed()) {
-      run.messages.error("the listing was cut short: " + input.error()->message());
-      return cups::finish_printer_output(printer, run.messages, cups::kFilterFailed);
-    }
     if (text_end && copy == 1) {
       run.messages.warning("the listing of " + cups::message_title(document) + " " + *text_end);
     }
     job.end();
     printer.flush();
     sheets.report();
+    if (input.failed()) {
+      run.messages.error("the listing was cut short: " + input.error()->message());
+      return cups::finish_printer_output(printer, run.messages, cups::kFilterFailed);
+    }
   }
   return cups::finish_printer_output(printer, run.messages, cups::kFilterConverted);
 }

@@ -370,8 +370,8 @@ template <bool kNumbered, PageFormatter::Runs kRuns>
 int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   // Columns of text on a line; numbered lines give some of them to the number.
   constexpr int kWidth = kColumnsPerLine - (kNumbered ? kLineNumberColumns : 0);
-  // The page's text goes straight into the printer stream's buffer; a page not shown is laid
-  // out there all the same, and left out.
+  // The page's text goes straight into the printer stream's buffer; a page not shown is only
+  // counted there (its runs of text not copied), and left out.
   unsigned char* const page = printer_.reserve(kPageBytes);
   unsigned char* out = page;
   int column = 0;

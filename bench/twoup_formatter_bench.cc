@@ -55,12 +55,13 @@ std::string make_source(std::size_t size) {
   return text;
 }
 
-void list(benchmark::State& state, const std::string& text) {
+void list(benchmark::State& state, const std::string& text,
+          const twoup::ListingOptions& options = {}) {
   const platform::FixedClock clock({1987, 6, 15, 9, 5, 0, 0});
   for (auto _ : state) {
     DiscardOutput printer;
     auto input = platform::InputStream::from_bytes(text, platform::StreamMode::text);
-    twoup::PageFormatter(printer, clock).list_file(*input, "bench");
+    twoup::PageFormatter(printer, clock, options).list_file(*input, "bench");
     benchmark::DoNotOptimize(printer.close());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -71,6 +72,14 @@ BENCHMARK(BM_ListFile)->Unit(benchmark::kMillisecond);
 
 void BM_ListSource(benchmark::State& state) { list(state, make_source(8 << 20)); }
 BENCHMARK(BM_ListSource)->Unit(benchmark::kMillisecond);
+
+// The same source with no page of it printed: each page's end is found, and nothing laid out.
+void BM_ListSourcePagesLeftOut(benchmark::State& state) {
+  twoup::ListingOptions options;
+  options.pages.add(twoup::PageRanges::kOpen, twoup::PageRanges::kOpen);
+  list(state, make_source(8 << 20), options);
+}
+BENCHMARK(BM_ListSourcePagesLeftOut)->Unit(benchmark::kMillisecond);
 
 // The same source in UTF-8, about one "a" in three an "\u00e9": printed a character a column
 // in PC-8.

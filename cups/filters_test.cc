@@ -17,7 +17,7 @@
 #include "printfilter/filter.h"
 #include "printfilter/filter_bulk.h"
 #include "testsupport/test_support.h"
-#include "twoup/page_formatter.h"
+#include "twoup/listing_job.h"
 
 namespace cups {
 namespace {
@@ -54,10 +54,10 @@ std::string twoup_listing(const std::string& text, const std::string& name,
                           const twoup::ListingOptions& options = {}) {
   platform::testing::ScopedEnv epoch("SOURCE_DATE_EPOCH", kEpoch);
   platform::MemoryOutput printer(platform::StreamMode::text);
-  printer.write(twoup::job_setup(options));
   auto input = platform::InputStream::from_bytes(text, platform::StreamMode::text);
-  twoup::PageFormatter(printer, platform::system_clock(), options).list_file(*input, name);
-  printer.write(twoup::kClosingReset);
+  twoup::ListingJob job(printer, platform::system_clock(), options);
+  job.list(*input, name);
+  job.end();
   printer.flush();
   return std::string(printer.text());
 }
@@ -900,6 +900,10 @@ TEST_F(Filters, BadCommandLinesAndInputsFail) {
        LISTING_FILTER,
        {"1", "u", "t", "1", "", "/nonexistent/f"},
        "ERROR: cannot read the job: /nonexistent/f: No such file"},
+      {"a folder as the job",
+       LISTING_FILTER,
+       {"1", "u", "t", "1", "", "."},
+       "ERROR: cannot read the job: .: Is a directory"},
       {"missing picture",
        PICTURE_FILTER,
        {"1", "u", "t", "1", "", "/nonexistent/f"},

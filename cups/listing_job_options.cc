@@ -2,24 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 
 #include "cups/paper.h"
+#include "twoup/page_ranges.h"
 
 namespace cups {
 namespace {
-
-// The end that IPP gives a range open to the last page.
-constexpr long kNoEnd = std::numeric_limits<std::int32_t>::max();
-
-std::optional<long> page_number(std::string_view text) {
-  long number = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
-  if (text.empty() || error != std::errc() || end != text.data() + text.size() || number < 1 ||
-      number > kNoEnd)
-    return std::nullopt;
-  return number;
-}
 
 std::optional<int> column_count(std::string_view text) {
   int number = 0;
@@ -28,10 +16,6 @@ std::optional<int> column_count(std::string_view text) {
       number > twoup::ListingOptions::kMaxTabSize)
     return std::nullopt;
   return number;
-}
-
-int page_of(long number) {
-  return number >= twoup::PageRanges::kOpen ? twoup::PageRanges::kOpen : static_cast<int>(number);
 }
 
 struct DuplexName {
@@ -115,31 +99,13 @@ std::optional<twoup::Duplex> duplex_named(const DuplexName (&names)[N], std::str
 
 }  // namespace
 
-std::optional<twoup::PageRanges> ipp_page_ranges(std::string_view text) {
-  twoup::PageRanges ranges;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t comma = std::min(text.find(',', at), text.size());
-    std::string_view item = text.substr(at, comma - at);
-    std::size_t dash = item.find('-');
-    std::optional<long> first = page_number(item.substr(0, dash));
-    std::optional<long> last = first;
-    if (dash != std::string_view::npos) {
-      last = dash + 1 == item.size() ? std::optional(kNoEnd) : page_number(item.substr(dash + 1));
-    }
-    if (!first || !last || *first > *last) return std::nullopt;
-    ranges.add(page_of(*first), page_of(*last));
-    at = comma + 1;
-  }
-  return ranges;
-}
-
 platform::Result<twoup::ListingOptions> listing_options(const JobOptions& options) {
   twoup::ListingOptions chosen;
   auto refuse = [](const std::string& option, const std::string& value, std::string reason) {
     return platform::Error{{}, option + "=" + value, 0, std::move(reason)};
   };
   if (auto ranges = options.find_in_job("page-ranges")) {
-    auto pages = ipp_page_ranges(*ranges);
+    auto pages = twoup::parse_page_ranges(*ranges);
     if (!pages) return refuse("page-ranges", *ranges, "pages such as 3, 2-5, 7- or 1,4-6");
     chosen.pages = *pages;
   }

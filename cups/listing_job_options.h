@@ -1,8 +1,6 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "cups/options.h"
@@ -11,16 +9,12 @@
 
 namespace cups {
 
-// A job's page-ranges as the pages of a listing: "3", "2-5", "7-" and lists of them with
-// commas, as IPP clients send them (an end of 2147483647 is no end); none when malformed.
-std::optional<twoup::PageRanges> ipp_page_ranges(std::string_view text);
-
-// How the listing queue lays out and prints a job: page-ranges as the pages; sides, else the
-// PPD's Duplex (the job's, then the queue's), as the duplex; the job's paper (see job_paper);
-// tab-size, line-numbers and encoding, else the PPD's TabSize, LineNumbers and Encoding, as
-// twoup's --tab-size, --line-numbers and --encoding. A value that the printer cannot print as
-// asked, or that is none of the option's, is refused: the error's target is the option and its
-// value, its detail the reason.
+// How the listing queue lays out and prints a job: page-ranges as the pages (as twoup's
+// --pages); sides, else the PPD's Duplex (the job's, then the queue's), as the duplex; the job's
+// paper (see job_paper); tab-size, line-numbers and encoding, else the PPD's TabSize, LineNumbers
+// and Encoding, as twoup's --tab-size, --line-numbers and --encoding. A value that the printer
+// cannot print as asked, or that is none of the option's, is refused: the error's target is the
+// option and its value, its detail the reason.
 platform::Result<twoup::ListingOptions> listing_options(const JobOptions& options);
 
 // A note for each option of the job that the listing queue takes and does not honour (those of

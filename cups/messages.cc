@@ -12,6 +12,14 @@ void Messages::page(long number, long copies) {
   err_ << whole << std::flush;
 }
 
+void Messages::pages(long first, long last, long copies) {
+  std::string whole;
+  for (long number = first; number <= last; ++number) {
+    whole += "PAGE: " + std::to_string(number) + ' ' + std::to_string(copies) + '\n';
+  }
+  err_ << whole << std::flush;
+}
+
 void Messages::lines(std::string_view level, std::string_view text) {
   while (!text.empty()) {
     std::size_t end = text.find('\n');

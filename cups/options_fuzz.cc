@@ -10,6 +10,7 @@
 #include "cups/document_name.h"
 #include "cups/listing_job_options.h"
 #include "cups/options.h"
+#include "twoup/page_ranges.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static_cast<void>(merged.is_on("Negative"));
   platform::Result<twoup::ListingOptions> chosen = cups::listing_options(merged);
   if (!chosen && chosen.error().detail.empty()) __builtin_trap();
-  static_cast<void>(cups::ipp_page_ranges(text));
+  static_cast<void>(twoup::parse_page_ranges(text));
   cups::FilterJob job{"1", "u", "t", 1, std::string(text), "d00001-002"};
   std::string name = cups::document_name(job, merged);
   if (name != job.title && name.size() > size) __builtin_trap();

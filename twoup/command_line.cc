@@ -11,6 +11,7 @@
 #include "platform/directory_search.h"
 #include "platform/visible_text.h"
 #include "printerfacts/papers.h"
+#include "twoup/page_ranges.h"
 
 namespace twoup {
 namespace {
@@ -50,32 +51,6 @@ std::optional<int> number_in(std::string_view text, int low, int high) {
   return number;
 }
 
-constexpr int kHighestPage = 999999999;
-
-// "3", "2-5", "7-", "-4", or a list of them with commas.
-std::optional<PageRanges> page_ranges(std::string_view text) {
-  PageRanges ranges;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t comma = std::min(text.find(',', at), text.size());
-    std::string_view item = text.substr(at, comma - at);
-    std::size_t dash = item.find('-');
-    std::optional<int> first;
-    std::optional<int> last;
-    if (dash == std::string_view::npos) {
-      first = last = number_in(item, 1, kHighestPage);
-    } else {
-      first = dash == 0 ? 1 : number_in(item.substr(0, dash), 1, kHighestPage);
-      last = dash + 1 == item.size() ? PageRanges::kOpen
-                                     : number_in(item.substr(dash + 1), 1, kHighestPage);
-      if (dash == 0 && dash + 1 == item.size()) first.reset();  // "-" alone
-    }
-    if (!first || !last || *first > *last) return std::nullopt;
-    ranges.add(*first, *last);
-    at = comma + 1;
-  }
-  return ranges;
-}
-
 bool names_a_file(const std::string& word) {
   struct stat status {};
   return ::stat(word.c_str(), &status) == 0 || !platform::find_matches(word).empty();
@@ -106,7 +81,7 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     if (!size) return wrong("a number of columns from 1 to 80, not '" + typed + "'");
     line.options.tab_size = *size;
   } else if (name == "pages") {
-    auto pages = page_ranges(*value);
+    auto pages = parse_page_ranges(*value);
     if (!pages) return wrong("pages such as 3, 2-5, 7- or 1,4-6, not '" + typed + "'");
     line.options.pages = *pages;
   } else if (name == "line-numbers") {

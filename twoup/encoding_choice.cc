@@ -1,6 +1,7 @@
 #include "twoup/encoding_choice.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <span>
 #include <string>
@@ -130,6 +131,13 @@ class Characters {
       cut_.clear();
     }
     while ((at = skip_ascii(at, end)) < end) {
+      if (at[0] >= 0xC2 && at[0] < 0xE0 && end - at >= 2 && (at[1] & 0xC0) == 0x80) {
+        // A character of two bytes, the most common beyond ASCII: counted, and added once.
+        beyond_ = true;
+        ++two_byte_[((at[0] & 0x1Fu) << 6 | (at[1] & 0x3Fu)) - kFirstTwoByte];
+        at += 2;
+        continue;
+      }
       const Utf8Char c = decode_utf8(std::span(at, end));
       if (c.length == 0) {
         cut_.assign(at, end);
@@ -149,7 +157,12 @@ class Characters {
   // None for ASCII alone, which is the same in every set.
   std::optional<SymbolSet> choice() const {
     if (!beyond_) return std::nullopt;
-    return choice_.choice();
+    SymbolSetChoice all = choice_;
+    for (char32_t c = kFirstTwoByte; c < kPastTwoByte; ++c) {
+      // As add() takes them: C1 controls are "?" in every set.
+      if (c >= 0xA0 && two_byte_[c - kFirstTwoByte]) all.add(c, two_byte_[c - kFirstTwoByte]);
+    }
+    return all.choice();
   }
 
  private:
@@ -161,7 +174,12 @@ class Characters {
     choice_.add(c);
   }
 
+  static constexpr char32_t kFirstTwoByte = 0x80;
+  static constexpr char32_t kPastTwoByte = 0x800;
+
   SymbolSetChoice choice_;
+  // How often each character of two bytes was found, added to the choice at its end.
+  std::array<std::uint64_t, kPastTwoByte - kFirstTwoByte> two_byte_{};
   bool beyond_ = false;
   bool valid_ = true;
   std::vector<unsigned char> cut_;  // the start of a character that the last piece ended inside
@@ -227,7 +245,7 @@ std::string_view select_command(SymbolSet set) {
   return commands[static_cast<std::size_t>(set)];
 }
 
-void SymbolSetChoice::add(char32_t c) {
+void SymbolSetChoice::add(char32_t c, std::uint64_t times) {
   // Which of the sets lack each character, a bit for each: a text has many characters.
   static const auto lacking = [] {
     std::array<std::uint8_t, kTableEnd> bits{};
@@ -241,7 +259,9 @@ void SymbolSetChoice::add(char32_t c) {
     return bits;
   }();
   const unsigned lacked = c < kTableEnd ? lacking[c] : (1u << std::size(kInOrder)) - 1;
-  for (std::size_t at = 0; at < std::size(kInOrder); ++at) missing_[at] += lacked >> at & 1;
+  for (std::size_t at = 0; at < std::size(kInOrder); ++at) {
+    missing_[at] += (lacked >> at & 1) * times;
+  }
 }
 
 SymbolSet SymbolSetChoice::choice() const {

@@ -35,8 +35,8 @@ inline constexpr std::size_t kSelectCommandRoom = 8;
 // ISO 8859-1 that holds every one of them, or else the one that lacks the fewest.
 class SymbolSetChoice {
  public:
-  // A character of the text beyond ASCII.
-  void add(char32_t c);
+  // A character of the text beyond ASCII, found `times` times.
+  void add(char32_t c, std::uint64_t times = 1);
   SymbolSet choice() const;
 
  private:

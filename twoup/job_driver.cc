@@ -18,8 +18,8 @@
 #include "twoup/exit_status.h"
 #include "twoup/full_path_name.h"
 #include "twoup/job_progress.h"
+#include "twoup/listing_job.h"
 #include "twoup/match_search.h"
-#include "twoup/page_formatter.h"
 #include "twoup/shown_name.h"
 #include "twoup/standard_input.h"
 
@@ -177,8 +177,8 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
   } finish{interrupted};
   // Said where the user sees it at once: standard output keeps its messages as they are.
   if (terminals.error && stream.filters_markers()) err << kFilterNotice;
-  stream.write(job_setup(options));
-  PageFormatter formatter(stream, clock, options);
+  ListingJob job(stream, clock, options);
+  PageFormatter& formatter = job.formatter();
   formatter.stop_when([&] { return interrupted.requested(); });
   using platform::ProgressLine;
   ProgressLine progress(
@@ -214,13 +214,11 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
       }
     }
     out << "Now printing " << message_text(name) << "\n" << std::flush;
-    formatter.list_file(input, options.title ? *options.title : name);
+    std::optional<std::string> text_end = job.list(input, options.title ? *options.title : name);
     ++counts.files;
-    if (auto end = formatter.text_end(); end && end->bytes_after > 0) {
+    if (text_end) {
       progress.clear();
-      err << "twoup: " << message_text(name) << ": the listing stopped at the 1Ah byte at offset "
-          << end->offset << ", with " << end->bytes_after
-          << (end->bytes_after == 1 ? " byte" : " bytes") << " after it\n";
+      err << "twoup: " << message_text(name) << ": the listing " << *text_end << "\n";
     }
     // The listing of a file that could not be read to its end is cut short: say so.
     if (input.failed()) {
@@ -262,7 +260,7 @@ int run_twoup(std::span<const std::string> arguments, std::ostream& out, std::os
     }
   }
 
-  stream.write(kClosingReset);
+  job.end();
   interrupted.closing([&] {
     progress.clear();
     // After a signal a slow printer is not sent what it had not taken: the counts are of pages

@@ -61,6 +61,11 @@ inline constexpr EncodingWord kEncodingWords[] = {
     {"pc-8", InputEncoding::pc8},
 };
 
+// What the text's control characters other than tab, LF, CR, FF and 1Ah become: sent to the
+// printer as they are, or shown as stand-ins such as "^[" (control_stand_in.h), so that a
+// job's text cannot command the printer.
+enum class ControlCharacters { sent, shown };
+
 // How a listing is laid out and printed, beyond its text: what the program's options choose,
 // and what a print server can fill from a job's options. The defaults give the listing as it
 // has always been, byte for byte.
@@ -79,6 +84,7 @@ struct ListingOptions {
   // None: no page size command, the printer's paper, laid out for letter.
   std::optional<Paper> paper;
   InputEncoding encoding = InputEncoding::automatic;
+  ControlCharacters control_characters = ControlCharacters::sent;
 };
 
 }  // namespace twoup

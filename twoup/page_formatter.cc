@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "printerfacts/papers.h"
+#include "twoup/control_stand_in.h"
 #include "twoup/encoding_choice.h"
 #include "twoup/plain_run.h"
 #include "twoup/utf8.h"
@@ -131,6 +132,38 @@ char* put_number(char* out, int value, int digits) {
   return std::copy(text, end, out);
 }
 
+// copy_plain_run_bytewise as the file's bytes and the job's control characters want it.
+std::size_t bytewise_run(HighBytes high, DeleteByte del, const unsigned char* in,
+                         const unsigned char* end, std::size_t limit, unsigned char* out) {
+  if (del == DeleteByte::plain) {
+    return high == HighBytes::plain ? copy_plain_run_bytewise<HighBytes::plain>(in, end, limit, out)
+                                    : copy_plain_run_bytewise<HighBytes::stop>(in, end, limit, out);
+  }
+  return high == HighBytes::plain
+             ? copy_plain_run_bytewise<HighBytes::plain, DeleteByte::stop>(in, end, limit, out)
+             : copy_plain_run_bytewise<HighBytes::stop, DeleteByte::stop>(in, end, limit, out);
+}
+
+// The byte of each character of two bytes in UTF-8 (80h to 7FFh) in each symbol set, looked up
+// once a run: most text beyond ASCII is such characters.
+constexpr char32_t kFirstTwoByte = 0x80;
+constexpr char32_t kPastTwoByte = 0x800;
+using TwoByteTable = std::array<unsigned char, kPastTwoByte - kFirstTwoByte>;
+// The table for text that `encoding` reads as UTF-8: the bytes its utf8_byte gives.
+const TwoByteTable& utf8_table(const FileEncoding& encoding) {
+  static const auto tables = [] {
+    std::array<TwoByteTable, 4> made{};
+    for (SymbolSet each :
+         {SymbolSet::pc8, SymbolSet::windows_1252, SymbolSet::iso_8859_1, SymbolSet::roman_8}) {
+      for (char32_t c = kFirstTwoByte; c < kPastTwoByte; ++c) {
+        made[static_cast<std::size_t>(each)][c - kFirstTwoByte] = symbol_set_byte(each, c);
+      }
+    }
+    return made;
+  }();
+  return tables[static_cast<std::size_t>(encoding.selected().value_or(SymbolSet::roman_8))];
+}
+
 }  // namespace
 
 std::string job_setup(const ListingOptions& options) {
@@ -147,10 +180,11 @@ std::string job_setup(const ListingOptions& options) {
 }
 
 PageFormatter::PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
-                             const ListingOptions& options)
+                             const ListingOptions& options, Kernel kernel)
     : printer_(printer),
-      clock_(clock),
+      now_(clock.now()),
       options_(options),
+      kernel_(kernel),
       left_page_(margins(5, 85, geometry_of(options.paper).column_shift)),
       separator_(margins(88, 90, geometry_of(options.paper).column_shift) + "|"),
       right_page_(margins(91, 171, geometry_of(options.paper).column_shift)) {
@@ -169,6 +203,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
   held_drained_ = false;
   text_end_.reset();
   file_line_ = 1;
+  caret_written_ = false;
   encoding_ = FileEncoding::for_file(options_.encoding, {input, offset_, held_}, name);
   if (encoding_.selected()) emit(select_command(*encoding_.selected()));
   int page_number = 1;
@@ -180,6 +215,8 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     ++bytes_written_;
     ++sheets_printed_;
     if (options_.duplex != Duplex::none) on_back_side_ = !on_back_side_;
+    front_unreported_ = on_back_side_;
+    if (!on_back_side_) sheet_done();
   };
   bool first_sheet = true;
   auto stopped = [&] { return stop_ && stop_(); };
@@ -210,6 +247,10 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     }
   }
   if (left_page_out) eject();
+  if (front_unreported_) {
+    front_unreported_ = false;
+    sheet_done();
+  }
   if (encoding_.selected()) emit(kRestoreFont);
   if (text_end_) {
     for (auto ready = available(input); !ready.empty(); ready = available(input)) {
@@ -227,6 +268,10 @@ void PageFormatter::emit(std::string_view bytes) {
 void PageFormatter::page_done() {
   ++pages_printed_;
   if (page_listener_) page_listener_();
+}
+
+void PageFormatter::sheet_done() {
+  if (sheet_listener_) sheet_listener_();
 }
 
 std::span<const unsigned char> PageFormatter::available(platform::InputStream& input) {
@@ -279,22 +324,34 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
 }
 
 int PageFormatter::fill_page(platform::InputStream& input, bool shown) {
-  return options_.line_numbers ? fill_lines<true>(input, shown) : fill_lines<false>(input, shown);
+  const bool numbered = options_.line_numbers;
+  if (kernel_ == Kernel::plain) {
+    return numbered ? fill_lines<true, Runs::bytewise>(input, shown)
+                    : fill_lines<false, Runs::bytewise>(input, shown);
+  }
+  if (shown) {
+    return numbered ? fill_lines<true, Runs::blocks_copied>(input, shown)
+                    : fill_lines<false, Runs::blocks_copied>(input, shown);
+  }
+  return numbered ? fill_lines<true, Runs::blocks_counted>(input, shown)
+                  : fill_lines<false, Runs::blocks_counted>(input, shown);
 }
 
-template <bool kNumbered>
+template <bool kNumbered, PageFormatter::Runs kRuns>
 int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   // Columns of text on a line; numbered lines give some of them to the number.
   constexpr int kWidth = kColumnsPerLine - (kNumbered ? kLineNumberColumns : 0);
-  // The page's text goes straight into the printer stream's buffer; a page not shown is laid
-  // out there all the same, and left out.
+  // The page's text goes straight into the printer stream's buffer; a page not shown is only
+  // counted there (its runs of text not copied), and left out.
   unsigned char* const page = printer_.reserve(kPageBytes);
   unsigned char* out = page;
   int column = 0;
   int line = 0;
   // Numbered: a line of the file begins here, whose number goes in front of its first byte.
   bool line_start = kNumbered && !continuation_pending_;
-  auto begin_continuation = [&] {
+  // The lambdas are inlined whole, so that the cursor and the column stay in registers: a byte
+  // stored through `out` may alias anything whose address is taken.
+  auto begin_continuation = [&]() __attribute__((always_inline)) {
     if constexpr (kNumbered) out = put_blanks(out, kLineNumberColumns);
     out = append(out, kWrapMarker);
     column = kMarkerColumns;
@@ -306,11 +363,17 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   const Pattern line_end = line_end_of(printer_);
   const std::uint64_t patterns[2] = {line_end.bytes, kBlanks};  // for a line end, a tab
   HighBytes high = encoding_.plain_bytes() ? HighBytes::plain : HighBytes::stop;
+  const bool stand_ins = options_.control_characters == ControlCharacters::shown;
+  const DeleteByte del = stand_ins ? DeleteByte::stop : DeleteByte::plain;
+  RunFinder finder(high, del);
+  const TwoByteTable* two_byte = encoding_.reads_utf8() ? &utf8_table(encoding_) : nullptr;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
-  auto consume_handled = [&] { consume(input, static_cast<std::size_t>(next - ready.data())); };
+  auto consume_handled = [&]() __attribute__((always_inline)) {
+    consume(input, static_cast<std::size_t>(next - ready.data()));
+  };
   bool selected_set = false;  // on this page
-  auto finish = [&](int result) {
+  auto finish = [&](int result) __attribute__((always_inline)) {
     consume_handled();
     if (shown) {
       printer_.commit(static_cast<std::size_t>(out - page));
@@ -326,6 +389,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       consume_handled();
       ready = available(input);
       next = ready.data();
+      finder.start(next);
       if (ready.empty()) return finish(-1);  // the end of the file, or a read error
     }
     if constexpr (kNumbered) {
@@ -336,12 +400,55 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       }
     }
     const unsigned char* const end = ready.data() + ready.size();
+    if constexpr (kRuns != Runs::bytewise && !kNumbered) {
+      // The lane of most text: runs ended by tabs and line ends on lines with room, laid out
+      // here without the cases below. Anything else, a line that may fill, the page's last
+      // line end and the input's last bytes go on below.
+      std::uint64_t ahead = 0;
+      std::size_t left = 0;
+      while (end - next >= static_cast<std::ptrdiff_t>(kRunWindow) &&
+             finder.look_ahead(next, end, ahead, left)) {
+        const std::size_t run = ahead ? static_cast<std::size_t>(__builtin_ctzll(ahead)) : left;
+        if (column + static_cast<int>(run) >= kWidth) break;
+        if constexpr (kRuns == Runs::blocks_copied) {
+          RunFinder::copy(next, end, run, out);
+          out += run;
+        }
+        next += run;
+        column += static_cast<int>(run);
+        if (!ahead) continue;
+        const unsigned char c = *next;
+        if (c == kLineFeed && line + 1 < kLinesPerPage) {
+          std::memcpy(out, &line_end.bytes, sizeof line_end.bytes);
+          out += line_end.size;
+          ++line;
+          column = 0;
+        } else if (c == kTab && tab_blanks_[column] <= static_cast<int>(sizeof kBlanks)) {
+          std::memcpy(out, &kBlanks, sizeof kBlanks);
+          out += tab_blanks_[column];
+          column += tab_blanks_[column];
+        } else if (two_byte && c >= 0xC2 && c < 0xE0 && next + 1 < end &&
+                   (next[1] & 0xC0) == 0x80) {
+          // A character of two bytes in UTF-8, the most common beyond ASCII.
+          *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (next[1] & 0x3Fu)) - kFirstTwoByte];
+          ++column;
+          ++next;
+        } else {
+          break;
+        }
+        ++next;
+      }
+    }
     const std::size_t limit = kWidth - column;
-    std::size_t run = high == HighBytes::plain
-                          ? copy_plain_run<HighBytes::plain>(next, end, limit, out)
-                          : copy_plain_run<HighBytes::stop>(next, end, limit, out);
+    std::size_t run = 0;
+    if constexpr (kRuns == Runs::bytewise) {
+      run = bytewise_run(high, del, next, end, limit, out);
+    } else {
+      run = finder.run<kRuns == Runs::blocks_copied>(next, end, limit, out);
+    }
     next += run;
-    out += run;
+    // A page left out is only counted: the runs are not written, nor the rest kept.
+    if constexpr (kRuns != Runs::blocks_counted) out += run;
     column += static_cast<int>(run);
     if (next == end) continue;
 
@@ -354,6 +461,19 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
       }
       out = printer_.put_line_end(out);
       begin_continuation();
+    }
+    if (stand_ins && kHasStandIn[c]) {
+      // "^", then its letter, a column each: a line full after the "^" goes on with the letter,
+      // as the two characters of text would.
+      if (caret_written_) {
+        *out++ = stand_in_letter(c);
+        ++next;
+      } else {
+        *out++ = '^';
+      }
+      caret_written_ = !caret_written_;
+      ++column;
+      continue;
     }
     ++next;
     if (c == kTab || c == kLineFeed) {
@@ -386,8 +506,27 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         return finish(-1);
       default:
         if (c >= 0x80 && encoding_.reads_utf8()) {
+          if constexpr (kRuns != Runs::bytewise) {
+            // A character of two bytes, the most common beyond ASCII, from its table.
+            if (c >= 0xC2 && c < 0xE0 && next < end && (*next & 0xC0) == 0x80) {
+              *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (*next & 0x3Fu)) - kFirstTwoByte];
+              ++next;
+              ++column;
+              break;
+            }
+          }
           --next;  // a character beyond ASCII begins here
-          out = put_pc8_char(input, ready, next, out, column);
+          {
+            // Through copies, for the same reason.
+            std::span<const unsigned char> slow_ready = ready;
+            const unsigned char* slow_next = next;
+            int slow_column = column;
+            out = put_pc8_char(input, slow_ready, slow_next, out, slow_column);
+            ready = slow_ready;
+            next = slow_next;
+            column = slow_column;
+          }
+          finder.start(ready.data());
           break;
         }
         if (c >= 0x80 && encoding_.reads_latin1()) {
@@ -405,8 +544,11 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
             selected_set = true;
           }
           high = encoding_.plain_bytes() ? HighBytes::plain : HighBytes::stop;
+          if (encoding_.reads_utf8()) two_byte = &utf8_table(encoding_);
           ready = available(input);
           next = ready.data();
+          finder.set_high(high);
+          finder.start(next);
           break;
         }
         *out++ = c;
@@ -418,7 +560,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
 }
 
 void PageFormatter::print_header(std::string_view name, int page_number) {
-  platform::DateTime now = clock_.now();
+  const platform::DateTime& now = now_;
   const std::optional<SymbolSet>& encoding = encoding_.selected();
   if (name != shown_for_ || encoding != shown_encoding_) {
     shown_for_ = name;

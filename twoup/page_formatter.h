@@ -46,10 +46,19 @@ inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 // (kRestoreFont), or as its bytes. Where that is decided, the input is read on to its end and
 // sought back to its start, so it must be at its start when list_file begins. An input that
 // cannot seek (a pipe) is sent as bytes.
+//
+// With the options' control characters shown, each control character of the text other than
+// tab, LF, CR, FF and 1Ah prints as its stand-in ("^[" for ESC), laid out as those two
+// characters of text would be.
 class PageFormatter {
  public:
+  // How the text is laid out: fast, a block of input at a time and pages left out only counted;
+  // or plainly, a byte at a time with every page laid out, the reference that the fast way is
+  // checked against.
+  enum class Kernel { fast, plain };
+
   PageFormatter(platform::OutputStream& printer, const platform::Clock& clock,
-                const ListingOptions& options = {});
+                const ListingOptions& options = {}, Kernel kernel = Kernel::fast);
 
   // Prints the whole input as sheets; the last one is ejected. `name` goes into the headers as
   // header_name() shows it.
@@ -71,19 +80,26 @@ class PageFormatter {
 
   // Called after each logical page that list_file prints.
   void on_page(std::function<void()> listener) { page_listener_ = std::move(listener); }
+  // Called after each sheet of paper is laid out whole: with duplex its two sides, or its front
+  // alone where a file ends there (the next one starts on new paper).
+  void on_sheet(std::function<void()> listener) { sheet_listener_ = std::move(listener); }
   // Asked after each logical page: true ends the listing there, the sheet ejected.
   void stop_when(std::function<bool()> stop) { stop_ = std::move(stop); }
-  // Counts over every list_file call so far.
+  // Counts over every list_file call so far; sheets_printed counts the sides ejected.
   std::uint64_t pages_printed() const { return pages_printed_; }
   std::uint64_t sheets_printed() const { return sheets_printed_; }
   // Bytes handed to the printer stream (before its LF translation).
   std::uint64_t bytes_written() const { return bytes_written_; }
 
  private:
-  template <bool kNumbered>
+  // How fill_lines finds and copies runs of plain bytes: a byte at a time (Kernel::plain), or a
+  // block at a time, copied or, on a page left out, only counted.
+  enum class Runs { bytewise, blocks_copied, blocks_counted };
+  template <bool kNumbered, Runs kRuns>
   int fill_lines(platform::InputStream& input, bool shown);
   void emit(std::string_view bytes);
   void page_done();
+  void sheet_done();
   // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);
@@ -94,8 +110,10 @@ class PageFormatter {
                               const unsigned char*& next, unsigned char* out, int& column);
 
   platform::OutputStream& printer_;
-  const platform::Clock& clock_;
+  // The date and time of every header: the clock is read once, as the job begins.
+  const platform::DateTime now_;
   const ListingOptions options_;
+  const Kernel kernel_;
   // The positioning strings of the two pages and the separator, where the paper puts them.
   const std::string left_page_;
   const std::string separator_;
@@ -104,11 +122,14 @@ class PageFormatter {
   std::array<std::uint8_t, 81> tab_blanks_;
   // Set when a line was broken on the last line of a page: the next page begins with its rest.
   bool continuation_pending_ = false;
+  // Set when the "^" of a control character's stand-in is written, and not yet its letter.
+  bool caret_written_ = false;
   FileEncoding encoding_;
   std::uint64_t offset_ = 0;  // bytes of the current file consumed
   std::optional<TextEnd> text_end_;
-  std::uint64_t file_line_ = 1;  // the number of the file's line being read
-  bool on_back_side_ = false;    // duplex: the next sheet is the back of the paper
+  std::uint64_t file_line_ = 1;    // the number of the file's line being read
+  bool on_back_side_ = false;      // duplex: the next sheet is the back of the paper
+  bool front_unreported_ = false;  // duplex: a front is laid out, its paper not yet reported
   // The last name that a header showed, and how.
   std::string shown_for_;
   std::optional<SymbolSet> shown_encoding_;
@@ -119,6 +140,7 @@ class PageFormatter {
   std::size_t held_at_ = 0;
   bool held_drained_ = false;  // a read has gone past them
   std::function<void()> page_listener_;
+  std::function<void()> sheet_listener_;
   std::function<bool()> stop_;
   std::uint64_t pages_printed_ = 0;
   std::uint64_t sheets_printed_ = 0;

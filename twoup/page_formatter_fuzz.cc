@@ -1,6 +1,6 @@
 // Feeds arbitrary text and names to the formatter, with options that the input chooses, from
 // memory and from a file (which is told apart as UTF-8 by seeking back), and checks the layout
-// limits on what comes out.
+// limits on what comes out, and that the fast layout prints what the plain one does.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -16,10 +16,11 @@ namespace {
 
 // What the printer receives for the input under `name`.
 std::string list(std::unique_ptr<platform::InputStream> input, std::string_view name,
-                 const twoup::ListingOptions& options) {
+                 const twoup::ListingOptions& options,
+                 twoup::PageFormatter::Kernel kernel = twoup::PageFormatter::Kernel::fast) {
   const platform::FixedClock clock({1987, 6, 15, 9, 5, 0, 0});
   platform::MemoryOutput printer(platform::StreamMode::text);
-  twoup::PageFormatter(printer, clock, options).list_file(*input, name);
+  twoup::PageFormatter(printer, clock, options, kernel).list_file(*input, name);
   printer.flush();
   return std::string(printer.text());
 }
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (choice & 2) options.tab_size = 1 + static_cast<int>(choice >> 5) * 10;
   if (choice & 4) options.pages.add(2, 3);
   options.encoding = static_cast<twoup::InputEncoding>((choice >> 3) & 3);
+  if (choice & 0x80) options.control_characters = twoup::ControlCharacters::shown;
   name_size = std::min(name_size, bytes.size());
   const std::string_view name = bytes.substr(0, name_size);
   const std::string_view text = bytes.substr(name_size);
@@ -56,8 +58,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string in_memory =
       list(platform::InputStream::from_bytes(text, platform::StreamMode::binary), name, options);
   const std::string from_file = list(file_of(text), name, options);
-  // Both ways of reading give the same listing.
+  // Both ways of reading give the same listing, and so does the plain layout.
   if (in_memory != from_file) std::abort();
+  if (from_file != list(file_of(text), name, options, twoup::PageFormatter::Kernel::plain)) {
+    std::abort();
+  }
 
   // Every sheet is ejected (and PC-8, where selected, given up), and no input byte costs more
   // than a fresh sheet's worth of output.

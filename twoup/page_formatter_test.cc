@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "platform/visible_text.h"
 #include "testsupport/test_support.h"
 
 namespace twoup {
@@ -225,19 +227,32 @@ TEST(PageFormatter, LongNamesAreShortenedAndLargePageNumbersWrittenWhole) {
   EXPECT_NE(printed.find("Page: 1002\r\n"), std::string::npos);
 }
 
-TEST(PageFormatter, HeadersReadTheClockEachTime) {
+// The clock is read once, as the job begins: every header of every file shows that time, and
+// no page costs a reading of the clock.
+TEST(PageFormatter, HeadersShowTheTimeTheJobBegan) {
   class Ticking : public platform::Clock {
    public:
-    platform::DateTime now() const override { return {2001, 12, 31, 23, minute++, 0, 0}; }
+    platform::DateTime now() const override {
+      ++readings;
+      return {2001, 12, 31, 23, minute++, 0, 0};
+    }
     mutable int minute = 58;
+    mutable int readings = 0;
   } clock;
   platform::MemoryOutput printer(platform::StreamMode::text);
-  auto input = platform::InputStream::from_bytes("a\fb", platform::StreamMode::text);
-  PageFormatter(printer, clock).list_file(*input, "n");
+  PageFormatter formatter(printer, clock);
+  for (const char* file : {"a\fb", "c"}) {
+    auto input = platform::InputStream::from_bytes(file, platform::StreamMode::text);
+    formatter.list_file(*input, "n");
+  }
   printer.flush();
   std::string printed(printer.text());
-  EXPECT_NE(printed.find("12/31/2001   23:58  --  Page: 001"), std::string::npos);
-  EXPECT_NE(printed.find("12/31/2001   23:59  --  Page: 002"), std::string::npos);
+  for (const char* page : {"001", "002"}) {
+    EXPECT_NE(printed.find("12/31/2001   23:58  --  Page: " + std::string(page)),
+              std::string::npos);
+  }
+  EXPECT_EQ(printed.find("23:59"), std::string::npos);
+  EXPECT_EQ(clock.readings, 1);
 }
 
 // A file of `count` copies of `text`.
@@ -533,6 +548,155 @@ TEST(PageFormatter, CountsPagesSheetsAndBytesOverFiles) {
   EXPECT_EQ(calls, 5);
   EXPECT_EQ(formatter.sheets_printed(), 1u + 2u);
   EXPECT_EQ(formatter.bytes_written(), printer.bytes().size());
+}
+
+}  // namespace
+}  // namespace twoup
+
+namespace twoup {
+namespace {
+
+std::string listed_with(const std::string& text, const ListingOptions& options) {
+  platform::MemoryOutput printer(platform::StreamMode::binary);
+  auto input = platform::InputStream::from_bytes(text, platform::StreamMode::binary);
+  PageFormatter(printer, kClock, options).list_file(*input, "n");
+  printer.flush();
+  return std::string(printer.text());
+}
+
+// A control character shown as its stand-in is laid out as the two characters "^" and its
+// letter would be: at a line's end the letter goes on the continuation line, at a page's end on
+// the next page, numbered or not, on a page left out too.
+TEST(PageFormatter, StandInsLayOutAsTheirTwoCharactersOfText) {
+  struct Control {
+    std::string byte;
+    std::string stand_in;
+  };
+  const Control controls[] = {
+      {"\x1b", "^["}, {"\x7f", "^?"}, {std::string(1, '\0'), "^@"}, {"\x08", "^H"}};
+  for (bool numbered : {false, true}) {
+    for (bool page_two_only : {false, true}) {
+      ListingOptions sent;
+      sent.line_numbers = numbered;
+      if (page_two_only) sent.pages.add(2, 2);
+      ListingOptions shown = sent;
+      shown.control_characters = ControlCharacters::shown;
+      for (int lines_before : {0, 65}) {
+        for (int column : {0, 71, 72, 73, 78, 79, 80, 81}) {
+          for (const Control& control : controls) {
+            SCOPED_TRACE(std::string(numbered ? "numbered, " : "") +
+                         (page_two_only ? "page 2 only, " : "") + std::to_string(lines_before) +
+                         " lines before, column " + std::to_string(column) + ", " +
+                         control.stand_in);
+            const std::string before = lines(lines_before) + std::string(column, 'x');
+            const std::string after = "yz\n" + lines(70);
+            EXPECT_EQ(listed_with(before + control.byte + control.byte + after, shown),
+                      listed_with(before + control.stand_in + control.stand_in + after, sent));
+          }
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twoup
+
+namespace twoup {
+namespace {
+
+// What a formatter with `kernel` prints of `text` with `options`: read from memory, or from a
+// file a buffer at a time.
+std::string kernel_listing(const std::string& text, const ListingOptions& options,
+                           PageFormatter::Kernel kernel, bool from_file) {
+  platform::MemoryOutput printer(platform::StreamMode::text);
+  PageFormatter formatter(printer, kClock, options, kernel);
+  if (from_file) {
+    platform::testing::TempDir dir;
+    platform::testing::write_file(dir.file("f"), text);
+    auto input = platform::InputStream::open(dir.file("f"), platform::StreamMode::binary);
+    if (!input) return "cannot open";
+    formatter.list_file(**input, "f");
+  } else {
+    auto input = platform::InputStream::from_bytes(text, platform::StreamMode::binary);
+    formatter.list_file(*input, "f");
+  }
+  printer.flush();
+  return std::string(printer.text());
+}
+
+// The fast layout against the plain one, byte for byte: every kind of byte at every column
+// around a line's end and the page's, a long text of them all across the input's buffers, under
+// every choice that changes the layout.
+TEST(PageFormatter, TheFastLayoutPrintsWhatThePlainOneDoes) {
+  struct Choice {
+    const char* name;
+    std::function<void(ListingOptions&)> set;
+  };
+  const Choice choices[] = {
+      {"as always", [](ListingOptions&) {}},
+      {"numbered", [](ListingOptions& o) { o.line_numbers = true; }},
+      {"stand-ins", [](ListingOptions& o) { o.control_characters = ControlCharacters::shown; }},
+      {"tabs of 8", [](ListingOptions& o) { o.tab_size = 8; }},
+      {"tabs of 80", [](ListingOptions& o) { o.tab_size = 80; }},
+      {"pages 2 and 4-",
+       [](ListingOptions& o) {
+         o.pages.add(2, 2);
+         o.pages.add(4, PageRanges::kOpen);
+       }},
+      {"latin-1", [](ListingOptions& o) { o.encoding = InputEncoding::latin1; }},
+      {"pc-8", [](ListingOptions& o) { o.encoding = InputEncoding::pc8; }},
+  };
+  // Bytes that are laid out each in their own way; the rest print a column each.
+  const std::string probes[] = {
+      "\t",   "\n",   "\f",   "\r",   "\xc3\xa9", "\xe2\x94\x80", "\xf0\x9f\x98\x80",
+      "\xff", "\xc3", "\x1b", "\x7f", "\x1a",     "\xef\xbb\xbf", " "};
+  // A long text of all of them, every line of a length of its own, some longer than a line.
+  const std::string mixed = [&] {
+    std::string text;
+    for (unsigned i = 0; text.size() < 150000; ++i) {
+      text += std::string(i * 37 % 190, static_cast<char>('a' + i % 26));
+      const std::string& probe = probes[i % std::size(probes)];
+      if (probe != "\x1a") text += probe;
+      if (i % 3 == 0) text += '\n';
+    }
+    return text;
+  }();
+  const std::string utf8_mixed = [&] {
+    std::string text;
+    for (char c : mixed) {
+      const auto byte = static_cast<unsigned char>(c);
+      text += byte >= 0x80 ? std::string("\xc3\xa9") : std::string(1, c);
+    }
+    return text;
+  }();
+  for (const Choice& choice : choices) {
+    ListingOptions options;
+    choice.set(options);
+    for (bool from_file : {false, true}) {
+      SCOPED_TRACE(std::string(choice.name) + (from_file ? ", from a file" : ", in memory"));
+      for (const std::string* text : {&mixed, &utf8_mixed}) {
+        EXPECT_TRUE(kernel_listing(*text, options, PageFormatter::Kernel::fast, from_file) ==
+                    kernel_listing(*text, options, PageFormatter::Kernel::plain, from_file))
+            << (text == &mixed ? "mixed bytes" : "UTF-8");
+      }
+      if (from_file) continue;  // the sweep reads from memory alone
+      for (int lines_before : {0, 64, 65, 66}) {
+        for (int column : {0, 1, 71, 72, 73, 74, 78, 79, 80, 81}) {
+          for (const std::string& probe : probes) {
+            for (const char* utf8 : {"", "\xc3\xa9"}) {
+              const std::string text = utf8 + lines(lines_before) + std::string(column, 'x') +
+                                       probe + "\tyz\n" + lines(70) + "\f\r\n";
+              ASSERT_EQ(kernel_listing(text, options, PageFormatter::Kernel::fast, false),
+                        kernel_listing(text, options, PageFormatter::Kernel::plain, false))
+                  << lines_before << " lines, column " << column << ", probe "
+                  << platform::visible_text(probe) << (*utf8 ? ", UTF-8" : "");
+            }
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

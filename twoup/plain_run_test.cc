@@ -13,16 +13,18 @@ namespace {
 using Copy = std::size_t (*)(const unsigned char*, const unsigned char*, std::size_t,
                              unsigned char*);
 
-template <HighBytes high>
+template <HighBytes high, DeleteByte del = DeleteByte::plain>
 std::size_t bytewise(const unsigned char* in, const unsigned char* end, std::size_t limit,
                      unsigned char* out) {
-  return copy_plain_run_bytewise<high>(in, end, limit, out);
+  return copy_plain_run_bytewise<high, del>(in, end, limit, out);
 }
 
-template <HighBytes high>
+template <HighBytes high, DeleteByte del = DeleteByte::plain>
 std::size_t fastest(const unsigned char* in, const unsigned char* end, std::size_t limit,
                     unsigned char* out) {
-  return copy_plain_run<high>(in, end, limit, out);
+  RunFinder finder(high, del);
+  finder.start(in);
+  return finder.run<true>(in, end, limit, out);
 }
 
 constexpr unsigned char kUntouched = 0xA5;
@@ -70,16 +72,23 @@ TEST(PlainRun, BytewiseStopsAtTheFirstCandidateOrTheLimit) {
       EXPECT_EQ(out[run], kUntouched) << "wrote past the run";
     }
   }
+  // Where control characters are shown as stand-ins, DEL stops a run as they do.
+  const std::string text =
+      "ab\x7f"
+      "c";
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  std::vector<unsigned char> out(text.size() + kRunWindow);
+  EXPECT_EQ((bytewise<HighBytes::plain, DeleteByte::stop>(in, in + 4, 80, out.data())), 2u);
+  EXPECT_EQ((bytewise<HighBytes::stop, DeleteByte::stop>(in, in + 4, 80, out.data())), 2u);
 }
 
-// The copy the layout uses against the reference: every input length across a few windows (at
+// A finder's first run against the reference: every input length across a few windows (at
 // every alignment), a candidate at every offset or none, every limit. The fast copy may write
 // up to a window past its run, never further, and reads nothing past `end` (the input is a
 // buffer of its own, for the address sanitizer to watch).
 TEST(PlainRun, FastestMatchesBytewiseAtEveryOffsetAndLimit) {
   struct Mode {
     const char* name;
-    HighBytes high;
     Copy fast;
     Copy reference;
     std::vector<unsigned char> candidates;  // put at the offset in turn
@@ -87,17 +96,25 @@ TEST(PlainRun, FastestMatchesBytewiseAtEveryOffsetAndLimit) {
   };
   const Mode modes[] = {
       {"bytes",
-       HighBytes::plain,
        fastest<HighBytes::plain>,
        bytewise<HighBytes::plain>,
        {0x00, 0x09, 0x0A, 0x1F},
        0xE9},
       {"utf-8",
-       HighBytes::stop,
        fastest<HighBytes::stop>,
        bytewise<HighBytes::stop>,
        {0x00, 0x1F, 0x80, 0xFF},
        0x7F},
+      {"bytes, DEL shown",
+       fastest<HighBytes::plain, DeleteByte::stop>,
+       bytewise<HighBytes::plain, DeleteByte::stop>,
+       {0x00, 0x7F, 0x0A, 0x1F},
+       0xE9},
+      {"utf-8, DEL shown",
+       fastest<HighBytes::stop, DeleteByte::stop>,
+       bytewise<HighBytes::stop, DeleteByte::stop>,
+       {0x7F, 0x1F, 0x80, 0xFF},
+       0x7E},
   };
   constexpr std::size_t kLongest = 2 * kRunWindow + 24;
   std::vector<unsigned char> expected(kLongest + 1 + 2 * kRunWindow);
@@ -131,6 +148,50 @@ TEST(PlainRun, FastestMatchesBytewiseAtEveryOffsetAndLimit) {
           }
         }
         if (candidate) in[offset] = plain;
+      }
+    }
+  }
+}
+
+// One finder over a whole text, as a page's layout uses it: runs one after another, each
+// stopped by a candidate (which the caller passes over) or by a limit, many in one block. Each
+// run is the reference's, copied or only counted.
+TEST(PlainRun, AFinderKeepsEachBlockForTheRunsInIt) {
+  std::string text;
+  for (int i = 0; text.size() < 3000; ++i) {
+    text += std::string(static_cast<std::size_t>(i * 7 % 23), static_cast<char>('a' + i % 26));
+    text += "\t\n\x7f\xc3\x1f"[i % 5];
+  }
+  const auto* const in = reinterpret_cast<const unsigned char*>(text.data());
+  const unsigned char* const end = in + text.size();
+  for (HighBytes high : {HighBytes::plain, HighBytes::stop}) {
+    for (DeleteByte del : {DeleteByte::plain, DeleteByte::stop}) {
+      for (bool copied : {true, false}) {
+        SCOPED_TRACE(std::string(high == HighBytes::stop ? "utf-8" : "bytes") +
+                     (del == DeleteByte::stop ? ", DEL shown" : "") + (copied ? "" : ", counted"));
+        RunFinder finder(high, del);
+        finder.start(in);
+        std::vector<unsigned char> expected(100 + kRunWindow);
+        std::vector<unsigned char> got(expected.size());
+        for (const unsigned char* at = in; at < end;) {
+          const auto limit = static_cast<std::size_t>(at - in) % 81;
+          std::fill(got.begin(), got.end(), kUntouched);
+          std::size_t want = 0;
+          while (want < limit && at + want < end && !is_candidate(at[want], high, del)) {
+            expected[want] = at[want];
+            ++want;
+          }
+          const std::size_t run = copied ? finder.run<true>(at, end, limit, got.data())
+                                         : finder.run<false>(at, end, limit, got.data());
+          ASSERT_EQ(run, want) << "at " << at - in;
+          if (copied) {
+            ASSERT_EQ(std::memcmp(got.data(), expected.data(), run), 0) << "at " << at - in;
+          } else {
+            ASSERT_EQ(std::count(got.begin(), got.end(), kUntouched),
+                      static_cast<std::ptrdiff_t>(got.size()));
+          }
+          at += run + 1;
+        }
       }
     }
   }

@@ -40,7 +40,9 @@ const unsigned char* skip_ascii(const unsigned char* in, const unsigned char* en
   while (end - in >= 32) {
     __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
     __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 16));
-    if (_mm_movemask_epi8(_mm_or_si128(low, high)) != 0) break;
+    const auto found = static_cast<unsigned>(_mm_movemask_epi8(low)) |
+                       static_cast<unsigned>(_mm_movemask_epi8(high)) << 16;
+    if (found != 0) return in + __builtin_ctz(found);
     in += 32;
   }
 #endif

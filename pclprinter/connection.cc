@@ -199,11 +199,11 @@ void Connection::file_job() {
     if (drawing.drawn) {
       platform::Result<std::string> stem = settings_.folder->file(*pdf, held.when, safe, ".pdf");
       if (stem) {
-        result = {JobReport::Kind::filed, settings_.folder->shown(*stem + ".pdf"), drawing.sheets,
-                  cut_reason_};
+        result = {
+            JobReport::Kind::filed, settings_.folder->shown(*stem + ".pdf"), drawing.sheets, {}};
         if (!cut_reason_.empty()) {
-          std::string note = "cut short: " + cut_reason_ + "; the PDF holds what came";
-          if (platform::Result<void> written = settings_.folder->write_note(*stem, note);
+          result.reason = "cut short: " + cut_reason_ + "; the PDF holds what came";
+          if (platform::Result<void> written = settings_.folder->write_note(*stem, result.reason);
               !written) {
             result.reason += " (no note beside it: " + written.error().message() + ")";
           }
@@ -234,16 +234,14 @@ Connection::Reading Connection::read_some(int in_fd, std::vector<unsigned char>&
     return Reading::done;
   }
   if (ready == 0) {
-    end_input(
-        "the client sent nothing for " +
-        std::to_string(
-            std::chrono::duration_cast<std::chrono::seconds>(settings_.idle_timeout).count()) +
-        " seconds (--idle-timeout)");
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings_.idle_timeout).count();
+    end_input("the client sent nothing for " + std::to_string(seconds) +
+              (seconds == 1 ? " second" : " seconds") + " (--idle-timeout)");
     return Reading::done;
   }
   if (watch_stop && waits[1].revents != 0) {
     watch_stop = false;
-    if (!splitter_.job_has_data()) {
+    if (!splitter_.job_has_data() && !splitter_.inside_job_frame()) {
       end_input({});
       return Reading::done;
     }

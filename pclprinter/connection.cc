@@ -164,14 +164,14 @@ void Connection::file_job() {
   std::string name = job_name();
   std::string safe = safe_job_name(name);
   if (!job_) {
-    report({JobReport::Kind::lost, {}, 0, "job " + name + ": " + lost_reason_});
+    report({JobReport::Kind::lost, {}, 0, name + ": " + lost_reason_});
     return;
   }
   ActiveJobs::Handle job = *job_;
   job_.reset();
   if (!lost_reason_.empty()) {
     shared_.active.finish(job, [](ActiveJobs::Job&) {});
-    report({JobReport::Kind::lost, {}, 0, "job " + name + ": " + lost_reason_});
+    report({JobReport::Kind::lost, {}, 0, name + ": " + lost_reason_});
     return;
   }
   if (over_limit_) {

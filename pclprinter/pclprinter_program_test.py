@@ -241,7 +241,7 @@ class InetdContract(Case):
                              restore_signals=False)
         self.assertEqual(run.returncode, 1, run.stderr)
         err = run.stderr.decode()
-        self.assertRegex(err, r"^pclprinter: lost a job: job job: .*File too large\n$")
+        self.assertRegex(err, r"^pclprinter: lost a job: job: .*File too large\n$")
         self.assertNotIn("pclprinter: filed", err)
         self.assertEqual(self.files(), [])
 

@@ -170,7 +170,8 @@ bool Server::take_signal(int signal_fd) {
   int waiting = active();
   if (waiting > 0) {
     shared_.log.note("pclprinter: stopping once the jobs begun are filed (" +
-                     std::to_string(waiting) + " connections); a second signal ends at once");
+                     std::to_string(waiting) + (waiting == 1 ? " connection" : " connections") +
+                     "); a second signal ends at once");
   }
   return true;
 }

@@ -405,6 +405,16 @@ class Stopping(Case):
             time.sleep(0.2)
             listener.process.send_signal(signal.SIGINT)
             listener.wait_for(r"^pclprinter: stopping once the jobs begun are filed")
+            # New clients are refused meanwhile.
+            deadline = time.monotonic() + WAIT
+            while time.monotonic() < deadline:
+                try:
+                    socket.create_connection(("127.0.0.1", listener.port), timeout=WAIT).close()
+                except ConnectionRefusedError:
+                    break
+                time.sleep(0.01)
+            else:
+                self.fail("a new client was still taken while stopping")
             client.sendall(job[60:])
             client.shutdown(socket.SHUT_WR)
             while client.recv(4096):

@@ -393,6 +393,31 @@ class Network(Case):
                 name = re.sub(r"^\d{8}-\d{6}-\d+-|\.pdf$", "", pdf)
                 self.assertEqual(text.count("job " + name), 2, pdf)
 
+    def test_two_listeners_on_one_folder_never_file_over_each_other(self):
+        first, second = self.listen(), self.listen()
+        jobs_each = 15
+
+        def client(listener, mark):
+            for job in range(jobs_each):
+                send(listener.port, framed(b"same", text_job(mark + b" %d" % job)))
+
+        threads = [threading.Thread(target=client, args=(first, b"first")),
+                   threading.Thread(target=client, args=(second, b"second"))]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join(WAIT * 2)
+        first.wait_for(FILED.pattern, count=jobs_each)
+        second.wait_for(FILED.pattern, count=jobs_each)
+        paths = [FILED.match(l).group(1) for l in
+                 first.matching(FILED.pattern) + second.matching(FILED.pattern)]
+        self.assertEqual(len(set(paths)), 2 * jobs_each)
+        self.assertEqual(len(self.files(".pdf")), 2 * jobs_each)
+        if PDFTOTEXT:
+            texts = {subprocess.run([PDFTOTEXT, p, "-"], capture_output=True,
+                                    check=True).stdout.strip() for p in paths}
+            self.assertEqual(len(texts), 2 * jobs_each)
+
 
 class Stopping(Case):
     """Ctrl+C while a job comes."""

@@ -101,11 +101,7 @@ class Connection : public SplitEvents {
 };
 
 void Connection::report(const JobReport& report) {
-  if (report.kind == JobReport::Kind::lost) {
-    ++end_.lost;
-  } else {
-    ++end_.filed;
-  }
+  if (report.kind == JobReport::Kind::lost) ++end_.lost;
   shared_.log.report(report);
 }
 

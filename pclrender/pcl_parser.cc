@@ -17,10 +17,13 @@ constexpr std::string_view kUniversalExit = "\x1b%-12345X";
 constexpr std::size_t kMaxPjlLine = 256;
 constexpr const char* kOtherLanguage = "a printer language other than PCL 5";
 
-// Whether a PJL line enters a language other than PCL: "@PJL ENTER LANGUAGE = PCLXL".
-bool enters_other_language(const std::string& line) {
+enum class Entered { none, pcl, other };
+
+// The language a PJL line enters: "@PJL ENTER LANGUAGE = PCLXL" another, "... = PCL" this one.
+Entered entered_language(const std::string& line) {
   std::optional<std::string> language = printerfacts::entered_language(line);
-  return language && *language != "PCL";
+  if (!language) return Entered::none;
+  return *language == "PCL" ? Entered::pcl : Entered::other;
 }
 
 bool is_parameterized_character(unsigned char c) { return c >= 0x21 && c <= 0x2F; }
@@ -103,7 +106,7 @@ void PclParser::abandon_sequence() {
   state_ = in_hpgl_ ? State::hpgl : State::text;
 }
 
-// PJL up to an escape, line by line; the bytes taken.
+// PJL up to an escape or a line that enters a language, line by line; the bytes taken.
 std::size_t PclParser::take_pjl(std::span<const unsigned char> bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] != kEscape) {
@@ -112,11 +115,16 @@ std::size_t PclParser::take_pjl(std::span<const unsigned char> bytes) {
       if (pjl_line_.size() < kMaxPjlLine) pjl_line_.push_back(static_cast<char>(c));
       continue;
     }
-    bool other = enters_other_language(pjl_line_);
+    Entered entered = entered_language(pjl_line_);
     pjl_line_.clear();
-    if (other) {
+    if (entered == Entered::other) {
       state_ = State::other_language;
       exit_matched_ = 0;
+      break;
+    }
+    // PCL begins right after the line, whether or not with an escape.
+    if (entered == Entered::pcl) {
+      state_ = State::text;
       break;
     }
   }

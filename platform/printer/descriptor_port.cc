@@ -42,11 +42,11 @@ void end_interrupted_jobs_with(std::string_view bytes) {
   g_job_end = std::string(bytes);
 }
 
-DescriptorPort::DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
+DescriptorPort::DescriptorPort(int printer, OwnedDescriptor fd, std::string name, Waiting waiting,
                                std::optional<RawMode> raw, PrivateLock own_lock)
     : PrinterPort(printer),
       notice_(printer_waits().notice),
-      fd_(fd),
+      fd_(std::move(fd)),
       own_lock_(std::move(own_lock)),
       name_(std::move(name)),
       waiting_(waiting),

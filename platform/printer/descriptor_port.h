@@ -29,7 +29,7 @@ enum class Waiting {
 // Keeps the job's own lock until the printer is closed, or the job's end is sent.
 class DescriptorPort : public PrinterPort {
  public:
-  DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
+  DescriptorPort(int printer, OwnedDescriptor fd, std::string name, Waiting waiting,
                  std::optional<RawMode> raw = std::nullopt, PrivateLock own_lock = {});
   ~DescriptorPort() override;
 

@@ -182,7 +182,7 @@ Result<PrivateLock> hold_render_destination(const PrinterDestination& where,
   }
   struct stat folder {};
   if (::fstat(output->folder.get(), &folder) != 0) return last_error("fstat", name);
-  JobWait wait(printer_waits().notice);
+  ToldWait wait(name);
   return PrivateLock::hold(render_lock_name(folder, output->name), name, wait);
 }
 

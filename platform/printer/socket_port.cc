@@ -35,9 +35,9 @@ int milliseconds_until(Clock::time_point when) {
 
 class SocketPort : public DescriptorPort {
  public:
-  SocketPort(int printer, int fd, std::string name, std::chrono::milliseconds close_wait,
-             int reset_at_connect)
-      : DescriptorPort(printer, fd, std::move(name), Waiting::watched),
+  SocketPort(int printer, OwnedDescriptor fd, std::string name,
+             std::chrono::milliseconds close_wait, int reset_at_connect)
+      : DescriptorPort(printer, std::move(fd), std::move(name), Waiting::watched),
         close_wait_(close_wait),
         reset_at_connect_(reset_at_connect) {}
 
@@ -195,7 +195,7 @@ Result<std::unique_ptr<PrinterPort>> open_socket_port(int printer, const Printer
     if (connected) {
       ::freeaddrinfo(found);
       return std::unique_ptr<PrinterPort>(
-          new SocketPort(printer, fd.release(), name, waits.close, *connected));
+          new SocketPort(printer, std::move(fd), name, waits.close, *connected));
     }
     failure = connected.error();
   }

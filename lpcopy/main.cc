@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "lpcopy/lpcopy.h"
-#include "platform/printer_service.h"
 #include "platform/program.h"
 #include "printfilter/resident/filter_lending.h"
 
@@ -25,8 +24,7 @@ int run(const std::vector<std::string>& arguments, const platform::StandardStrea
 int main(int argc, char** argv) {
   // While ZENKO's filter is on, every printer job of the run borrows its state and prints
   // through it.
-  static printfilter::resident::FilterLending lending;
-  platform::register_print_handler(&lending);
+  printfilter::resident::lend_filter_to_jobs();
   return platform::run_program(
       argc, argv,
       {"lpcopy", lpcopy::kLpcopyOutputFailed, platform::OutputFailureWording::said_by_the_run,

@@ -3,7 +3,6 @@
 
 #include "picprint/exit_status.h"
 #include "picprint/job_driver.h"
-#include "platform/printer_service.h"
 #include "platform/program.h"
 #include "printfilter/resident/filter_lending.h"
 
@@ -11,8 +10,7 @@
 int main(int argc, char** argv) {
   // While ZENKO's filter is on, every printer job of the run borrows its state and prints
   // through it.
-  static printfilter::resident::FilterLending lending;
-  platform::register_print_handler(&lending);
+  printfilter::resident::lend_filter_to_jobs();
   return platform::run_program(
       argc, argv,
       {"zov", picprint::kExitFailure, platform::OutputFailureWording::cant_write,

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/printer_service.h"
 #include "platform/program.h"
 #include "printfilter/resident/filter_lending.h"
 #include "setup/console/terminal_backend.h"
@@ -60,8 +59,7 @@ int vandrelo(const std::vector<std::string>& arguments, const platform::Standard
 int main(int argc, char** argv) {
   // While ZENKO's filter is on, every printer job of the run borrows its state and prints
   // through it.
-  static printfilter::resident::FilterLending lending;
-  platform::register_print_handler(&lending);
+  printfilter::resident::lend_filter_to_jobs();
   return platform::run_program(
       argc, argv,
       {"VANDRELO", setup::kExitOutputFailed, platform::OutputFailureWording::name_and_reason,

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "platform/printer_service.h"
 #include "platform/program.h"
 #include "printfilter/resident/filter_lending.h"
 #include "twoup/exit_status.h"
@@ -14,8 +13,7 @@
 int main(int argc, char** argv) {
   // While ZENKO's filter is on, every printer job of the run borrows its state and prints
   // through it.
-  static printfilter::resident::FilterLending lending;
-  platform::register_print_handler(&lending);
+  printfilter::resident::lend_filter_to_jobs();
   return platform::run_program(
       argc, argv,
       {"twoup", twoup::kExitOutputFailed, platform::OutputFailureWording::said_by_the_run,

@@ -111,4 +111,9 @@ Result<std::unique_ptr<platform::HandledJob>> FilterLending::begin(platform::Pri
   return Straight(new FilteredJob(std::move(client), **state, printer, std::move(own_printer)));
 }
 
+void lend_filter_to_jobs() {
+  static FilterLending* lending = new FilterLending;  // used until the very end of the run
+  platform::register_print_handler(lending);
+}
+
 }  // namespace printfilter::resident

@@ -8,7 +8,7 @@
 namespace printfilter::resident {
 
 // The resident filter's lending of its state to the jobs of a printing program, which the
-// program's main puts in front of its printers (platform::register_print_handler): a job that
+// program's main puts in front of its printers (lend_filter_to_jobs below): a job that
 // opens a printer while the filter is on borrows the filter's state from the resident copy,
 // runs every byte of the job through the filter in this process and sends what it gives to
 // printer 0 (this program's LPT1). At the job's end what the filter still holds goes to the
@@ -34,5 +34,9 @@ class FilterLending : public platform::PrintHandler {
 
   Notice notice_;
 };
+
+// From a printing program's main: puts a lending, told as the printer waits are, in front of
+// every printer that the run opens (platform::register_print_handler), for the whole run.
+void lend_filter_to_jobs();
 
 }  // namespace printfilter::resident

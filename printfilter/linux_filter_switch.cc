@@ -1,7 +1,6 @@
 #include "printfilter/linux_filter_switch.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>

@@ -1,5 +1,6 @@
 #include "platform/told_wait.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -15,9 +16,19 @@ ToldWait::ToldWait(std::string target, std::chrono::milliseconds notice)
 ToldWait::ToldWait(std::string target, Tell tell, std::chrono::milliseconds notice)
     : target_(std::move(target)),
       tell_(std::move(tell)),
+      notice_(notice),
       tell_at_(std::chrono::steady_clock::now() + notice) {}
 
 bool ToldWait::delay_over() const { return std::chrono::steady_clock::now() >= tell_at_; }
+
+std::optional<std::chrono::milliseconds> ToldWait::until_notice() const {
+  if (!told_.empty()) return std::nullopt;
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      tell_at_ - std::chrono::steady_clock::now());
+  return std::max(left, std::chrono::milliseconds(0));
+}
+
+void ToldWait::begin_again() { tell_at_ = std::chrono::steady_clock::now() + notice_; }
 
 void ToldWait::tell(const std::string& what) {
   if (what == told_ || !delay_over()) return;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ class ToldWait {
 
   // Whether the notice delay has gone by.
   bool delay_over() const;
+  // How long a wait that sleeps in a call of its own may sleep before the notice is due; nothing
+  // once it has been told.
+  std::optional<std::chrono::milliseconds> until_notice() const;
+  // The same wait once more (a printer that stalls again): its delay counts from now, and what
+  // it told before is not told again.
+  void begin_again();
   // Tells `what` once the delay has gone by, unless it is what was told last.
   void tell(const std::string& what);
   // Fails when a signal is ending the run: for a wait that sleeps in a call of its own.
@@ -38,6 +45,7 @@ class ToldWait {
  private:
   std::string target_;
   Tell tell_;
+  std::chrono::milliseconds notice_;
   std::chrono::steady_clock::time_point tell_at_;
   std::string told_;  // what was told last; empty before the first
 };

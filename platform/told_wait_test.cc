@@ -178,5 +178,28 @@ TEST(ToldWait, TellsAgainOnlyWhenWhatIsWaitedForChanges) {
   EXPECT_EQ(told, (std::vector<std::string>{"process 1", "process 2", "process 1"}));
 }
 
+// A printer that stalls again is the same wait once more: its delay counted from each stall,
+// and told once for the job, however often it stalls.
+TEST(ToldWait, AWaitBegunAgainCountsItsDelayAfreshAndTellsNothingTwice) {
+  std::vector<std::string> told;
+  ToldWait wait(
+      "LPT1", [&told](std::string_view what) { told.emplace_back(what); }, 500ms);
+  std::this_thread::sleep_for(550ms);
+  ASSERT_TRUE(wait.until_notice());
+  EXPECT_EQ(*wait.until_notice(), 0ms);
+  wait.begin_again();
+  ASSERT_TRUE(wait.until_notice());
+  EXPECT_GT(*wait.until_notice(), 0ms);
+  EXPECT_FALSE(wait.delay_over());
+
+  ToldWait stall(
+      "LPT1", [&told](std::string_view what) { told.emplace_back(what); }, 0ms);
+  stall.tell("the printer has taken nothing");
+  EXPECT_FALSE(stall.until_notice()) << "nothing is due once told";
+  stall.begin_again();
+  stall.tell("the printer has taken nothing");
+  EXPECT_EQ(told, std::vector<std::string>{"the printer has taken nothing"});
+}
+
 }  // namespace
 }  // namespace platform

@@ -4,26 +4,20 @@
 // whole into a temporary folder before any of it is sent, so a job that cannot be drawn sends
 // nothing. The copies are CUPS's to make from the PDF, as for any PDF job.
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "cups/filter_main.h"
 #include "cups/paper.h"
 #include "platform/child_program.h"
 #include "platform/interrupt.h"
-#include "platform/owned_descriptor.h"
-#include "platform/printer/render_port.h"
+#include "platform/printer/pclrender_run.h"
 #include "platform/temporary_file.h"
 #include "printerfacts/papers.h"
 
@@ -31,7 +25,6 @@ namespace {
 
 // What is kept of pclrender's messages: they say why a job could not be drawn.
 constexpr std::size_t kMessagesKept = 16 * 1024;
-// How long a cancelled job waits for pclrender to end: 100 waits of 20 ms.
 // How long pclrender, when the job is cancelled, may take to go before it is killed.
 constexpr std::chrono::milliseconds kDrawingGrace{1000};
 
@@ -78,48 +71,21 @@ std::atomic<const std::filesystem::path*> job_folder{nullptr};
 // output and standard error are kept as messages, so that nothing but the PDF reaches the
 // printer.
 platform::Result<Drawing> draw(const std::string& program, const cups::FilterJob& job,
-                               const std::optional<std::string>& paper, const std::string& pdf,
-                               platform::ChildStop& stop) {
-  std::vector<std::string> arguments = {program, job.file.value_or("-"), "--format", "pdf", "-o",
-                                        pdf};
+                               const std::optional<std::string>& paper, const std::string& pdf) {
+  platform::PclrenderRun run{.arguments = {job.file.value_or("-"), "--format", "pdf", "-o", pdf},
+                             .grace = kDrawingGrace};
   if (paper) {
-    arguments.push_back("--paper");
-    arguments.push_back(*paper);
+    run.arguments.push_back("--paper");
+    run.arguments.push_back(*paper);
   }
-  platform::ChildProgram pclrender(program, std::move(arguments));
-  int pipe_fds[2];
-  if (::pipe2(pipe_fds, O_CLOEXEC) < 0) return platform::last_error("pipe", program);
-  platform::OwnedDescriptor reading(pipe_fds[0]);
-  platform::OwnedDescriptor writing(pipe_fds[1]);
-  pid_t parent = ::getpid();
-  if (!stop.may_start()) return platform::Error{"draw", program, EINTR, "the job was cancelled"};
-  platform::Result<pid_t> child = pclrender.start(
-      [parent, &writing] {
-        // Ends with the filter, however the filter ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(platform::kCouldNotRun);
-        ::dup2(writing.get(), STDOUT_FILENO);
-        ::dup2(writing.get(), STDERR_FILENO);
+  Drawing drawing;
+  platform::Result<int> ended = platform::run_pclrender(
+      program, run,
+      [&drawing](std::string_view said) {
+        std::size_t room = kMessagesKept - std::min(kMessagesKept, drawing.messages.size());
+        drawing.messages.append(said.substr(0, room));
       },
       program);
-  if (!child) return child.error();
-  if (!stop.started(*child)) ::kill(*child, SIGTERM);
-  writing.reset();
-  Drawing drawing;
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(reading.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    std::size_t room = kMessagesKept - std::min(kMessagesKept, drawing.messages.size());
-    drawing.messages.append(buffer, std::min(room, static_cast<std::size_t>(got)));
-  }
-  reading.reset();
-  if (platform::Result<void> gone = platform::wait_for_child_end(*child, program); !gone) {
-    return gone.error();
-  }
-  stop.reaped();
-  platform::Result<int> ended = platform::wait_for_child(*child, program);
   if (!ended) return ended.error();
   int status = *ended;
   drawing.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -154,9 +120,7 @@ int convert_job(const cups::FilterRun& run) {
   // the job's folder goes. Registered before the folder is made, so that no signal comes
   // between the two; the folder's name outlives the action.
   std::filesystem::path folder;
-  platform::ChildStop renderer(kDrawingGrace);
-  platform::InterruptAction cancelled([&renderer] {
-    renderer.stop();
+  platform::InterruptAction cancelled([] {
     if (const std::filesystem::path* held = job_folder.load()) TemporaryFolder::remove(*held);
   });
   platform::Result<std::filesystem::path> made = TemporaryFolder::create();
@@ -169,7 +133,7 @@ int convert_job(const cups::FilterRun& run) {
   std::string program = pclrender_program();
   std::filesystem::path pdf = folder / "job.pdf";
   platform::Result<Drawing> drawn =
-      draw(program, run.job, paper_argument(run.options), pdf.string(), renderer);
+      draw(program, run.job, paper_argument(run.options), pdf.string());
   int status = cups::kFilterFailed;
   if (platform::interrupt_signal() != 0) {
     // Cancelled while it drew: nothing of it is sent, and the run ends by the signal.
@@ -178,7 +142,7 @@ int convert_job(const cups::FilterRun& run) {
   } else if (drawn->status != 0) {
     run.messages.lines("ERROR: ", drawn->messages);
     run.messages.error(drawn->status == platform::kCouldNotRun
-                           ? program + " could not be run (set LASERKIT_PCLRENDER)"
+                           ? platform::pclrender_not_run(program)
                            : "the PCL job could not be drawn as a PDF (" + program +
                                  " ended with status " + std::to_string(drawn->status) +
                                  "); nothing was printed");

@@ -5,6 +5,7 @@
 
 #include "lpcopy/lpcopy.h"
 #include "platform/program.h"
+#include "printfilter/resident/filter_lending.h"
 
 namespace {
 
@@ -21,6 +22,9 @@ int run(const std::vector<std::string>& arguments, const platform::StandardStrea
 
 // The usage and the version are all lpcopy writes on standard output; run_lpcopy checks them.
 int main(int argc, char** argv) {
+  // While ZENKO's filter is on, every printer job of the run borrows its state and prints
+  // through it.
+  printfilter::resident::lend_filter_to_jobs();
   return platform::run_program(
       argc, argv,
       {"lpcopy", lpcopy::kLpcopyOutputFailed, platform::OutputFailureWording::said_by_the_run,

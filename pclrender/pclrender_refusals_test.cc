@@ -322,7 +322,7 @@ TEST(PclrenderRefusals, APipeWithoutAReaderIsWaitedForAndToldOf) {
   platform::testing::StartedProgram render(PCLRENDER_PROGRAM, {"-", "-o", pipe}, dir.path(),
                                            {"LASERKIT_NOTICE_DELAY=0.05"});
   render.write("A\f");
-  std::string told = pipe + ": waiting for a program to read the pipe";
+  std::string told = pipe + ": waiting for a program to read this named pipe";
   for (int i = 0; i < 1000 && render.err().find(told) == std::string::npos; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -7,17 +7,15 @@
 
 #include <cerrno>
 #include <chrono>
-#include <thread>
 #include <utility>
 
 #include "platform/guarded_path.h"
 #include "platform/printer_waits.h"
+#include "platform/reader_wait.h"
 
 namespace pclrender {
 namespace {
 
-// How often a pipe without a reader is tried again.
-constexpr std::chrono::milliseconds kRetry{10};
 // How many names a temporary file tries before the folder counts as one where none can be made.
 constexpr int kTemporaryNames = 100;
 
@@ -105,31 +103,16 @@ void ReplacedFile::refuse(const platform::Error& why) {
   error_ = why.code != 0 ? why.code : EACCES;
 }
 
-// Without blocking, so that a pipe that nobody reads yet is waited for in the open and the
-// wait can be told.
+// A pipe that nobody reads yet is waited for, and the wait told.
 void ReplacedFile::open_in_place() {
-  auto tell_at = std::chrono::steady_clock::now() + platform::printer_waits().notice;
-  bool told = false;
-  for (;;) {
-    platform::Result<int> opened =
-        platform::open_guarded(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0666);
-    if (opened) {
-      fd_.reset(*opened);
-      break;
-    }
-    if (opened.error().code == EINTR) continue;
-    if (opened.error().code != ENXIO) {
-      refuse(opened.error());
-      return;
-    }
-    if (!told && std::chrono::steady_clock::now() >= tell_at) {
-      platform::tell_waiting(path_ + ": waiting for a program to read the pipe");
-      told = true;
-    }
-    std::this_thread::sleep_for(kRetry);
+  platform::Result<platform::OwnedDescriptor> opened =
+      platform::open_for_writing(path_, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666, path_,
+                                 platform::printer_waits().notice);
+  if (!opened) {
+    refuse(opened.error());
+    return;
   }
-  int flags = ::fcntl(fd_.get(), F_GETFL);
-  if (flags >= 0) ::fcntl(fd_.get(), F_SETFL, flags & ~O_NONBLOCK);
+  fd_ = std::move(*opened);
 }
 
 ReplacedFile::~ReplacedFile() {

@@ -1,7 +1,5 @@
 #include "platform/byte_sink.h"
 
-#include <unistd.h>
-
 #include "platform/file_descriptor_io.h"
 #include "platform/printer_service.h"
 
@@ -25,33 +23,28 @@ class PrinterSink : public ByteSink {
 
 class FileSink : public ByteSink {
  public:
-  FileSink(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
-  ~FileSink() override {
-    if (fd_ >= 0) ::close(fd_);
-  }
+  FileSink(OwnedDescriptor fd, std::string name) : fd_(std::move(fd)), name_(std::move(name)) {}
 
   std::optional<int> descriptor() const override {
-    return fd_ >= 0 ? std::optional<int>(fd_) : std::nullopt;
+    return fd_ ? std::optional<int>(fd_.get()) : std::nullopt;
   }
   Result<void> write(std::span<const unsigned char> bytes) override {
-    return write_all(fd_, bytes, name_);
+    return write_all(fd_.get(), bytes, name_);
   }
   Result<void> close() override {
-    if (fd_ < 0) return {};
-    int fd = fd_;
-    fd_ = -1;
-    return close_descriptor(fd, name_);
+    if (!fd_) return {};
+    return close_descriptor(fd_.release(), name_);
   }
 
  private:
-  int fd_;
+  OwnedDescriptor fd_;
   std::string name_;
 };
 
 }  // namespace
 
-std::unique_ptr<ByteSink> file_sink(int fd, std::string name) {
-  return std::make_unique<FileSink>(fd, std::move(name));
+std::unique_ptr<ByteSink> file_sink(OwnedDescriptor fd, std::string name) {
+  return std::make_unique<FileSink>(std::move(fd), std::move(name));
 }
 
 std::unique_ptr<ByteSink> printer_sink(std::unique_ptr<PrintJob> job) {

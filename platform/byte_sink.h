@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/owned_descriptor.h"
 #include "platform/result.h"
 
 namespace platform {
@@ -51,9 +52,8 @@ class OpenDescriptorSink : public ByteSink {
   std::string target_;
 };
 
-// Writes to the file open on `fd`, which the sink owns and its close closes; `name` names it in
-// errors.
-std::unique_ptr<ByteSink> file_sink(int fd, std::string name);
+// Writes to the file open on `fd`, which its close closes; `name` names it in errors.
+std::unique_ptr<ByteSink> file_sink(OwnedDescriptor fd, std::string name);
 
 // Hands the bytes to a printer job through the printer service; the close ends the job.
 std::unique_ptr<ByteSink> printer_sink(std::unique_ptr<PrintJob> job);

@@ -89,10 +89,11 @@ Result<std::unique_ptr<OutputStream>> open_output(std::string_view name, StreamM
                                           OutputStream::Sending::in_background);
   }
   std::string path(name);
-  Result<int> fd = open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666,
-                                    path, printer_waits().notice);
+  Result<OwnedDescriptor> fd =
+      open_for_writing(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666, path,
+                       printer_waits().notice);
   if (!fd) return fd.error();
-  return std::make_unique<OutputStream>(mode, file_sink(*fd, path));
+  return std::make_unique<OutputStream>(mode, file_sink(std::move(*fd), path));
 }
 
 std::string_view MemoryOutput::text() const {

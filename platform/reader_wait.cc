@@ -4,11 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <thread>
 
 #include "platform/guarded_path.h"
-#include "platform/interrupt.h"
-#include "platform/printer_waits.h"
+#include "platform/told_wait.h"
 
 namespace platform {
 namespace {
@@ -21,36 +19,32 @@ bool is_named_pipe(const std::string& path) {
   return info && S_ISFIFO(info->st_mode);
 }
 
-Result<int> open_named(const std::string& path, int flags, mode_t mode, const std::string& name) {
+Result<OwnedDescriptor> open_named(const std::string& path, int flags, mode_t mode,
+                                   const std::string& name) {
   Result<int> fd = open_guarded(path, flags, mode);
   if (!fd) return Error{fd.error().call, name, fd.error().code, fd.error().detail};
-  return fd;
+  return OwnedDescriptor(*fd);
 }
 
 }  // namespace
 
-Result<int> open_for_writing(const std::string& path, int flags, mode_t mode,
-                             const std::string& name, std::chrono::milliseconds notice) {
+Result<OwnedDescriptor> open_for_writing(const std::string& path, int flags, mode_t mode,
+                                         const std::string& name,
+                                         std::chrono::milliseconds notice) {
   if (!is_named_pipe(path)) return open_named(path, flags, mode, name);
   // Without a reader a non-blocking open fails with ENXIO instead of waiting.
-  auto tell_at = std::chrono::steady_clock::now() + notice;
-  bool told = false;
+  ToldWait wait(name, notice);
   for (;;) {
-    Result<int> fd = open_named(path, flags | O_NONBLOCK, mode, name);
+    Result<OwnedDescriptor> fd = open_named(path, flags | O_NONBLOCK, mode, name);
     if (fd) {
-      if (!(flags & O_NONBLOCK)) ::fcntl(*fd, F_SETFL, ::fcntl(*fd, F_GETFL) & ~O_NONBLOCK);
+      if (!(flags & O_NONBLOCK))
+        ::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) & ~O_NONBLOCK);
       return fd;
     }
     if (fd.error().code == EINTR) continue;
     if (fd.error().code != ENXIO) return fd.error();
-    if (int signal = interrupt_signal(); signal != 0) {
-      return Error{"open", name, 0, "interrupted by signal " + std::to_string(signal)};
-    }
-    if (!told && std::chrono::steady_clock::now() >= tell_at) {
-      tell_waiting(name + ": waiting for a program to read this named pipe");
-      told = true;
-    }
-    std::this_thread::sleep_for(kRetry);
+    wait.tell(name + ": waiting for a program to read this named pipe");
+    if (Result<void> paused = wait.pause(kRetry); !paused) return paused.error();
   }
 }
 

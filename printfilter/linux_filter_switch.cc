@@ -1,7 +1,6 @@
 #include "printfilter/linux_filter_switch.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,7 +16,7 @@
 #include <string>
 
 #include "platform/owned_descriptor.h"
-#include "platform/printer_waits.h"
+#include "platform/told_wait.h"
 #include "printfilter/resident/server.h"
 #include "printfilter/resident/transport.h"
 
@@ -30,7 +29,7 @@ using platform::Result;
 // ZENKO runs in one directory take turns on this lock; it holds the process id of the run whose
 // turn it is.
 constexpr const char* kTurnsLock = "lock";
-constexpr int kTurnRetryMilliseconds = 50;
+constexpr std::chrono::milliseconds kTurnRetry{50};
 // What the resident copy writes on its readiness pipe once it serves.
 constexpr char kServing = '\0';
 
@@ -70,6 +69,15 @@ void write_text(int fd, const std::string& text) {
     if (wrote <= 0) return;
     at += static_cast<std::size_t>(wrote);
   }
+}
+
+// What a run that waits its turn says it waits for: the run whose process id the lock holds.
+std::string turn_holder(int turns) {
+  char text[24] = {};
+  ssize_t got = ::pread(turns, text, sizeof text - 1, 0);
+  long holder = got > 0 ? std::atol(text) : 0;
+  return "waiting for the run of ZENKO before this one" +
+         (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) + " to finish";
 }
 
 std::string read_all(int fd) {
@@ -112,7 +120,13 @@ void LinuxFilterSwitch::open_directory(resident::CreateDir create) {
       return;
     }
     dir_ = std::move(*dir);
-    take_turn();
+    if (Result<void> turn = take_turn(); !turn) {
+      // A signal is ending the run: it goes no further without its turn.
+      dir_error_ = turn.error();
+      turns_.reset();
+      dir_.reset();
+      return;
+    }
     if (!dir_->removed()) return;
     turns_.reset();
     dir_.reset();
@@ -122,34 +136,24 @@ void LinuxFilterSwitch::open_directory(resident::CreateDir create) {
 // The connection ends before the turn is given up, so that the next run finds it gone.
 LinuxFilterSwitch::~LinuxFilterSwitch() { client_.reset(); }
 
-void LinuxFilterSwitch::take_turn() {
+Result<void> LinuxFilterSwitch::take_turn() {
   turns_.reset(::openat(dir_->fd(), kTurnsLock, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  if (!turns_) return;
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point tell_at = Clock::now() + platform::printer_waits().notice;
-  bool told = false;
+  if (!turns_) return {};
+  platform::ToldWait wait(path_, notice_);
   while (::flock(turns_.get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno != EWOULDBLOCK) return;
-    if (!told && Clock::now() >= tell_at) {
-      told = true;
-      char text[24] = {};
-      ssize_t got = ::pread(turns_.get(), text, sizeof text - 1, 0);
-      long holder = got > 0 ? std::atol(text) : 0;
-      if (notice_) {
-        notice_("waiting for the run of ZENKO before this one" +
-                (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
-                " to finish");
-      }
-    }
-    ::poll(nullptr, 0, kTurnRetryMilliseconds);
+    if (errno != EWOULDBLOCK) return {};
+    if (wait.delay_over()) wait.tell(turn_holder(turns_.get()));
+    if (Result<void> paused = wait.pause(kTurnRetry); !paused) return paused;
   }
-  // For a run that waits its turn meanwhile; a file that cannot be written only leaves it
-  // without the number.
+  // For a run that waits its turn meanwhile, which reads it again at each look: written over
+  // the number before, then cut to its length, so that no look finds the file empty. A file
+  // that cannot be written only leaves it without the number.
   std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(turns_.get(), 0) == 0) {
-    [[maybe_unused]] ssize_t wrote = ::pwrite(turns_.get(), pid.data(), pid.size(), 0);
+  if (ssize_t wrote = ::pwrite(turns_.get(), pid.data(), pid.size(), 0); wrote > 0) {
+    [[maybe_unused]] int cut = ::ftruncate(turns_.get(), wrote);
   }
+  return {};
 }
 
 std::optional<pid_t> LinuxFilterSwitch::resident_pid() const {
@@ -158,8 +162,12 @@ std::optional<pid_t> LinuxFilterSwitch::resident_pid() const {
 }
 
 Result<FilterStatus> LinuxFilterSwitch::status() {
-  // A directory that cannot be used holds no copy that this run could reach.
-  if (!dir_) return FilterStatus::not_installed;
+  // A directory that cannot be used holds no copy that this run could reach; a run that a
+  // signal ends while it waits for its turn says so.
+  if (!dir_) {
+    if (dir_error_ && dir_error_->code == EINTR) return *dir_error_;
+    return FilterStatus::not_installed;
+  }
   if (find_error_) return *find_error_;
   if (!client_) return FilterStatus::not_installed;
   Result<bool> on = client_->filter_on();
@@ -247,6 +255,7 @@ Result<LinuxFilterSwitch::Stopped> LinuxFilterSwitch::stop() {
   Stopped stopped;
   if (!dir_) {
     if (dir_error_->code == ENOENT) return stopped;
+    if (dir_error_->code == EINTR) return *dir_error_;
     // What is wrong with it has been said.
     return Error{"stop", path_, 0, "a runtime directory that cannot be used"};
   }
@@ -260,19 +269,14 @@ Result<LinuxFilterSwitch::Stopped> LinuxFilterSwitch::stop() {
       return platform::last_error("unlink", path_ + "/" + resident::kResidentSocket);
     }
     client_.reset();
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point tell_at = Clock::now() + platform::printer_waits().notice;
-    bool told = false;
+    platform::ToldWait wait(path_, notice_);
     for (;;) {
       living = resident::living_resident(*dir_);
       if (!living) return living.error();
       if (!*living) break;
-      if (!told && Clock::now() >= tell_at && notice_) {
-        told = true;
-        notice_("waiting for the resident print filter (process " +
+      wait.tell("waiting for the resident print filter (process " +
                 std::to_string(*stopped.process) + "), which does not answer");
-      }
-      ::poll(nullptr, 0, kTurnRetryMilliseconds);
+      if (Result<void> paused = wait.pause(kTurnRetry); !paused) return paused.error();
     }
   }
   remove_directory(stopped);

@@ -47,7 +47,7 @@ class LinuxFilterSwitch : public FilterSwitch {
 
  private:
   platform::Result<void> switch_filter(bool on);
-  void take_turn();
+  platform::Result<void> take_turn();
 
   void open_directory(resident::CreateDir create);
   void remove_directory(Stopped& stopped);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/program.h"
+#include "printfilter/resident/filter_lending.h"
 #include "setup/console/terminal_backend.h"
 #include "setup/exit_status.h"
 #include "setup/setup_program.h"
@@ -56,6 +57,9 @@ int vandrelo(const std::vector<std::string>& arguments, const platform::Standard
 }  // namespace
 
 int main(int argc, char** argv) {
+  // While ZENKO's filter is on, every printer job of the run borrows its state and prints
+  // through it.
+  printfilter::resident::lend_filter_to_jobs();
   return platform::run_program(
       argc, argv,
       {"VANDRELO", setup::kExitOutputFailed, platform::OutputFailureWording::name_and_reason,

@@ -469,19 +469,53 @@ TEST(Delivery, AJobThatWaitsForThePrinterSaysSoAndASignalEndsTheWait) {
   int ahead = ::open(dir.file("printer").c_str(), O_WRONLY | O_APPEND);
   struct flock lock = whole_file(F_WRLCK);
   ASSERT_EQ(::fcntl(ahead, F_OFD_SETLK, &lock), 0);  // as a job holds its printer
-  TempDir runtime;
-  ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
-                 {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1",
-                  "XDG_RUNTIME_DIR=" + runtime.path().string()});
-  ASSERT_TRUE(run.says("lpcopy: LPT1 (" + dir.file("printer") +
-                       "): waiting for another job on this printer to end\n"));
-  run.signal(SIGINT);
-  int status = run.wait();
-  ASSERT_TRUE(WIFSIGNALED(status));
-  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  // Every signal that ends a run ends the wait alike.
+  for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(number);
+    TempDir runtime;
+    ProgramRun run(LPCOPY_PROGRAM, {"job.pcl"}, dir.path().string(),
+                   {"LPT1=" + dir.file("printer"), "LASERKIT_NOTICE_DELAY=0.1",
+                    "XDG_RUNTIME_DIR=" + runtime.path().string()});
+    std::string notice = "lpcopy: LPT1 (" + dir.file("printer") +
+                         "): waiting for another job on this printer to end\n";
+    ASSERT_TRUE(run.says(notice));
+    run.signal(number);
+    int status = run.wait();
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), number);
+    std::string err = run.err();
+    EXPECT_EQ(err.find(notice), err.rfind(notice)) << err;
+    EXPECT_EQ(read_file(dir.file("printer")), "the job ahead");
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit"))) << "no lock file left behind";
+  }
   ::close(ahead);
-  EXPECT_EQ(read_file(dir.file("printer")), "the job ahead");
-  EXPECT_TRUE(std::filesystem::is_empty(runtime.file("laserkit"))) << "no lock file left behind";
+}
+
+// Each printing program lends its jobs to the resident print filter from its own main: one whose
+// runtime directory cannot be trusted says that it does not use the filter, and prints the job
+// as it is.
+TEST(Delivery, EveryPrintingProgramLendsItsJobsToTheResidentFilter) {
+  TempDir dir;
+  std::string runtime = dir.file("runtime");
+  ASSERT_EQ(::mkdir(runtime.c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(runtime.c_str(), 0755), 0);
+  for (const Program& program : programs(dir, 1000)) {
+    SCOPED_TRACE(program.name);
+    std::string spool = dir.file(std::string(program.name) + ".filtered");
+    ProgramRun run(program.path, program.arguments, dir.path().string(),
+                   {"LPT1=" + spool, "ZENKO_RUNTIME_DIR=" + runtime});
+    EXPECT_EQ(run.exit_code(), 0) << run.err();
+    EXPECT_NE(run.err().find(std::string(program.name) + ": not using the print filter: " +
+                             runtime + ": open to other users (needs mode 0700)\n"),
+              std::string::npos)
+        << run.err();
+    std::string expected = job_of(program, dir);
+    if (program.name == std::string("twoup")) {
+      EXPECT_EQ(read_file(spool).size(), expected.size());  // the headers carry the time
+    } else {
+      EXPECT_EQ(read_file(spool), expected);
+    }
+  }
 }
 
 }  // namespace

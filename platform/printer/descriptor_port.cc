@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <optional>
 
 #include "platform/file_descriptor_io.h"
 #include "platform/interrupted_output.h"
@@ -42,15 +43,16 @@ void end_interrupted_jobs_with(std::string_view bytes) {
   g_job_end = std::string(bytes);
 }
 
-DescriptorPort::DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
+DescriptorPort::DescriptorPort(int printer, OwnedDescriptor fd, std::string name, Waiting waiting,
                                std::optional<RawMode> raw, PrivateLock own_lock)
     : PrinterPort(printer),
       notice_(printer_waits().notice),
-      fd_(fd),
+      fd_(std::move(fd)),
       own_lock_(std::move(own_lock)),
       name_(std::move(name)),
       waiting_(waiting),
       raw_(std::move(raw)),
+      stalled_(name_, notice_),
       on_interrupt_(std::in_place, [this] { end_interrupted_job(); }) {}
 
 DescriptorPort::~DescriptorPort() {
@@ -91,24 +93,23 @@ Result<void> DescriptorPort::send(std::span<const unsigned char> bytes) {
 // Waits until the printer takes bytes again; says so once when it has taken none for a while.
 // With `until_signal`, also ends when a signal is ending the run.
 Result<void> DescriptorPort::wait_for_room(bool until_signal) {
-  auto tell_at = std::chrono::steady_clock::now() + notice_;
+  stalled_.begin_again();
   for (;;) {
     if (until_signal && SignalDrain::dropping()) return {};
     pollfd watch{fd_.get(), static_cast<short>(listens() ? POLLOUT | POLLIN : POLLOUT), 0};
     // The signal is caught on another thread: it is looked for at short steps.
     int step = until_signal ? kSignalLook : -1;
-    if (!told_) step = std::min(step < 0 ? INT_MAX : step, milliseconds_until(tell_at));
+    if (std::optional<std::chrono::milliseconds> due = stalled_.until_notice()) {
+      step = static_cast<int>(std::min<long long>(step < 0 ? INT_MAX : step, due->count()));
+    }
     int ready = ::poll(&watch, 1, step);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return last_error("poll", name_);
     }
     if (ready == 0) {
-      if (!told_ && std::chrono::steady_clock::now() >= tell_at) {
-        tell_waiting(name_ + ": the printer has taken nothing for " + seconds_text(notice_) +
-                     "; still waiting");
-        told_ = true;
-      }
+      stalled_.tell(name_ + ": the printer has taken nothing for " + seconds_text(notice_) +
+                    "; still waiting");
       continue;
     }
     if (watch.revents & (POLLOUT | POLLERR | POLLHUP | POLLNVAL)) return {};

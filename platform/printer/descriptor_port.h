@@ -12,6 +12,7 @@
 #include "platform/printer/printer_port.h"
 #include "platform/printer/private_lock.h"
 #include "platform/raw_mode.h"
+#include "platform/told_wait.h"
 
 namespace platform {
 
@@ -29,7 +30,7 @@ enum class Waiting {
 // Keeps the job's own lock until the printer is closed, or the job's end is sent.
 class DescriptorPort : public PrinterPort {
  public:
-  DescriptorPort(int printer, int fd, std::string name, Waiting waiting,
+  DescriptorPort(int printer, OwnedDescriptor fd, std::string name, Waiting waiting,
                  std::optional<RawMode> raw = std::nullopt, PrivateLock own_lock = {});
   ~DescriptorPort() override;
 
@@ -65,7 +66,7 @@ class DescriptorPort : public PrinterPort {
   std::mutex restoring_;      // the terminal's settings come back once, on one thread
   std::atomic<bool> interrupted_{false};
   SignalDrain drain_;
-  bool told_ = false;
+  ToldWait stalled_;  // a printer that takes nothing is told once for the job
   std::optional<InterruptAction> on_interrupt_;
 };
 

@@ -13,9 +13,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <thread>
 
-#include "platform/printer_waits.h"
 #include "platform/user_name.h"
 
 namespace platform {
@@ -130,11 +128,11 @@ std::string read_lock_holder(int fd) {
 }  // namespace
 
 Result<void> hold_for_job(int fd, const std::string& name, std::chrono::milliseconds notice) {
-  JobWait wait(notice);
+  ToldWait wait(name, notice);
   return hold_for_job(fd, name, wait);
 }
 
-Result<void> hold_for_job(int fd, const std::string& name, JobWait& wait) {
+Result<void> hold_for_job(int fd, const std::string& name, ToldWait& wait) {
   bool by_flock = false;
   for (;;) {
     switch (try_hold(fd, by_flock)) {
@@ -146,19 +144,14 @@ Result<void> hold_for_job(int fd, const std::string& name, JobWait& wait) {
       case Attempt::busy:
         break;
     }
-    if (std::chrono::steady_clock::now() >= wait.tell_at) {
-      // A reader's lock would hold every job for as long as the reader likes.
-      if (!by_flock && only_read_locks(fd)) {
-        tell_waiting(name + ": " + read_lock_holder(fd) +
-                     " holds a read lock on this printer; going on without the printer's lock");
-        return {};
-      }
-      if (!wait.told) {
-        tell_waiting(name + ": waiting for another job on this printer to end");
-        wait.told = true;
-      }
+    // A reader's lock would hold every job for as long as the reader likes.
+    if (wait.delay_over() && !by_flock && only_read_locks(fd)) {
+      wait.tell(name + ": " + read_lock_holder(fd) +
+                " holds a read lock on this printer; going on without the printer's lock");
+      return {};
     }
-    std::this_thread::sleep_for(kRetry);
+    wait.tell(name + ": waiting for another job on this printer to end");
+    if (Result<void> paused = wait.pause(kRetry); !paused) return paused.error();
   }
 }
 

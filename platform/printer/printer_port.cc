@@ -26,8 +26,8 @@ namespace {
 // A shell command reading the bytes on its standard input.
 class CommandPort : public DescriptorPort {
  public:
-  CommandPort(int printer, int fd, std::string name, pid_t child)
-      : DescriptorPort(printer, fd, std::move(name), Waiting::watched), child_(child) {}
+  CommandPort(int printer, OwnedDescriptor fd, std::string name, pid_t child)
+      : DescriptorPort(printer, std::move(fd), std::move(name), Waiting::watched), child_(child) {}
   ~CommandPort() override {
     if (child_ > 0) CommandPort::close().ok();
   }
@@ -64,17 +64,17 @@ Result<std::unique_ptr<PrinterPort>> open_path(int printer, const PrinterDestina
                                                const std::string& name, const PrinterWaits& waits) {
   // The default /dev/lpN is never created; a path the user set is, like a spool file.
   int flags = O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY | (where.configured ? O_CREAT : 0);
-  Result<int> opened = open_for_writing(where.path, flags, 0666, name, waits.notice);
+  Result<OwnedDescriptor> opened = open_for_writing(where.path, flags, 0666, name, waits.notice);
   if (!opened) {
     if (!where.configured) tell_how_to_choose(printer, where);
     return opened.error();
   }
-  OwnedDescriptor fd(*opened);
+  OwnedDescriptor& fd = *opened;
   struct stat info {};
   if (::fstat(fd.get(), &info) != 0) return last_error("fstat", name);
   // The user's own jobs first, by a lock that no reader of the printer can take; then the
   // printer's own lock, which holds the jobs of other users.
-  JobWait wait(waits.notice);
+  ToldWait wait(name, waits.notice);
   Result<PrivateLock> own = PrivateLock::hold(printer_lock_name(info), name, wait);
   if (!own) return own.error();
   {
@@ -87,15 +87,15 @@ Result<std::unique_ptr<PrinterPort>> open_path(int printer, const PrinterDestina
     if (!raw) return Error{raw.error().call, name, raw.error().code, raw.error().detail};
     stop_blocking(fd.get());
     return std::unique_ptr<PrinterPort>(new DescriptorPort(
-        printer, fd.release(), name, Waiting::watched, std::move(*raw), std::move(*own)));
+        printer, std::move(fd), name, Waiting::watched, std::move(*raw), std::move(*own)));
   }
   if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
     stop_blocking(fd.get());
     return std::unique_ptr<PrinterPort>(new DescriptorPort(
-        printer, fd.release(), name, Waiting::watched, std::nullopt, std::move(*own)));
+        printer, std::move(fd), name, Waiting::watched, std::nullopt, std::move(*own)));
   }
   return std::unique_ptr<PrinterPort>(new DescriptorPort(
-      printer, fd.release(), name, Waiting::in_write, std::nullopt, std::move(*own)));
+      printer, std::move(fd), name, Waiting::in_write, std::nullopt, std::move(*own)));
 }
 
 Result<std::unique_ptr<PrinterPort>> open_command(int printer, const PrinterDestination& where,
@@ -111,7 +111,7 @@ Result<std::unique_ptr<PrinterPort>> open_command(int printer, const PrinterDest
   // A command that ends early makes the next write fail with EPIPE instead of killing us.
   ::signal(SIGPIPE, SIG_IGN);
   stop_blocking(writing.get());
-  return std::unique_ptr<PrinterPort>(new CommandPort(printer, writing.release(), name, *child));
+  return std::unique_ptr<PrinterPort>(new CommandPort(printer, std::move(writing), name, *child));
 }
 
 }  // namespace

@@ -64,7 +64,7 @@ std::string render_lock_name(const struct stat& folder, std::string_view base) {
 }
 
 Result<PrivateLock> PrivateLock::hold(const std::string& entry, const std::string& name,
-                                      JobWait& wait) {
+                                      ToldWait& wait) {
   std::string folder_path = private_lock_folder();
   Result<OwnedDescriptor> folder =
       open_private_folder(folder_path, CreateFolder::yes, "lock folder");

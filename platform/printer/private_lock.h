@@ -34,7 +34,8 @@ class PrivateLock {
   // Waits for the lock `entry` of the private folder, saying so as `wait` says (see
   // destination_lock.h). When the private folder cannot be used, says why and gives an empty
   // lock: the job goes on without it. `name` names the destination in messages.
-  static Result<PrivateLock> hold(const std::string& entry, const std::string& name, JobWait& wait);
+  static Result<PrivateLock> hold(const std::string& entry, const std::string& name,
+                                  ToldWait& wait);
   ~PrivateLock() { release(); }
   PrivateLock(PrivateLock&&) = default;
   PrivateLock& operator=(PrivateLock&& other) noexcept {

@@ -40,7 +40,7 @@ class PrivateLockTest : public ::testing::Test {
 
 TEST_F(PrivateLockTest, HoldsOneJobAtATimeSaysTheWaitAndLeavesNothingBehind) {
   testing::NoticeLog notices;
-  JobWait first_wait(0ms);
+  ToldWait first_wait("pdf:x.pdf", 0ms);
   Result<PrivateLock> first = PrivateLock::hold("render-1-2-x.pdf.lock", "pdf:x.pdf", first_wait);
   ASSERT_TRUE(first) << first.error().message();
   ASSERT_TRUE(first->held());
@@ -50,7 +50,7 @@ TEST_F(PrivateLockTest, HoldsOneJobAtATimeSaysTheWaitAndLeavesNothingBehind) {
 
   std::atomic<bool> second_held{false};
   std::thread second([&] {
-    JobWait wait(20ms);
+    ToldWait wait("pdf:x.pdf", 20ms);
     Result<PrivateLock> held = PrivateLock::hold("render-1-2-x.pdf.lock", "pdf:x.pdf", wait);
     second_held = held && held->held();
   });
@@ -76,7 +76,7 @@ TEST_F(PrivateLockTest, RemovingTheFileNeverLetsTwoJobsInAtOnce) {
   for (int t = 0; t < kJobs; ++t) {
     jobs.emplace_back([&] {
       for (int i = 0; i < 200; ++i) {
-        JobWait wait(std::chrono::hours(1));
+        ToldWait wait("LPT1", std::chrono::hours(1));
         Result<PrivateLock> lock = PrivateLock::hold("printer-1-2.lock", "LPT1", wait);
         if (!lock || !lock->held()) {
           ++failures;
@@ -107,7 +107,7 @@ TEST_F(PrivateLockTest, ALinkOrAPipeAtTheLocksNameIsRefusedWithoutWaiting) {
   ASSERT_EQ(::mkfifo((folder() + "/pipe.lock").c_str(), 0600), 0);
   for (const char* entry : {"link.lock", "pipe.lock"}) {
     SCOPED_TRACE(entry);
-    JobWait wait(0ms);
+    ToldWait wait("LPT1 (out.pcl)", 0ms);
     Result<PrivateLock> lock = PrivateLock::hold(entry, "LPT1 (out.pcl)", wait);
     ASSERT_FALSE(lock);
     EXPECT_NE(lock.error().message().find("LPT1 (out.pcl): cannot use the lock file " + folder() +
@@ -145,7 +145,7 @@ TEST_F(PrivateLockTest, AFolderThatIsNotPrivateIsSaidAndLeftAlone) {
     std::filesystem::remove_all(scratch_.file("elsewhere"));
     c.make(folder(), scratch_);
     testing::NoticeLog notices;
-    JobWait wait(0ms);
+    ToldWait wait("LPT1", 0ms);
     Result<PrivateLock> lock = PrivateLock::hold("printer-1-2.lock", "LPT1", wait);
     ASSERT_TRUE(lock);
     EXPECT_FALSE(lock->held());

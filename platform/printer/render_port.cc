@@ -1,18 +1,13 @@
 #include "platform/printer/render_port.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <filesystem>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "platform/child_program.h"
 #include "platform/file_descriptor_io.h"
@@ -20,6 +15,7 @@
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
 #include "platform/printer/destination_lock.h"
+#include "platform/printer/pclrender_run.h"
 #include "platform/printer/private_lock.h"
 #include "platform/printer/render_report.h"
 #include "platform/printer_waits.h"
@@ -28,8 +24,6 @@
 namespace platform {
 namespace {
 
-constexpr const char* kProgramVariable = "LASERKIT_PCLRENDER";
-constexpr const char* kProgramName = "pclrender";
 // How long a renderer that a signal ends may take to go before it is killed.
 constexpr std::chrono::milliseconds kRendererGrace{2000};
 
@@ -94,55 +88,32 @@ class RenderPort : public PrinterPort {
   Result<void> render(int job, RenderReport& report) {
     if (::lseek(job, 0, SEEK_SET) < 0) return last_error("lseek", name_);
     std::string program = pclrender_program();
-    ChildProgram renderer(program, {program, "-", "--format", where_.render_png ? "png" : "pdf",
-                                    "-o", where_.render_output, "-v"});
-    int said[2];
-    if (::pipe2(said, O_CLOEXEC) != 0) return last_error("pipe", name_);
-    OwnedDescriptor reading(said[0]);
-    OwnedDescriptor writing(said[1]);
-    ChildStop stop(kRendererGrace);
-    InterruptAction on_interrupt([&stop] { stop.stop(); });
-    if (!stop.may_start()) return Error{"render", name_, 0, "not drawn: the run was interrupted"};
-    Result<pid_t> started = renderer.start(
-        [job, out = pdf_output_, err = writing.get()] {
-          ::dup2(job, STDIN_FILENO);
-          if (out >= 0) ::dup2(out, STDOUT_FILENO);
-          ::dup2(err, STDERR_FILENO);
-        },
-        name_);
-    if (!started) return started.error();
-    pid_t child = *started;
-    if (!stop.started(child)) ::kill(child, SIGTERM);
-    writing.reset();
-    pass_on_messages(reading.get(), report);
-    if (Result<void> ended = wait_for_child_end(child, name_); !ended) return ended;
-    stop.reaped();
-    Result<int> status = wait_for_child(child, name_);
+    PclrenderRun run{.arguments = {"-", "--format", where_.render_png ? "png" : "pdf", "-o",
+                                   where_.render_output, "-v"},
+                     .input = job,
+                     .output = pdf_output_,
+                     .grace = kRendererGrace};
+    std::string pending;  // a line said in part
+    Result<int> status = run_pclrender(
+        program, run, [&](std::string_view said) { pass_on_lines(pending, said, report); }, name_);
+    if (!pending.empty() && report.for_the_user(pending)) show(pending);
     if (!status) return status.error();
     if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return {};
     std::string detail = WIFEXITED(*status) && WEXITSTATUS(*status) == kCouldNotRun
-                             ? program + " could not be run (set " + kProgramVariable + ")"
+                             ? pclrender_not_run(program)
                              : child_ending(*status, program);
     return Error{"render", name_, 0, detail};
   }
 
-  // What the renderer says on standard error, to its end: the lines of -v kept in `report`,
-  // the others passed on to the program's standard error as they come.
-  static void pass_on_messages(int from, RenderReport& report) {
-    std::string pending;
-    char buffer[4096];
-    for (;;) {
-      ssize_t got = ::read(from, buffer, sizeof buffer);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      pending.append(buffer, static_cast<std::size_t>(got));
-      for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
-        std::string_view line(pending.data(), end);
-        if (report.for_the_user(line)) show(std::string_view(pending.data(), end + 1));
-        pending.erase(0, end + 1);
-      }
+  // What the renderer says on standard error: the lines of -v kept in `report`, the others
+  // passed on to the program's standard error as they come.
+  static void pass_on_lines(std::string& pending, std::string_view said, RenderReport& report) {
+    pending.append(said);
+    for (std::size_t end; (end = pending.find('\n')) != std::string::npos;) {
+      std::string_view line(pending.data(), end);
+      if (report.for_the_user(line)) show(std::string_view(pending.data(), end + 1));
+      pending.erase(0, end + 1);
     }
-    if (!pending.empty() && report.for_the_user(pending)) show(pending);
   }
 
   static void show(std::string_view text) {
@@ -182,7 +153,7 @@ Result<PrivateLock> hold_render_destination(const PrinterDestination& where,
   }
   struct stat folder {};
   if (::fstat(output->folder.get(), &folder) != 0) return last_error("fstat", name);
-  JobWait wait(printer_waits().notice);
+  ToldWait wait(name);
   return PrivateLock::hold(render_lock_name(folder, output->name), name, wait);
 }
 
@@ -192,18 +163,6 @@ bool valid_png_pattern(const std::string& pattern) {
   std::size_t first = pattern.find('%');
   return first != std::string::npos && pattern.compare(first, 2, "%d") == 0 &&
          pattern.find('%', first + 1) == std::string::npos;
-}
-
-std::string pclrender_program() {
-  const char* set = std::getenv(kProgramVariable);
-  if (set && *set) return set;
-  std::error_code error;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    std::filesystem::path beside = self.parent_path() / kProgramName;
-    if (::access(beside.c_str(), X_OK) == 0) return beside.string();
-  }
-  return kProgramName;
 }
 
 Result<std::unique_ptr<PrinterPort>> open_render_port(int printer, const PrinterDestination& where,

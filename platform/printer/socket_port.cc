@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <thread>
 
 #include "platform/interrupt.h"
@@ -35,9 +37,9 @@ int milliseconds_until(Clock::time_point when) {
 
 class SocketPort : public DescriptorPort {
  public:
-  SocketPort(int printer, int fd, std::string name, std::chrono::milliseconds close_wait,
-             int reset_at_connect)
-      : DescriptorPort(printer, fd, std::move(name), Waiting::watched),
+  SocketPort(int printer, OwnedDescriptor fd, std::string name,
+             std::chrono::milliseconds close_wait, int reset_at_connect)
+      : DescriptorPort(printer, std::move(fd), std::move(name), Waiting::watched),
         close_wait_(close_wait),
         reset_at_connect_(reset_at_connect) {}
 
@@ -75,8 +77,7 @@ class SocketPort : public DescriptorPort {
     // the program.
     if (interrupt_signal() != 0) return {};
     auto give_up_at = Clock::now() + close_wait_;
-    auto tell_at = Clock::now() + notice_;
-    bool told = false;
+    ToldWait wait(name(), notice_);
     for (;;) {
       ssize_t got = ::recv(fd(), discarded_, sizeof discarded_, MSG_DONTWAIT);
       if (got > 0) continue;
@@ -84,15 +85,14 @@ class SocketPort : public DescriptorPort {
       if (errno == EINTR) continue;
       if (errno != EAGAIN) return last_error("recv", name());
       if (Clock::now() >= give_up_at) return kept_open();
-      if (!told && Clock::now() >= tell_at) {
-        tell_waiting(name() +
-                     ": the printer keeps the connection open after the job; ending it in " +
-                     seconds_text(close_wait_ - notice_));
-        told = true;
+      wait.tell(name() + ": the printer keeps the connection open after the job; ending it in " +
+                seconds_text(close_wait_ - notice_));
+      int step = milliseconds_until(give_up_at);
+      if (std::optional<std::chrono::milliseconds> due = wait.until_notice()) {
+        step = static_cast<int>(std::min<long long>(step, due->count()));
       }
       pollfd watch{fd(), POLLIN, 0};
-      int ready =
-          ::poll(&watch, 1, milliseconds_until(told ? give_up_at : std::min(tell_at, give_up_at)));
+      int ready = ::poll(&watch, 1, step);
       if (ready < 0 && errno != EINTR) return last_error("poll", name());
     }
   }
@@ -195,7 +195,7 @@ Result<std::unique_ptr<PrinterPort>> open_socket_port(int printer, const Printer
     if (connected) {
       ::freeaddrinfo(found);
       return std::unique_ptr<PrinterPort>(
-          new SocketPort(printer, fd.release(), name, waits.close, *connected));
+          new SocketPort(printer, std::move(fd), name, waits.close, *connected));
     }
     failure = connected.error();
   }

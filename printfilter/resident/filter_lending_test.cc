@@ -1,4 +1,4 @@
-#include "printfilter/resident/filter_entry.h"
+#include "printfilter/resident/filter_lending.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ class KeptPort : public platform::PrinterPort {
   bool failing_;
 };
 
-class Entry : public ::testing::Test {
+class Lending : public ::testing::Test {
  protected:
   void switch_off() {
     platform::Result<std::optional<ResidentClient>> zenko =
@@ -38,24 +38,24 @@ class Entry : public ::testing::Test {
   }
 
   testing::TestRuntimeDir dir_;
-  FilterEntry entry_{{}};
+  FilterLending lending_{{}};
   KeptPort printer_{0};
 };
 
-TEST_F(Entry, TakesNoJobWithoutAFilterThatIsOn) {
-  platform::Result<std::unique_ptr<platform::HandledJob>> none = entry_.begin_job(printer_);
+TEST_F(Lending, TakesNoJobWithoutAFilterThatIsOn) {
+  platform::Result<std::unique_ptr<platform::HandledJob>> none = lending_.begin_job(printer_);
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   testing::ServingResident resident(dir_.runtime());
   switch_off();
-  platform::Result<std::unique_ptr<platform::HandledJob>> off = entry_.begin_job(printer_);
+  platform::Result<std::unique_ptr<platform::HandledJob>> off = lending_.begin_job(printer_);
   ASSERT_TRUE(off);
   EXPECT_FALSE(*off);
 }
 
-TEST_F(Entry, AJobFiltersWithTheBorrowedStateAndSendsWhatIsHeldAtItsEnd) {
+TEST_F(Lending, AJobFiltersWithTheBorrowedStateAndSendsWhatIsHeldAtItsEnd) {
   testing::ServingResident resident(dir_.runtime());
-  platform::Result<std::unique_ptr<platform::HandledJob>> job = entry_.begin_job(printer_);
+  platform::Result<std::unique_ptr<platform::HandledJob>> job = lending_.begin_job(printer_);
   ASSERT_TRUE(job && *job);
   ASSERT_TRUE((*job)->print(bytes_of("|U|a|")));
   ASSERT_TRUE((*job)->print(bytes_of("U|b|1")));
@@ -64,21 +64,21 @@ TEST_F(Entry, AJobFiltersWithTheBorrowedStateAndSendsWhatIsHeldAtItsEnd) {
   EXPECT_EQ(printer_.kept, "\033&dDa\033&d@b|1");
 
   // The next job goes on from the state given back.
-  platform::Result<std::unique_ptr<platform::HandledJob>> next = entry_.begin_job(printer_);
+  platform::Result<std::unique_ptr<platform::HandledJob>> next = lending_.begin_job(printer_);
   ASSERT_TRUE(next && *next);
   ASSERT_TRUE((*next)->print(bytes_of("|U|")));
   ASSERT_TRUE((*next)->end());
   EXPECT_EQ(printer_.kept, "\033&dDa\033&d@b|1\033&dD");
 }
 
-TEST_F(Entry, APrinterThatFailsFailsTheJobAndTheStateStillGoesBack) {
+TEST_F(Lending, APrinterThatFailsFailsTheJobAndTheStateStillGoesBack) {
   testing::ServingResident resident(dir_.runtime());
   KeptPort failing(0, true);
-  platform::Result<std::unique_ptr<platform::HandledJob>> job = entry_.begin_job(failing);
+  platform::Result<std::unique_ptr<platform::HandledJob>> job = lending_.begin_job(failing);
   ASSERT_TRUE(job && *job);
   EXPECT_FALSE((*job)->print(bytes_of("x|1")));
   EXPECT_FALSE((*job)->end());
-  platform::Result<std::unique_ptr<platform::HandledJob>> next = entry_.begin_job(printer_);
+  platform::Result<std::unique_ptr<platform::HandledJob>> next = lending_.begin_job(printer_);
   ASSERT_TRUE(next && *next);
   ASSERT_TRUE((*next)->end());
 }

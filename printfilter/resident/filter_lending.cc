@@ -1,7 +1,9 @@
-#include "printfilter/resident/filter_entry.h"
+#include "printfilter/resident/filter_lending.h"
 
 #include <cerrno>
+#include <string>
 
+#include "platform/printer_waits.h"
 #include "printfilter/filter_bulk.h"
 #include "printfilter/printer_output.h"
 
@@ -57,15 +59,19 @@ class FilteredJob : public platform::HandledJob {
 
 }  // namespace
 
-Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job(platform::PrinterPort& port) {
+FilterLending::FilterLending()
+    : FilterLending([](std::string_view what) { platform::tell_waiting(std::string(what)); }) {}
+
+Result<std::unique_ptr<platform::HandledJob>> FilterLending::begin_job(
+    platform::PrinterPort& port) {
   return begin(&port);
 }
 
-Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin_job_elsewhere(int /*printer*/) {
+Result<std::unique_ptr<platform::HandledJob>> FilterLending::begin_job_elsewhere(int /*printer*/) {
   return begin(nullptr);
 }
 
-Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin(platform::PrinterPort* port) {
+Result<std::unique_ptr<platform::HandledJob>> FilterLending::begin(platform::PrinterPort* port) {
   using Straight = std::unique_ptr<platform::HandledJob>;
   Result<RuntimeDir> dir = RuntimeDir::open(CreateDir::no);
   if (!dir) {
@@ -103,6 +109,11 @@ Result<std::unique_ptr<platform::HandledJob>> FilterEntry::begin(platform::Print
   }
   platform::PrinterPort& printer = own_printer ? *own_printer : *port;
   return Straight(new FilteredJob(std::move(client), **state, printer, std::move(own_printer)));
+}
+
+void lend_filter_to_jobs() {
+  static FilterLending* lending = new FilterLending;  // used until the very end of the run
+  platform::register_print_handler(lending);
 }
 
 }  // namespace printfilter::resident

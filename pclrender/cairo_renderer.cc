@@ -8,7 +8,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pclrender/grey_png.h"
@@ -26,6 +28,9 @@ constexpr int kMaxImageSide = 32767;
 constexpr int kMaxSheetNumber = 1'000'000'000;
 // The most glyphs or rules that one cairo operation draws.
 constexpr std::size_t kMaxRun = 4096;
+// What cairo draws onto a one-bit sheet goes through bands of A8 of about this many bytes.
+constexpr std::size_t kBandBytes = 1u << 20;
+constexpr int kMinBandRows = 16;
 
 // The errno that the stream keeps for the message: 0 when `done` went well.
 int errno_of(const platform::Result<void>& done) { return done ? 0 : done.error().code; }
@@ -49,10 +54,11 @@ std::string png_name(const std::string& pattern, int number) {
   return name;
 }
 
-CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
+CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd, PngShades shades)
     : kind_(kind),
       target_(std::move(target)),
       dpi_(dpi),
+      shades_(shades),
       stream_(std::make_unique<Stream>()),
       fonts_(std::make_unique<FontLibrary>()),
       masks_(std::make_unique<MaskCache>()) {
@@ -63,6 +69,7 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
     : kind_(other.kind_),
       target_(std::move(other.target_)),
       dpi_(other.dpi_),
+      shades_(other.shades_),
       stream_(std::move(other.stream_)),
       file_(std::move(other.file_)),
       sheets_(std::move(other.sheets_)),
@@ -84,8 +91,8 @@ CairoRenderer CairoRenderer::pdf(std::string path, int fd) {
   return CairoRenderer(Kind::pdf, std::move(path), kDotsPerInch, fd);
 }
 
-CairoRenderer CairoRenderer::png(std::string pattern, double dpi) {
-  return CairoRenderer(Kind::png, std::move(pattern), dpi, -1);
+CairoRenderer CairoRenderer::png(std::string pattern, double dpi, PngShades shades) {
+  return CairoRenderer(Kind::png, std::move(pattern), dpi, -1, shades);
 }
 
 bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
@@ -153,13 +160,31 @@ bool CairoRenderer::beyond_vectors(const Page& page) {
 void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface surface) {
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
-  if (surface == Surface::ink_alpha) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  }
+  if (surface == Surface::one_bit) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+  }
   cairo_rectangle(cr, page.printable.x, page.printable.y, page.printable.width,
                   page.printable.height);
   cairo_clip(cr);
+  draw_images(cr, page, surface);
+  draw_rules(cr, page, surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  if (surface == Surface::paper_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_set_operator(
+      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
+  draw_text(cr, page, surface);
+  cairo_restore(cr);
+}
 
+void CairoRenderer::draw_images(cairo_t* cr, const Page& page, Surface surface) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_operator(
+      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
   for (const ImageMark& image : page.images) {
     const Bitmap& bitmap = *image.bitmap;
     // What no image can hold draws nothing, rather than putting `cr` in an error.
@@ -180,28 +205,100 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface su
     // An image holds no surface once drawn; a PDF page keeps them until it is written.
     if (surface != Surface::pdf) masks_->trim();
   }
+}
 
-  draw_rules(cr, page, surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_operator(
-      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
-  draw_text(cr, page, surface);
-  cairo_restore(cr);
+void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double scale) {
+  sheet.clip_to(page.printable.x * scale, page.printable.y * scale, page.printable.width * scale,
+                page.printable.height * scale);
+  // Pictures, then rules over them, then text over both, as draw() puts them. Each picture and
+  // each character only adds ink, so those that cairo draws may come in any order among theirs.
+  Page for_cairo;
+  for (const ImageMark& image : page.images) {
+    const Bitmap& bitmap = *image.bitmap;
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > kMaxImageSide ||
+        bitmap.height > kMaxImageSide) {
+      continue;
+    }
+    if (!sheet.draw_bitmap(bitmap, image.x * scale, image.y * scale, image.scale * scale)) {
+      for_cairo.images.push_back(image);
+    }
+  }
+  for_cairo.printable = page.printable;
+  if (!for_cairo.images.empty()) draw_in_bands(sheet, for_cairo, scale);
+  for (const Rule& rule : page.rules) {
+    sheet.fill(rule.x * scale, rule.y * scale, rule.width * scale, rule.height * scale,
+               rule.black != 0);
+  }
+  if (page.text.empty()) return;
+  for_cairo.images.clear();
+  for_cairo.fonts = page.fonts;
+  for_cairo.text = page.text;
+  draw_in_bands(sheet, for_cairo, scale);
+}
+
+// Each band draws the marks that may reach into it: a character within its font's height of
+// its baseline, a picture within its own extent.
+void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double scale) {
+  const int width = sheet.width();
+  const int band_rows =
+      std::max(kMinBandRows, static_cast<int>(kBandBytes / static_cast<std::size_t>(width + 1)));
+  const int bands = (sheet.height() + band_rows - 1) / band_rows;
+  std::vector<Page> pieces(static_cast<std::size_t>(bands));
+  auto band_of = [&](double y) {
+    double band = std::floor(y * scale / band_rows);
+    return static_cast<int>(std::clamp(band, 0.0, static_cast<double>(bands - 1)));
+  };
+  auto reach = [&](double top, double bottom) { return std::pair{band_of(top), band_of(bottom)}; };
+  for (const ImageMark& image : part.images) {
+    double extent = image.scale * std::max(image.bitmap->height, 1);
+    auto [first, last] = reach(image.y - 1, image.y + extent + 1);
+    for (int b = first; b <= last; ++b) pieces[static_cast<std::size_t>(b)].images.push_back(image);
+  }
+  for (const TextMark& mark : part.text) {
+    double height = part.fonts[mark.font].height;
+    auto [first, last] = reach(mark.y - height - 1, mark.y + height + 1);
+    for (int b = first; b <= last; ++b) pieces[static_cast<std::size_t>(b)].text.push_back(mark);
+  }
+  cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_A8, width, band_rows);
+  if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(band);
+    throw std::bad_alloc();
+  }
+  unsigned char* data = cairo_image_surface_get_data(band);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band));
+  for (int b = 0; b < bands; ++b) {
+    Page& piece = pieces[static_cast<std::size_t>(b)];
+    if (piece.images.empty() && piece.text.empty()) continue;
+    piece.printable = part.printable;
+    piece.fonts = part.fonts;
+    cairo_surface_flush(band);
+    std::memset(data, 0, stride * static_cast<std::size_t>(band_rows));
+    cairo_surface_mark_dirty(band);
+    cairo_t* cr = cairo_create(band);
+    cairo_translate(cr, 0, -static_cast<double>(b) * band_rows);
+    draw(cr, piece, scale, Surface::one_bit);
+    cairo_destroy(cr);
+    cairo_surface_flush(band);
+    piece = Page{};
+    sheet.add_ink(data, stride, b * band_rows, band_rows);
+  }
+  cairo_surface_destroy(band);
 }
 
 // Rules in order; a fill is opaque, even a white one. In a picture of ink, and on a PDF page of
 // many rules, a run of one shade is one path, of kMaxRun rules at most.
 void CairoRenderer::draw_rules(cairo_t* cr, const Page& page, Surface surface) {
-  bool together = surface == Surface::ink_alpha ||
+  bool together = surface == Surface::ink_alpha || surface == Surface::one_bit ||
                   (surface == Surface::pdf && page.rules.size() > kMaxSeparateRules);
-  if (surface == Surface::paper_alpha || surface == Surface::ink_alpha) {
+  if (surface == Surface::paper_alpha || surface == Surface::ink_alpha ||
+      surface == Surface::one_bit) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   }
   for (std::size_t i = 0; i < page.rules.size();) {
     float black = page.rules[i].black;
     if (surface == Surface::paper_alpha) {
       cairo_set_source_rgba(cr, 0, 0, 0, 1 - black);
-    } else if (surface == Surface::ink_alpha) {
+    } else if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
       cairo_set_source_rgba(cr, 0, 0, 0, black);
     } else {
       cairo_set_source_rgb(cr, 1 - black, 1 - black, 1 - black);
@@ -323,26 +420,10 @@ bool CairoRenderer::emit(const Page& page) {
   int height = static_cast<int>(std::lround(page.height * scale));
   std::string name = png_name(target_, page.number);
   if (refuse_job_file(name)) return false;
-  // Black and white: the paper's brightness as a grey picture.
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
-  cairo_t* cr = cairo_create(surface);
-  cairo_paint(cr);
-  draw(cr, page, scale, Surface::paper_alpha);
-  cairo_status_t status = cairo_status(cr);
-  cairo_destroy(cr);
-  masks_->trim();
-  if (!fonts_->ok()) {
-    cairo_surface_destroy(surface);
-    return fail_fonts();
-  }
   auto file = std::make_unique<ReplacedFile>(name);
   *stream_ = Stream{file->fd(), file->error()};
-  if (status == CAIRO_STATUS_SUCCESS) {
-    status = file->fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
-                            : write_grey_png(surface, write_to_stream, stream_.get(),
-                                             sheet_mark(target_, page.number));
-  }
-  cairo_surface_destroy(surface);
+  cairo_status_t status = write_png_sheet(page, scale, width, height);
+  if (!fonts_->ok()) return fail_fonts();
   if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
     status = CAIRO_STATUS_WRITE_ERROR;
   }
@@ -351,6 +432,33 @@ bool CairoRenderer::emit(const Page& page) {
   sheet_numbers_.push_back(page.number);
   ++pages_written_;
   return true;
+}
+
+cairo_status_t CairoRenderer::write_png_sheet(const Page& page, double scale, int width,
+                                              int height) {
+  std::string mark = sheet_mark(target_, page.number);
+  if (shades_ == PngShades::one_bit && black_and_white(page)) {
+    OneBitPage sheet(width, height);
+    draw_one_bit(sheet, page, scale);
+    masks_->trim();
+    if (!fonts_->ok()) return CAIRO_STATUS_SUCCESS;
+    if (stream_->fd < 0) return CAIRO_STATUS_WRITE_ERROR;
+    return write_one_bit_png(sheet, write_to_stream, stream_.get(), mark);
+  }
+  // The paper's brightness as a grey picture.
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
+  cairo_t* cr = cairo_create(surface);
+  cairo_paint(cr);
+  draw(cr, page, scale, Surface::paper_alpha);
+  cairo_status_t status = cairo_status(cr);
+  cairo_destroy(cr);
+  masks_->trim();
+  if (status == CAIRO_STATUS_SUCCESS && fonts_->ok()) {
+    status = stream_->fd < 0 ? CAIRO_STATUS_WRITE_ERROR
+                             : write_grey_png(surface, write_to_stream, stream_.get(), mark);
+  }
+  cairo_surface_destroy(surface);
+  return status;
 }
 
 bool CairoRenderer::commit_png_sheets() {

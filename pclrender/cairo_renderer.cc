@@ -227,7 +227,7 @@ void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double sca
   if (!for_cairo.images.empty()) draw_in_bands(sheet, for_cairo, scale);
   for (const Rule& rule : page.rules) {
     sheet.fill(rule.x * scale, rule.y * scale, rule.width * scale, rule.height * scale,
-               rule.black != 0);
+               ink_level(rule.black));
   }
   if (page.text.empty()) return;
   for_cairo.images.clear();
@@ -437,7 +437,7 @@ bool CairoRenderer::emit(const Page& page) {
 cairo_status_t CairoRenderer::write_png_sheet(const Page& page, double scale, int width,
                                               int height) {
   std::string mark = sheet_mark(target_, page.number);
-  if (shades_ == PngShades::one_bit && black_and_white(page)) {
+  if (shades_ == PngShades::one_bit) {
     OneBitPage sheet(width, height);
     draw_one_bit(sheet, page, scale);
     masks_->trim();

@@ -52,8 +52,8 @@ class CairoRenderer : public PageSink {
   // PNG files named by `pattern`, whose one "%d" becomes the sheet number. They replace their
   // names together once all are drawn, and the files of sheets that this job did not draw,
   // left by an earlier one under the same pattern, are removed: only those still marked as its
-  // sheets (sheet_mark.h). A sheet of black and white only is drawn at one bit a pixel, as the
-  // printer prints it, unless `shades` asks for anti-aliased grey.
+  // sheets (sheet_mark.h). Sheets are drawn at one bit a pixel, as the printer prints them,
+  // shades as dots (halftone.h), unless `shades` asks for anti-aliased grey.
   static CairoRenderer png(std::string pattern, double dpi, PngShades shades = PngShades::one_bit);
 
   // A file that no output may replace: the job's own (its device and inode).
@@ -76,9 +76,9 @@ class CairoRenderer : public PageSink {
 
   // Draws one sheet at `scale` device units per dot on `cr`, a surface of the kind given.
   void draw(cairo_t* cr, const Page& page, double scale, Surface surface);
-  // Draws a sheet of black and white only (black_and_white()) at `scale` device pixels a dot:
-  // rules and pictures straight into its bits, what cairo must draw in bands of A8. The same
-  // pixels as draw() on Surface::one_bit gives.
+  // Draws a sheet at `scale` device pixels a dot: rules and pictures straight into its bits,
+  // what cairo must draw in bands of A8. The pixels that halftone() makes of draw() on
+  // Surface::one_bit.
   void draw_one_bit(OneBitPage& sheet, const Page& page, double scale);
 
  private:

@@ -22,8 +22,8 @@ class PageRange {
 
 enum class OutputKind { pdf, png };
 
-// How PNG pictures draw a sheet of black and white only: at one bit a pixel as the printer
-// prints it, or anti-aliased in grey.
+// How PNG pictures draw a sheet: at one bit a pixel as the printer prints it, shades as dots,
+// or anti-aliased in grey.
 enum class PngShades { one_bit, grey };
 
 struct RenderOptions {

@@ -1,10 +1,13 @@
 #include "pclrender/one_bit_page.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+
+#include "pclrender/halftone.h"
 
 namespace pclrender {
 namespace {
@@ -54,23 +57,42 @@ void put_bit(unsigned char* row, int x, bool ink) {
   row[x >> 3] = static_cast<unsigned char>(ink ? row[x >> 3] | mask : row[x >> 3] & ~mask);
 }
 
-// Sets or clears the bits [begin, end) of a row.
-void set_bits(unsigned char* row, int begin, int end, bool ink) {
+// Puts the bits [begin, end) of a row to those of `pattern`, the bytes of a row of dots: the
+// first for even bytes, the second for odd ones.
+void set_bits(unsigned char* row, int begin, int end, std::array<unsigned char, 2> pattern) {
   if (begin >= end) return;
   int first = begin >> 3;
   int last = (end - 1) >> 3;
   auto head = static_cast<unsigned char>(0xFF >> (begin & 7));
   auto tail = static_cast<unsigned char>(0xFF << (7 - ((end - 1) & 7)));
   auto apply = [&](int at, unsigned char mask) {
-    row[at] = static_cast<unsigned char>(ink ? row[at] | mask : row[at] & ~mask);
+    unsigned char value = pattern[static_cast<std::size_t>(at & 1)];
+    row[at] = static_cast<unsigned char>((row[at] & ~mask) | (value & mask));
   };
   if (first == last) {
     apply(first, static_cast<unsigned char>(head & tail));
     return;
   }
   apply(first, head);
-  std::memset(row + first + 1, ink ? 0xFF : 0, static_cast<std::size_t>(last - first - 1));
+  if (pattern[0] == pattern[1]) {
+    std::memset(row + first + 1, pattern[0], static_cast<std::size_t>(last - first - 1));
+  } else {
+    for (int at = first + 1; at < last; ++at) row[at] = pattern[static_cast<std::size_t>(at & 1)];
+  }
   apply(last, tail);
+}
+
+// The dots of ink `level` along row y, as halftone() makes them.
+std::array<unsigned char, 2> dots(int level, int y) {
+  if (level <= 0) return {0, 0};
+  if (level >= 255) return {0xFF, 0xFF};
+  std::array<unsigned char, 2> pattern{};
+  for (int x = 0; x < 16; ++x) {
+    if ((level * 256 + 127) / 255 > halftone_threshold(x, y)) {
+      pattern[static_cast<std::size_t>(x / 8)] |= static_cast<unsigned char>(0x80 >> (x % 8));
+    }
+  }
+  return pattern;
 }
 
 // Ink of `count` source bits from bit `from` added to a row from bit `to`, a byte at a time.
@@ -120,11 +142,13 @@ void OneBitPage::clip_to(double x, double y, double width, double height) {
   clip_y_ = rows(y, y + height);
 }
 
-void OneBitPage::fill(double x, double y, double width, double height, bool ink) {
+void OneBitPage::fill(double x, double y, double width, double height, int ink) {
   if (!(width > 0) || !(height > 0)) return;
   Span across = columns(x, x + width);
   Span down = rows(y, y + height);
-  for (int r = down.begin; r < down.end; ++r) set_bits(row(r), across.begin, across.end, ink);
+  for (int r = down.begin; r < down.end; ++r) {
+    set_bits(row(r), across.begin, across.end, dots(ink, r));
+  }
 }
 
 bool OneBitPage::draw_bitmap(const Bitmap& bitmap, double x, double y, double scale) {
@@ -193,9 +217,10 @@ void OneBitPage::add_ink(const unsigned char* band, std::size_t band_stride, int
   }
 }
 
-bool black_and_white(const Page& page) {
-  return std::all_of(page.rules.begin(), page.rules.end(),
-                     [](const Rule& rule) { return rule.black == 0 || rule.black == 1; });
+// Cairo keeps a colour's alpha in 16 bits, and pixman an A8 pixel's in their high 8.
+int ink_level(float black) {
+  double alpha = std::clamp(static_cast<double>(black), 0.0, 1.0);
+  return static_cast<int>(alpha * 65535 + 0.5) >> 8;
 }
 
 }  // namespace pclrender

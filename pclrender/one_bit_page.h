@@ -9,7 +9,8 @@ namespace pclrender {
 
 // A sheet drawn at one bit a pixel, as a LaserJet prints it: rows from the top, the first pixel
 // in a byte's high bit, 1 for ink. Pixels fall where cairo puts them with anti-aliasing off: a
-// box covers the pixels whose centres it holds, a picture's pixel is its nearest sample.
+// box covers the pixels whose centres it holds, a picture's pixel is its nearest sample, and a
+// shade is the dots that halftone() makes of it.
 class OneBitPage {
  public:
   OneBitPage(int width, int height);
@@ -25,8 +26,8 @@ class OneBitPage {
 
   // Device pixels that drawing may touch from here on: the sheet's printable area.
   void clip_to(double x, double y, double width, double height);
-  // A box in device pixels, filled with ink or with paper.
-  void fill(double x, double y, double width, double height, bool ink);
+  // A box in device pixels, filled opaquely with `ink` from 0 (paper) to 255 (black).
+  void fill(double x, double y, double width, double height, int ink);
   // A picture with its top left corner at x, y, each of its pixels `scale` device pixels square.
   // False, with nothing drawn, where its samples would not fall as cairo's do beyond doubt: then
   // cairo draws it.
@@ -50,7 +51,7 @@ class OneBitPage {
   std::vector<unsigned char> bits_;
 };
 
-// Whether every mark of the sheet is black or white: no rule is a shade of grey.
-bool black_and_white(const Page& page);
+// The ink of a rule's shade as cairo puts it into an A8 image, from 0 to 255.
+int ink_level(float black);
 
 }  // namespace pclrender

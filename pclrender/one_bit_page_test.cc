@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "pclrender/cairo_renderer.h"
+#include "pclrender/halftone.h"
 
 namespace pclrender {
 namespace {
@@ -87,24 +91,46 @@ Page text_sheet() {
   return page;
 }
 
-// The sheet drawn by cairo onto A8 without anti-aliasing, and its ink thresholded.
+// Shaded boxes over a picture and under paper, as area fills draw them.
+Page shades_sheet() {
+  Page page = blank_sheet();
+  page.images.push_back({100, 100, 1, picture(200, 100, 5)});
+  const float shades[] = {0.02f, 0.1f, 0.25f, 0.3333f, 0.5f, 0.75f, 0.9f, 0.999f};
+  for (int i = 0; i < 8; ++i) {
+    page.rules.push_back({60.0f + 55 * static_cast<float>(i), 70, 50, 120, shades[i]});
+  }
+  page.rules.push_back({150, 120, 60, 20, 0});
+  page.rules.push_back({33.3f, 250.5f, 401.7f, 33.3f, 0.2f});
+  return page;
+}
+
+// The sheet drawn by cairo onto A8 without anti-aliasing, and halftoned.
 std::vector<bool> cairo_drawing(CairoRenderer& renderer, const Page& page, double scale, int width,
                                 int height) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
   renderer.draw(cr, page, scale, Surface::one_bit);
   cairo_destroy(cr);
-  cairo_surface_flush(surface);
-  const unsigned char* data = cairo_image_surface_get_data(surface);
-  int stride = cairo_image_surface_get_stride(surface);
+  cairo_surface_t* dots = halftone(surface);
+  cairo_surface_destroy(surface);
+  cairo_surface_flush(dots);
+  const unsigned char* data = cairo_image_surface_get_data(dots);
+  int stride = cairo_image_surface_get_stride(dots);
   std::vector<bool> ink(static_cast<std::size_t>(width) * height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) ink[y * width + x] = data[y * stride + x] >= 128;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t word;
+      std::memcpy(&word, data + y * stride + x / 32 * 4, sizeof word);
+      int at = std::endian::native == std::endian::little ? x % 32 : 31 - x % 32;
+      ink[y * width + x] = (word >> at & 1) != 0;
+    }
   }
-  cairo_surface_destroy(surface);
+  cairo_surface_destroy(dots);
   return ink;
 }
 
+// The one-bit sheet holds what cairo draws of the sheet without anti-aliasing, halftoned: the
+// path that copies rows and fills boxes itself stays honest.
 TEST(OneBitPage, SheetsHaveThePixelsCairoDrawsThem) {
   struct Case {
     const char* name;
@@ -130,6 +156,9 @@ TEST(OneBitPage, SheetsHaveThePixelsCairoDrawsThem) {
       {"rules at 72", rules_sheet(), 72},
       {"pattern", pattern_sheet(), 300},
       {"pattern at 150", pattern_sheet(), 150},
+      {"shades", shades_sheet(), 300},
+      {"shades at 100", shades_sheet(), 100},
+      {"shades at 600", shades_sheet(), 600},
       {"text", text_sheet(), 300},
       {"text at 100", text_sheet(), 100},
       {"text at 600", text_sheet(), 600},
@@ -137,7 +166,6 @@ TEST(OneBitPage, SheetsHaveThePixelsCairoDrawsThem) {
   CairoRenderer renderer = CairoRenderer::png("unused-%d.png", 300);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(static_cast<int>(c.dpi)));
-    ASSERT_TRUE(black_and_white(c.page));
     double scale = c.dpi / kDotsPerInch;
     int width = static_cast<int>(std::lround(c.page.width * scale));
     int height = static_cast<int>(std::lround(c.page.height * scale));
@@ -158,13 +186,6 @@ TEST(OneBitPage, SheetsHaveThePixelsCairoDrawsThem) {
     EXPECT_EQ(wrong, 0) << "first at " << first_x << ", " << first_y;
     EXPECT_GT(inked, 0);
   }
-}
-
-TEST(OneBitPage, OnlyRulesOfShadeMakeASheetGrey) {
-  Page page = rules_sheet();
-  EXPECT_TRUE(black_and_white(page));
-  page.rules.push_back({10, 10, 10, 10, 0.25f});
-  EXPECT_FALSE(black_and_white(page));
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd, 
       shades_(shades),
       stream_(std::make_unique<Stream>()),
       fonts_(std::make_unique<FontLibrary>()),
-      masks_(std::make_unique<MaskCache>()) {
+      masks_(std::make_unique<MaskCache>()),
+      glyphs_(std::make_unique<GlyphBitmaps>()) {
   stream_->fd = fd;
 }
 
@@ -78,6 +79,7 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
       pdf_(other.pdf_),
       fonts_(std::move(other.fonts_)),
       masks_(std::move(other.masks_)),
+      glyphs_(std::move(other.glyphs_)),
       pages_written_(other.pages_written_),
       error_(std::move(other.error_)) {
   other.pdf_ = nullptr;
@@ -210,8 +212,8 @@ void CairoRenderer::draw_images(cairo_t* cr, const Page& page, Surface surface) 
 void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double scale) {
   sheet.clip_to(page.printable.x * scale, page.printable.y * scale, page.printable.width * scale,
                 page.printable.height * scale);
-  // Pictures, then rules over them, then text over both, as draw() puts them. Each picture and
-  // each character only adds ink, so those that cairo draws may come in any order among theirs.
+  // Pictures, then rules over them, then text over both, as draw() puts them. Each picture only
+  // adds ink, so those that cairo draws may come after the others.
   Page for_cairo;
   for (const ImageMark& image : page.images) {
     const Bitmap& bitmap = *image.bitmap;
@@ -229,15 +231,19 @@ void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double sca
     sheet.fill(rule.x * scale, rule.y * scale, rule.width * scale, rule.height * scale,
                ink_level(rule.black));
   }
-  if (page.text.empty()) return;
-  for_cairo.images.clear();
-  for_cairo.fonts = page.fonts;
-  for_cairo.text = page.text;
-  draw_in_bands(sheet, for_cairo, scale);
+  for (const TextMark& mark : page.text) {
+    const FontStyle& style = page.fonts[mark.font];
+    FontLibrary::GlyphRef ref = fonts_->glyph(style, mark.code);
+    if (!fonts_->ok()) return;  // the sheet fails: see emit()
+    const GlyphBitmaps::Glyph& glyph =
+        glyphs_->glyph(fonts_->face(ref.face), fonts_->matrix(ref.face, style), scale, ref.index);
+    if (!glyph.bitmap) continue;
+    sheet.draw_bitmap(*glyph.bitmap, std::floor(mark.x * scale + 0.5) + glyph.left,
+                      std::floor(mark.y * scale + 0.5) + glyph.top, 1);
+  }
 }
 
-// Each band draws the marks that may reach into it: a character within its font's height of
-// its baseline, a picture within its own extent.
+// Each band draws the pictures that reach into it.
 void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double scale) {
   const int width = sheet.width();
   const int band_rows =
@@ -254,11 +260,6 @@ void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double sc
     auto [first, last] = reach(image.y - 1, image.y + extent + 1);
     for (int b = first; b <= last; ++b) pieces[static_cast<std::size_t>(b)].images.push_back(image);
   }
-  for (const TextMark& mark : part.text) {
-    double height = part.fonts[mark.font].height;
-    auto [first, last] = reach(mark.y - height - 1, mark.y + height + 1);
-    for (int b = first; b <= last; ++b) pieces[static_cast<std::size_t>(b)].text.push_back(mark);
-  }
   cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_A8, width, band_rows);
   if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(band);
@@ -268,9 +269,8 @@ void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double sc
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band));
   for (int b = 0; b < bands; ++b) {
     Page& piece = pieces[static_cast<std::size_t>(b)];
-    if (piece.images.empty() && piece.text.empty()) continue;
+    if (piece.images.empty()) continue;
     piece.printable = part.printable;
-    piece.fonts = part.fonts;
     cairo_surface_flush(band);
     std::memset(data, 0, stride * static_cast<std::size_t>(band_rows));
     cairo_surface_mark_dirty(band);

@@ -11,6 +11,7 @@
 
 #include "pclrender/command_line.h"
 #include "pclrender/font_library.h"
+#include "pclrender/glyph_bitmaps.h"
 #include "pclrender/mask_cache.h"
 #include "pclrender/one_bit_page.h"
 #include "pclrender/page.h"
@@ -76,9 +77,9 @@ class CairoRenderer : public PageSink {
 
   // Draws one sheet at `scale` device units per dot on `cr`, a surface of the kind given.
   void draw(cairo_t* cr, const Page& page, double scale, Surface surface);
-  // Draws a sheet at `scale` device pixels a dot: rules and pictures straight into its bits,
-  // what cairo must draw in bands of A8. The pixels that halftone() makes of draw() on
-  // Surface::one_bit.
+  // Draws a sheet at `scale` device pixels a dot: rules, pictures and characters straight into
+  // its bits, a picture that cairo must draw in bands of A8. The pixels that halftone() makes of
+  // draw() on Surface::one_bit.
   void draw_one_bit(OneBitPage& sheet, const Page& page, double scale);
 
  private:
@@ -104,7 +105,7 @@ class CairoRenderer : public PageSink {
   void draw_images(cairo_t* cr, const Page& page, Surface surface);
   void draw_rules(cairo_t* cr, const Page& page, Surface surface);
   void draw_text(cairo_t* cr, const Page& page, Surface surface);
-  // Draws `part`, a sheet's pictures or its text, through cairo onto the sheet's bits.
+  // Draws `part`, pictures of a sheet, through cairo onto the sheet's bits.
   void draw_in_bands(OneBitPage& sheet, const Page& part, double scale);
   // The sheet drawn and written as a PNG through the stream.
   cairo_status_t write_png_sheet(const Page& page, double scale, int width, int height);
@@ -129,6 +130,7 @@ class CairoRenderer : public PageSink {
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<MaskCache> masks_;  // kept from sheet to sheet
+  std::unique_ptr<GlyphBitmaps> glyphs_;
   int pages_written_ = 0;
   int pages_pictured_ = 0;
   std::string error_;

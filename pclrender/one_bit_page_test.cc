@@ -86,6 +86,12 @@ Page text_sheet() {
                            80 + 40.3f * static_cast<float>(line), font, words[i]});
     }
   }
+  // Origins on half pixels, and characters cut by the printable area's edge.
+  for (int i = 0; i < 12; ++i) {
+    page.text.push_back({60.5f + 30 * static_cast<float>(i), 360.5f, 0, U'A' + i});
+    page.text.push_back(
+        {535.5f + 7 * static_cast<float>(i), 60.5f + 20 * static_cast<float>(i), 1, U'W'});
+  }
   page.rules.push_back({50, 83, 500, 2, 1});
   page.images.push_back({300, 200, 0.5, picture(300, 200, 4)});
   return page;

@@ -16,6 +16,7 @@
 #include "pclrender/grey_png.h"
 #include "pclrender/halftone.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/png_writers.h"
 #include "pclrender/sheet_mark.h"
 #include "platform/file_descriptor_io.h"
 
@@ -62,7 +63,9 @@ CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd, 
       stream_(std::make_unique<Stream>()),
       fonts_(std::make_unique<FontLibrary>()),
       masks_(std::make_unique<MaskCache>()),
-      glyphs_(std::make_unique<GlyphBitmaps>()) {
+      glyphs_(std::make_unique<GlyphBitmaps>()),
+      writers_(
+          std::make_unique<PngWriters>(kind == Kind::png ? PngWriters::threads_for_machine() : 0)) {
   stream_->fd = fd;
 }
 
@@ -80,6 +83,7 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
       fonts_(std::move(other.fonts_)),
       masks_(std::move(other.masks_)),
       glyphs_(std::move(other.glyphs_)),
+      writers_(std::move(other.writers_)),
       pages_written_(other.pages_written_),
       error_(std::move(other.error_)) {
   other.pdf_ = nullptr;
@@ -420,31 +424,33 @@ bool CairoRenderer::emit(const Page& page) {
   int height = static_cast<int>(std::lround(page.height * scale));
   std::string name = png_name(target_, page.number);
   if (refuse_job_file(name)) return false;
+  if (std::optional<PngWriters::Failure> failure = writers_->failed()) return fail_sheet(*failure);
   auto file = std::make_unique<ReplacedFile>(name);
   *stream_ = Stream{file->fd(), file->error()};
-  cairo_status_t status = write_png_sheet(page, scale, width, height);
-  if (!fonts_->ok()) return fail_fonts();
-  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
-    status = CAIRO_STATUS_WRITE_ERROR;
+  if (file->fd() < 0) return fail(name, CAIRO_STATUS_WRITE_ERROR);
+  if (shades_ == PngShades::one_bit) {
+    OneBitPage sheet(width, height);
+    draw_one_bit(sheet, page, scale);
+    masks_->trim();
+    if (!fonts_->ok()) return fail_fonts();
+    writers_->write(std::move(sheet), file.get(), sheet_mark(target_, page.number));
+  } else {
+    cairo_status_t status = write_grey_sheet(page, scale, width, height);
+    if (!fonts_->ok()) return fail_fonts();
+    if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
+      status = CAIRO_STATUS_WRITE_ERROR;
+    }
+    if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
   }
-  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
   sheets_.push_back(std::move(file));
   sheet_numbers_.push_back(page.number);
   ++pages_written_;
   return true;
 }
 
-cairo_status_t CairoRenderer::write_png_sheet(const Page& page, double scale, int width,
-                                              int height) {
+cairo_status_t CairoRenderer::write_grey_sheet(const Page& page, double scale, int width,
+                                               int height) {
   std::string mark = sheet_mark(target_, page.number);
-  if (shades_ == PngShades::one_bit) {
-    OneBitPage sheet(width, height);
-    draw_one_bit(sheet, page, scale);
-    masks_->trim();
-    if (!fonts_->ok()) return CAIRO_STATUS_SUCCESS;
-    if (stream_->fd < 0) return CAIRO_STATUS_WRITE_ERROR;
-    return write_one_bit_png(sheet, write_to_stream, stream_.get(), mark);
-  }
   // The paper's brightness as a grey picture.
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
@@ -454,14 +460,19 @@ cairo_status_t CairoRenderer::write_png_sheet(const Page& page, double scale, in
   cairo_destroy(cr);
   masks_->trim();
   if (status == CAIRO_STATUS_SUCCESS && fonts_->ok()) {
-    status = stream_->fd < 0 ? CAIRO_STATUS_WRITE_ERROR
-                             : write_grey_png(surface, write_to_stream, stream_.get(), mark);
+    status = write_grey_png(surface, write_to_stream, stream_.get(), mark);
   }
   cairo_surface_destroy(surface);
   return status;
 }
 
+bool CairoRenderer::fail_sheet(const PngWriters::Failure& failure) {
+  stream_->error = failure.error;
+  return fail(failure.path, failure.status);
+}
+
 bool CairoRenderer::commit_png_sheets() {
+  if (std::optional<PngWriters::Failure> failure = writers_->wait()) return fail_sheet(*failure);
   for (std::unique_ptr<ReplacedFile>& sheet : sheets_) {
     stream_->error = errno_of(sheet->commit());
     if (stream_->error != 0) return fail(sheet->path(), CAIRO_STATUS_WRITE_ERROR);
@@ -514,6 +525,7 @@ bool CairoRenderer::finish() {
 }
 
 void CairoRenderer::abandon() {
+  writers_->wait();  // the sheets under way are written before their files go
   sheets_.clear();
   if (pdf_) {
     cairo_surface_finish(pdf_);  // into the temporary file, which then goes

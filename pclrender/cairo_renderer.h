@@ -15,6 +15,7 @@
 #include "pclrender/mask_cache.h"
 #include "pclrender/one_bit_page.h"
 #include "pclrender/page.h"
+#include "pclrender/png_writers.h"
 #include "pclrender/replaced_file.h"
 
 namespace pclrender {
@@ -107,8 +108,9 @@ class CairoRenderer : public PageSink {
   void draw_text(cairo_t* cr, const Page& page, Surface surface);
   // Draws `part`, pictures of a sheet, through cairo onto the sheet's bits.
   void draw_in_bands(OneBitPage& sheet, const Page& part, double scale);
-  // The sheet drawn and written as a PNG through the stream.
-  cairo_status_t write_png_sheet(const Page& page, double scale, int width, int height);
+  // The sheet drawn in grey and written as a PNG through the stream.
+  cairo_status_t write_grey_sheet(const Page& page, double scale, int width, int height);
+  bool fail_sheet(const PngWriters::Failure& failure);
   bool refuse_job_file(const std::string& path);
   bool commit_png_sheets();
   void remove_other_sheets();
@@ -131,6 +133,8 @@ class CairoRenderer : public PageSink {
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<MaskCache> masks_;  // kept from sheet to sheet
   std::unique_ptr<GlyphBitmaps> glyphs_;
+  // One-bit PNG sheets being written: they go before the files that they write into.
+  std::unique_ptr<PngWriters> writers_;
   int pages_written_ = 0;
   int pages_pictured_ = 0;
   std::string error_;

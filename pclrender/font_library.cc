@@ -97,9 +97,9 @@ bool FontLibrary::load(int number) {
   auto typeface = number < 4 ? Typeface::courier : Typeface::line_printer;
   bool bold = (number & 2) != 0;
   bool italic = (number & 1) != 0;
-  static const bool kAskFontconfig = fontconfig_configured();
+  static const bool ask_fontconfig = fontconfig_configured();
   for (const char* path : kFaceFiles[static_cast<std::size_t>(number)]) {
-    if (!f.face && !kAskFontconfig) f.face = face_of_file(path, &f.ft_face);
+    if (!f.face && !ask_fontconfig) f.face = face_of_file(path, &f.ft_face);
   }
   if (f.face) return measure(f, typeface);
   FcPattern* wanted = FcPatternCreate();

@@ -60,8 +60,10 @@ const GlyphBitmaps::Glyph& GlyphBitmaps::glyph(cairo_font_face_t* face,
     for (int y = y0; y <= y1; ++y) {
       for (int x = x0; x <= x1; ++x) {
         if (!inked(x, y)) continue;
-        bitmap->bits[static_cast<std::size_t>((y - y0) * bitmap->stride + (x - x0) / 8)] |=
-            static_cast<unsigned char>(0x80 >> ((x - x0) % 8));
+        std::size_t at =
+            static_cast<std::size_t>(y - y0) * static_cast<std::size_t>(bitmap->stride) +
+            static_cast<std::size_t>((x - x0) / 8);
+        bitmap->bits[at] |= static_cast<unsigned char>(0x80 >> ((x - x0) % 8));
       }
     }
     glyph.bitmap = std::move(bitmap);

@@ -220,7 +220,7 @@ void OneBitPage::add_ink(const unsigned char* band, std::size_t band_stride, int
 // Cairo keeps a colour's alpha in 16 bits, and pixman an A8 pixel's in their high 8.
 int ink_level(float black) {
   double alpha = std::clamp(static_cast<double>(black), 0.0, 1.0);
-  return static_cast<int>(alpha * 65535 + 0.5) >> 8;
+  return static_cast<int>(std::lround(alpha * 65535)) >> 8;
 }
 
 }  // namespace pclrender

@@ -42,41 +42,16 @@ pclrender_corpus() {
   return 0
 }
 
-# paired_runs RUNS COMMAND_A COMMAND_B runs the two shell commands in turn, RUNS times each, and
-# prints the median seconds of each and the largest peak resident KiB of each.
-paired_runs() {
-  local runs=$1 i
-  local -a seconds_a=() seconds_b=() kib_a=() kib_b=()
-  local timing s k
-  timing=$(mktemp)
-  one_run() {  # seconds (to the nanosecond; time's own are hundredths) and peak KiB
-    local start end
-    start=$(date +%s.%N)
-    /usr/bin/time -f "%M" -o "$timing" bash -c "exec $1" > /dev/null 2>&1 || true
-    end=$(date +%s.%N)
-    echo "$(echo "$start $end" | awk '{ print $2 - $1 }') $(tail -1 "$timing")"
-  }
-  for ((i = 0; i < runs; ++i)); do
-    read -r s k < <(one_run "$2")
-    seconds_a+=("$s") kib_a+=("$k")
-    read -r s k < <(one_run "$3")
-    seconds_b+=("$s") kib_b+=("$k")
-  done
-  rm -f "$timing"
-  median() { printf "%s\n" "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-  largest() { printf "%s\n" "$@" | sort -g | tail -1; }
-  echo "$(median "${seconds_a[@]}") $(median "${seconds_b[@]}") $(largest "${kib_a[@]}")" \
-    "$(largest "${kib_b[@]}")"
-}
-
 # reference_compare BUILD_DIR SOURCE_DIR WORK PEER DPI RUNS [JOB_DIR...] prints, for each job of
-# the corpus, pclrender and the peer PCL interpreter run in turn: PNG at DPI against the peer's
-# 1-bit PNG device, and PDF against its PDF device; median seconds and peak KiB of each, and
-# the peer's over pclrender's.
+# the corpus, pclrender and the peer PCL interpreter run in turn (paired_runs.py): PNG at DPI
+# against the peer's 1-bit PNG device, and PDF against its PDF device; median seconds and peak
+# KiB of each, and the peer's over pclrender's.
 reference_compare() {
   local build=$1 source=$2 work=$3 peer=$4 dpi=$5 runs=$6
   shift 6
   local pclrender="$build/pclrender/pclrender" job name a b
+  local bench
+  bench=$(dirname "${BASH_SOURCE[0]}")
   mkdir -p "$work/ours" "$work/peer"
   printf "%-18s %-6s %9s %9s %7s %10s %10s %7s\n" job output ours peer "speed" "ours KiB" \
     "peer KiB" memory
@@ -90,7 +65,7 @@ reference_compare() {
         a="'$pclrender' '$job' -o '$work/ours/out.pdf'"
         b="'$peer' -dNOPAUSE -sDEVICE=pdfwrite -o '$work/peer/out.pdf' '$job'"
       fi
-      read -r t_a t_b k_a k_b < <(paired_runs "$runs" "$a" "$b")
+      read -r t_a t_b k_a k_b < <(python3 "$bench/paired_runs.py" "$runs" "$a" "$b")
       awk -v j="$name" -v o="$output" -v ta="$t_a" -v tb="$t_b" -v ka="$k_a" -v kb="$k_b" \
         'BEGIN { printf "%-18s %-6s %8.3fs %8.3fs %6.1fx %10d %10d %6.2fx\n", j, o, ta, tb,
                  tb / (ta > 0.001 ? ta : 0.001), ka, kb, kb / ka }'

@@ -115,6 +115,25 @@ void or_bits(const unsigned char* source, int from, unsigned char* row, int to, 
   }
 }
 
+// Ink of the picture pixels [from, to) of a row, each `scale` device pixels wide from `origin`,
+// added to the device pixels [begin, end) of a row.
+void widen(const unsigned char* source, int from, int to, unsigned char* row, double origin,
+           int scale, int begin, int end) {
+  const auto base = static_cast<long long>(origin);
+  for (int s = from; s < to;) {
+    if (!bit(source, s)) {
+      ++s;
+      continue;
+    }
+    int run = s;
+    while (run < to && bit(source, run)) ++run;
+    auto first = static_cast<int>(std::max<long long>(base + 1LL * s * scale, begin));
+    auto last = static_cast<int>(std::min<long long>(base + 1LL * run * scale, end));
+    set_bits(row, first, last, {0xFF, 0xFF});
+    s = run;
+  }
+}
+
 }  // namespace
 
 OneBitPage::OneBitPage(int width, int height)
@@ -173,8 +192,10 @@ bool OneBitPage::draw_bitmap(const Bitmap& bitmap, double x, double y, double sc
   const int first_source = sample(x_begin, x, scale);
   // A picture at its own size on whole pixels is its rows shifted into place.
   const bool copied = scale == 1 && whole(x);
+  // Enlarged from whole pixels, each run of inked picture pixels is one run of device pixels.
+  const bool widened = scale > 1 && whole(x);
   std::vector<int> source_x;
-  if (!copied) {
+  if (!copied && !widened) {
     source_x.resize(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
       source_x[static_cast<std::size_t>(i)] = sample(left + i, x, scale);
@@ -186,6 +207,11 @@ bool OneBitPage::draw_bitmap(const Bitmap& bitmap, double x, double y, double sc
     unsigned char* out = row(r);
     if (copied) {
       or_bits(in, first_source, out, left, count);
+      continue;
+    }
+    if (widened) {
+      widen(in, first_source, sample(left + count - 1, x, scale) + 1, out, std::round(x),
+            static_cast<int>(scale), left, left + count);
       continue;
     }
     for (int i = 0; i < count; ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <system_error>
 
 #include "pclrender/grey_png.h"
 #include "platform/file_descriptor_io.h"
@@ -55,14 +56,20 @@ std::optional<PngWriters::Failure> PngWriters::write_now(const Task& task) {
 }
 
 void PngWriters::write(OneBitPage sheet, ReplacedFile* file, std::string mark) {
-  if (threads_ == 0) {
-    std::optional<Failure> failure = write_now({std::move(sheet), file, std::move(mark)});
-    if (failure && !failure_) failure_ = std::move(failure);
-    return;
-  }
   std::unique_lock lock(mutex_);
   if (workers_.size() < threads_ && busy_ + tasks_.size() >= workers_.size()) {
-    workers_.emplace_back([this] { work(); });
+    try {
+      workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+      threads_ = static_cast<unsigned>(workers_.size());  // as many as the system gives
+    }
+  }
+  if (threads_ == 0) {
+    lock.unlock();
+    std::optional<Failure> failure = write_now({std::move(sheet), file, std::move(mark)});
+    lock.lock();
+    if (failure && !failure_) failure_ = std::move(failure);
+    return;
   }
   changed_.wait(lock, [this] { return busy_ + tasks_.size() < threads_; });
   tasks_.push_back({std::move(sheet), file, std::move(mark)});

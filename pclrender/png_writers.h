@@ -26,7 +26,7 @@ class PngWriters {
     int error = 0;  // errno of the write or the close, or 0 when libpng failed
   };
 
-  explicit PngWriters(unsigned threads);
+  explicit PngWriters(unsigned threads);  // fewer when the system makes no more
   ~PngWriters();
   PngWriters(const PngWriters&) = delete;
   PngWriters& operator=(const PngWriters&) = delete;

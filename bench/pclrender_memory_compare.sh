@@ -5,14 +5,28 @@
 # downloaded characters, two million characters on each of 5 sheets, and one duplex sheet of
 # everything at once; each to PDF and to PNG at 100, 300 and 600 dpi. With PEER, a PCL
 # interpreter run as `PEER -dNOPAUSE -sDEVICE=pbmraw -rDPI -o /dev/null JOB`, beside it in the
-# same run.
+# same run. With --reference, the peer's 1-bit PNG and PDF devices run in turn with pclrender
+# over the corpus of real drivers' jobs instead, as pclrender_speed_compare.sh --reference does,
+# at 300 and at 600 dpi: the memory column is the peer's peak over pclrender's.
 # Usage: pclrender_memory_compare.sh BUILD_DIR [PEER]
+#        pclrender_memory_compare.sh BUILD_DIR --reference INTERPRETER [RUNS [JOB_DIR...]]
 set -euo pipefail
 build=$(realpath "${1:?build directory}")
 peer=${2:-}
 pclrender="$build/pclrender/pclrender"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+
+if [[ $peer == --reference ]]; then
+  source "$(dirname "$0")/pclrender_corpus.sh"
+  source_dir=$(cd "$(dirname "$0")/.." && pwd)
+  for dpi in 300 600; do
+    echo "at $dpi dpi"
+    reference_compare "$build" "$source_dir" "$work/$dpi" "${3:?the reference interpreter}" \
+      "$dpi" "${4:-3}" "${@:5}"
+  done
+  exit 0
+fi
 
 python3 - "$work" <<'PY'
 import os, struct, sys

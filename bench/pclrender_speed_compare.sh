@@ -4,14 +4,27 @@
 # 600 dpi (a netpbm ramp, halftoned by the driver), 17 sheets of as many different pictures at
 # 300 dpi, and 10 text pages as raster; each to PDF and to PNG at 100 and at 300 dpi. Best of
 # three wall-clock runs each.
+# With --reference, a PCL interpreter of Ghostscript's kind instead, run in turn with pclrender
+# on each job of a corpus of real drivers' jobs (pclrender_corpus.sh, and the *.pcl of each
+# JOB_DIR): PNG at DPI (300 unless given) against its pngmono device, PDF against its pdfwrite;
+# medians of RUNS runs (5 unless given), the peer's time over pclrender's and its peak memory
+# over pclrender's.
 # Usage: pclrender_speed_compare.sh BUILD_DIR BEFORE_REVISION
+#        pclrender_speed_compare.sh BUILD_DIR --reference INTERPRETER [DPI [RUNS [JOB_DIR...]]]
 set -euo pipefail
 build=$(realpath "${1:?build directory}")
-before_rev=${2:?the revision to compare with}
+before_rev=${2:?the revision to compare with, or --reference}
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/best_seconds.sh"
+source "$(dirname "$0")/pclrender_corpus.sh"
+
+if [[ $before_rev == --reference ]]; then
+  peer=${3:?the reference interpreter}
+  reference_compare "$build" "$source_dir" "$work" "$peer" "${4:-300}" "${5:-5}" "${@:6}"
+  exit 0
+fi
 
 # The earlier pclrender, built from that revision's sources alone.
 git -C "$source_dir" archive "$before_rev" | tar -x -C "$work" --one-top-level=before

@@ -15,7 +15,7 @@ trap 'rm -rf "$work" "$runtime"' EXIT
 cp "$samples"/twoup/release-notes.txt "$work/samples/"
 
 render() {  # job, picture
-  "$build/pclrender/pclrender" "$1" -o "$work/sheet.png" --pages 1 -r 100
+  "$build/pclrender/pclrender" "$1" -o "$work/sheet.png" --pages 1 -r 100 --grey
   mv "$work/sheet-1.png" "$2"
 }
 

@@ -8,12 +8,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pclrender/grey_png.h"
 #include "pclrender/halftone.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/png_writers.h"
 #include "pclrender/sheet_mark.h"
 #include "platform/file_descriptor_io.h"
 
@@ -26,6 +29,9 @@ constexpr int kMaxImageSide = 32767;
 constexpr int kMaxSheetNumber = 1'000'000'000;
 // The most glyphs or rules that one cairo operation draws.
 constexpr std::size_t kMaxRun = 4096;
+// What cairo draws onto a one-bit sheet goes through bands of A8 of about this many bytes.
+constexpr std::size_t kBandBytes = 1u << 20;
+constexpr int kMinBandRows = 16;
 
 // The errno that the stream keeps for the message: 0 when `done` went well.
 int errno_of(const platform::Result<void>& done) { return done ? 0 : done.error().code; }
@@ -49,13 +55,17 @@ std::string png_name(const std::string& pattern, int number) {
   return name;
 }
 
-CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd)
+CairoRenderer::CairoRenderer(Kind kind, std::string target, double dpi, int fd, PngShades shades)
     : kind_(kind),
       target_(std::move(target)),
       dpi_(dpi),
+      shades_(shades),
       stream_(std::make_unique<Stream>()),
       fonts_(std::make_unique<FontLibrary>()),
-      masks_(std::make_unique<MaskCache>()) {
+      masks_(std::make_unique<MaskCache>()),
+      glyphs_(std::make_unique<GlyphBitmaps>()),
+      writers_(
+          std::make_unique<PngWriters>(kind == Kind::png ? PngWriters::threads_for_machine() : 0)) {
   stream_->fd = fd;
 }
 
@@ -63,6 +73,7 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
     : kind_(other.kind_),
       target_(std::move(other.target_)),
       dpi_(other.dpi_),
+      shades_(other.shades_),
       stream_(std::move(other.stream_)),
       file_(std::move(other.file_)),
       sheets_(std::move(other.sheets_)),
@@ -71,6 +82,8 @@ CairoRenderer::CairoRenderer(CairoRenderer&& other) noexcept
       pdf_(other.pdf_),
       fonts_(std::move(other.fonts_)),
       masks_(std::move(other.masks_)),
+      glyphs_(std::move(other.glyphs_)),
+      writers_(std::move(other.writers_)),
       pages_written_(other.pages_written_),
       error_(std::move(other.error_)) {
   other.pdf_ = nullptr;
@@ -84,8 +97,8 @@ CairoRenderer CairoRenderer::pdf(std::string path, int fd) {
   return CairoRenderer(Kind::pdf, std::move(path), kDotsPerInch, fd);
 }
 
-CairoRenderer CairoRenderer::png(std::string pattern, double dpi) {
-  return CairoRenderer(Kind::png, std::move(pattern), dpi, -1);
+CairoRenderer CairoRenderer::png(std::string pattern, double dpi, PngShades shades) {
+  return CairoRenderer(Kind::png, std::move(pattern), dpi, -1, shades);
 }
 
 bool CairoRenderer::fail(const std::string& what, cairo_status_t status) {
@@ -153,13 +166,31 @@ bool CairoRenderer::beyond_vectors(const Page& page) {
 void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface surface) {
   cairo_save(cr);
   cairo_scale(cr, scale, scale);
-  if (surface == Surface::ink_alpha) cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+  }
+  if (surface == Surface::one_bit) {
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+  }
   cairo_rectangle(cr, page.printable.x, page.printable.y, page.printable.width,
                   page.printable.height);
   cairo_clip(cr);
+  draw_images(cr, page, surface);
+  draw_rules(cr, page, surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
-  if (surface == Surface::paper_alpha) cairo_set_operator(cr, CAIRO_OPERATOR_DEST_OUT);
+  cairo_set_operator(
+      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
+  draw_text(cr, page, surface);
+  cairo_restore(cr);
+}
 
+void CairoRenderer::draw_images(cairo_t* cr, const Page& page, Surface surface) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_set_operator(
+      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
   for (const ImageMark& image : page.images) {
     const Bitmap& bitmap = *image.bitmap;
     // What no image can hold draws nothing, rather than putting `cr` in an error.
@@ -180,28 +211,98 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface su
     // An image holds no surface once drawn; a PDF page keeps them until it is written.
     if (surface != Surface::pdf) masks_->trim();
   }
+}
 
-  draw_rules(cr, page, surface);
-  cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_set_operator(
-      cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
-  draw_text(cr, page, surface);
-  cairo_restore(cr);
+void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double scale) {
+  sheet.clip_to(page.printable.x * scale, page.printable.y * scale, page.printable.width * scale,
+                page.printable.height * scale);
+  // Pictures, then rules over them, then text over both, as draw() puts them. Each picture only
+  // adds ink, so those that cairo draws may come after the others.
+  Page for_cairo;
+  for (const ImageMark& image : page.images) {
+    const Bitmap& bitmap = *image.bitmap;
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.width > kMaxImageSide ||
+        bitmap.height > kMaxImageSide) {
+      continue;
+    }
+    if (!sheet.draw_bitmap(bitmap, image.x * scale, image.y * scale, image.scale * scale)) {
+      for_cairo.images.push_back(image);
+    }
+  }
+  for_cairo.printable = page.printable;
+  if (!for_cairo.images.empty()) draw_in_bands(sheet, for_cairo, scale);
+  for (const Rule& rule : page.rules) {
+    sheet.fill(rule.x * scale, rule.y * scale, rule.width * scale, rule.height * scale,
+               ink_level(rule.black));
+  }
+  for (const TextMark& mark : page.text) {
+    const FontStyle& style = page.fonts[mark.font];
+    FontLibrary::GlyphRef ref = fonts_->glyph(style, mark.code);
+    if (!fonts_->ok()) return;  // the sheet fails: see emit()
+    const GlyphBitmaps::Glyph& glyph =
+        glyphs_->glyph(fonts_->face(ref.face), fonts_->matrix(ref.face, style), scale, ref.index);
+    if (!glyph.bitmap) continue;
+    sheet.draw_bitmap(*glyph.bitmap, std::floor(mark.x * scale + 0.5) + glyph.left,
+                      std::floor(mark.y * scale + 0.5) + glyph.top, 1);
+  }
+}
+
+// Each band draws the pictures that reach into it.
+void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double scale) {
+  const int width = sheet.width();
+  const int band_rows =
+      std::max(kMinBandRows, static_cast<int>(kBandBytes / static_cast<std::size_t>(width + 1)));
+  const int bands = (sheet.height() + band_rows - 1) / band_rows;
+  std::vector<Page> pieces(static_cast<std::size_t>(bands));
+  auto band_of = [&](double y) {
+    double band = std::floor(y * scale / band_rows);
+    return static_cast<int>(std::clamp(band, 0.0, static_cast<double>(bands - 1)));
+  };
+  auto reach = [&](double top, double bottom) { return std::pair{band_of(top), band_of(bottom)}; };
+  for (const ImageMark& image : part.images) {
+    double extent = image.scale * std::max(image.bitmap->height, 1);
+    auto [first, last] = reach(image.y - 1, image.y + extent + 1);
+    for (int b = first; b <= last; ++b) pieces[static_cast<std::size_t>(b)].images.push_back(image);
+  }
+  cairo_surface_t* band = cairo_image_surface_create(CAIRO_FORMAT_A8, width, band_rows);
+  if (cairo_surface_status(band) != CAIRO_STATUS_SUCCESS) {
+    cairo_surface_destroy(band);
+    throw std::bad_alloc();
+  }
+  unsigned char* data = cairo_image_surface_get_data(band);
+  const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band));
+  for (int b = 0; b < bands; ++b) {
+    Page& piece = pieces[static_cast<std::size_t>(b)];
+    if (piece.images.empty()) continue;
+    piece.printable = part.printable;
+    cairo_surface_flush(band);
+    std::memset(data, 0, stride * static_cast<std::size_t>(band_rows));
+    cairo_surface_mark_dirty(band);
+    cairo_t* cr = cairo_create(band);
+    cairo_translate(cr, 0, -static_cast<double>(b) * band_rows);
+    draw(cr, piece, scale, Surface::one_bit);
+    cairo_destroy(cr);
+    cairo_surface_flush(band);
+    piece = Page{};
+    sheet.add_ink(data, stride, b * band_rows, band_rows);
+  }
+  cairo_surface_destroy(band);
 }
 
 // Rules in order; a fill is opaque, even a white one. In a picture of ink, and on a PDF page of
 // many rules, a run of one shade is one path, of kMaxRun rules at most.
 void CairoRenderer::draw_rules(cairo_t* cr, const Page& page, Surface surface) {
-  bool together = surface == Surface::ink_alpha ||
+  bool together = surface == Surface::ink_alpha || surface == Surface::one_bit ||
                   (surface == Surface::pdf && page.rules.size() > kMaxSeparateRules);
-  if (surface == Surface::paper_alpha || surface == Surface::ink_alpha) {
+  if (surface == Surface::paper_alpha || surface == Surface::ink_alpha ||
+      surface == Surface::one_bit) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
   }
   for (std::size_t i = 0; i < page.rules.size();) {
     float black = page.rules[i].black;
     if (surface == Surface::paper_alpha) {
       cairo_set_source_rgba(cr, 0, 0, 0, 1 - black);
-    } else if (surface == Surface::ink_alpha) {
+    } else if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
       cairo_set_source_rgba(cr, 0, 0, 0, black);
     } else {
       cairo_set_source_rgb(cr, 1 - black, 1 - black, 1 - black);
@@ -323,7 +424,34 @@ bool CairoRenderer::emit(const Page& page) {
   int height = static_cast<int>(std::lround(page.height * scale));
   std::string name = png_name(target_, page.number);
   if (refuse_job_file(name)) return false;
-  // Black and white: the paper's brightness as a grey picture.
+  if (std::optional<PngWriters::Failure> failure = writers_->failed()) return fail_sheet(*failure);
+  auto file = std::make_unique<ReplacedFile>(name);
+  *stream_ = Stream{file->fd(), file->error()};
+  if (file->fd() < 0) return fail(name, CAIRO_STATUS_WRITE_ERROR);
+  if (shades_ == PngShades::one_bit) {
+    OneBitPage sheet(width, height);
+    draw_one_bit(sheet, page, scale);
+    masks_->trim();
+    if (!fonts_->ok()) return fail_fonts();
+    writers_->write(std::move(sheet), file.get(), sheet_mark(target_, page.number));
+  } else {
+    cairo_status_t status = write_grey_sheet(page, scale, width, height);
+    if (!fonts_->ok()) return fail_fonts();
+    if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
+      status = CAIRO_STATUS_WRITE_ERROR;
+    }
+    if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
+  }
+  sheets_.push_back(std::move(file));
+  sheet_numbers_.push_back(page.number);
+  ++pages_written_;
+  return true;
+}
+
+cairo_status_t CairoRenderer::write_grey_sheet(const Page& page, double scale, int width,
+                                               int height) {
+  std::string mark = sheet_mark(target_, page.number);
+  // The paper's brightness as a grey picture.
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   cairo_t* cr = cairo_create(surface);
   cairo_paint(cr);
@@ -331,29 +459,20 @@ bool CairoRenderer::emit(const Page& page) {
   cairo_status_t status = cairo_status(cr);
   cairo_destroy(cr);
   masks_->trim();
-  if (!fonts_->ok()) {
-    cairo_surface_destroy(surface);
-    return fail_fonts();
-  }
-  auto file = std::make_unique<ReplacedFile>(name);
-  *stream_ = Stream{file->fd(), file->error()};
-  if (status == CAIRO_STATUS_SUCCESS) {
-    status = file->fd() < 0 ? CAIRO_STATUS_WRITE_ERROR
-                            : write_grey_png(surface, write_to_stream, stream_.get(),
-                                             sheet_mark(target_, page.number));
+  if (status == CAIRO_STATUS_SUCCESS && fonts_->ok()) {
+    status = write_grey_png(surface, write_to_stream, stream_.get(), mark);
   }
   cairo_surface_destroy(surface);
-  if (status == CAIRO_STATUS_SUCCESS && (stream_->error = errno_of(file->close())) != 0) {
-    status = CAIRO_STATUS_WRITE_ERROR;
-  }
-  if (status != CAIRO_STATUS_SUCCESS) return fail(name, status);
-  sheets_.push_back(std::move(file));
-  sheet_numbers_.push_back(page.number);
-  ++pages_written_;
-  return true;
+  return status;
+}
+
+bool CairoRenderer::fail_sheet(const PngWriters::Failure& failure) {
+  stream_->error = failure.error;
+  return fail(failure.path, failure.status);
 }
 
 bool CairoRenderer::commit_png_sheets() {
+  if (std::optional<PngWriters::Failure> failure = writers_->wait()) return fail_sheet(*failure);
   for (std::unique_ptr<ReplacedFile>& sheet : sheets_) {
     stream_->error = errno_of(sheet->commit());
     if (stream_->error != 0) return fail(sheet->path(), CAIRO_STATUS_WRITE_ERROR);
@@ -406,6 +525,7 @@ bool CairoRenderer::finish() {
 }
 
 void CairoRenderer::abandon() {
+  writers_->wait();  // the sheets under way are written before their files go
   sheets_.clear();
   if (pdf_) {
     cairo_surface_finish(pdf_);  // into the temporary file, which then goes

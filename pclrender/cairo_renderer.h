@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "pclrender/command_line.h"
 #include "pclrender/font_library.h"
+#include "pclrender/glyph_bitmaps.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/one_bit_page.h"
 #include "pclrender/page.h"
+#include "pclrender/png_writers.h"
 #include "pclrender/replaced_file.h"
 
 namespace pclrender {
@@ -22,6 +26,7 @@ enum class Surface {
   colour,       // any image: ink as black over the paper that is there
   paper_alpha,  // an A8 image whose alpha is the paper's brightness: ink takes it away
   ink_alpha,    // an A8 image whose alpha is ink, with no grey edges: only shades are grey
+  one_bit,      // an A8 image whose alpha is ink, nothing anti-aliased, text neither
 };
 
 // Draws each sheet with cairo: one page of a PDF (vector text, images at their own
@@ -49,8 +54,9 @@ class CairoRenderer : public PageSink {
   // PNG files named by `pattern`, whose one "%d" becomes the sheet number. They replace their
   // names together once all are drawn, and the files of sheets that this job did not draw,
   // left by an earlier one under the same pattern, are removed: only those still marked as its
-  // sheets (sheet_mark.h).
-  static CairoRenderer png(std::string pattern, double dpi);
+  // sheets (sheet_mark.h). Sheets are drawn at one bit a pixel, as the printer prints them,
+  // shades as dots (halftone.h), unless `shades` asks for anti-aliased grey.
+  static CairoRenderer png(std::string pattern, double dpi, PngShades shades = PngShades::one_bit);
 
   // A file that no output may replace: the job's own (its device and inode).
   void keep_apart_from(dev_t device, ino_t inode) { job_ = FileId{device, inode}; }
@@ -72,10 +78,15 @@ class CairoRenderer : public PageSink {
 
   // Draws one sheet at `scale` device units per dot on `cr`, a surface of the kind given.
   void draw(cairo_t* cr, const Page& page, double scale, Surface surface);
+  // Draws a sheet at `scale` device pixels a dot: rules, pictures and characters straight into
+  // its bits, a picture that cairo must draw in bands of A8. The pixels that halftone() makes of
+  // draw() on Surface::one_bit.
+  void draw_one_bit(OneBitPage& sheet, const Page& page, double scale);
 
  private:
   enum class Kind { pdf, png };
-  CairoRenderer(Kind kind, std::string target, double dpi, int fd);
+  CairoRenderer(Kind kind, std::string target, double dpi, int fd,
+                PngShades shades = PngShades::one_bit);
   bool fail(const std::string& what, cairo_status_t status);
   // The fonts that a sheet's text needed could not be had.
   bool fail_fonts();
@@ -92,8 +103,14 @@ class CairoRenderer : public PageSink {
   static bool beyond_vectors(const Page& page);
   // The sheet as an A1 image of its ink at kPictureDpi.
   cairo_surface_t* ink_picture(const Page& page);
+  void draw_images(cairo_t* cr, const Page& page, Surface surface);
   void draw_rules(cairo_t* cr, const Page& page, Surface surface);
   void draw_text(cairo_t* cr, const Page& page, Surface surface);
+  // Draws `part`, pictures of a sheet, through cairo onto the sheet's bits.
+  void draw_in_bands(OneBitPage& sheet, const Page& part, double scale);
+  // The sheet drawn in grey and written as a PNG through the stream.
+  cairo_status_t write_grey_sheet(const Page& page, double scale, int width, int height);
+  bool fail_sheet(const PngWriters::Failure& failure);
   bool refuse_job_file(const std::string& path);
   bool commit_png_sheets();
   void remove_other_sheets();
@@ -106,6 +123,7 @@ class CairoRenderer : public PageSink {
   Kind kind_;
   std::string target_;
   double dpi_;
+  PngShades shades_;
   std::unique_ptr<Stream> stream_;
   std::unique_ptr<ReplacedFile> file_;                 // the PDF's file, when it goes to a path
   std::vector<std::unique_ptr<ReplacedFile>> sheets_;  // PNG files drawn, under temporary names
@@ -114,6 +132,9 @@ class CairoRenderer : public PageSink {
   cairo_surface_t* pdf_ = nullptr;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<MaskCache> masks_;  // kept from sheet to sheet
+  std::unique_ptr<GlyphBitmaps> glyphs_;
+  // One-bit PNG sheets being written: they go before the files that they write into.
+  std::unique_ptr<PngWriters> writers_;
   int pages_written_ = 0;
   int pages_pictured_ = 0;
   std::string error_;

@@ -51,12 +51,13 @@ std::optional<std::string> png_pattern(std::string output) {
 }  // namespace
 
 const char* const kUsage =
-    "usage: pclrender [JOB] [-o OUT] [-r DPI] [--format pdf|png] [--paper letter|a4|legal]\n"
-    "                 [--pages RANGE] [-v]\n"
+    "usage: pclrender [JOB] [-o OUT] [-r DPI] [--grey] [--format pdf|png]\n"
+    "                 [--paper letter|a4|legal] [--pages RANGE] [-v]\n"
     "  JOB            a PCL print job; standard input when missing or \"-\"\n"
     "  -o OUT         OUT.pdf: one PDF page per sheet (\"-\": standard output);\n"
     "                 OUT.png: one PNG file per sheet, OUT-1.png ... (or a name with one %d)\n"
     "  -r DPI         resolution of PNG files, 10 to 600 (default 100)\n"
+    "  --grey         PNG files anti-aliased in grey, not black and white at 1 bit a pixel\n"
     "  --format F     pdf or png, whatever the output's name\n"
     "  --paper SIZE   paper until the job chooses one (default letter)\n"
     "  --pages RANGE  only these sheets, such as 1-3,7\n"
@@ -119,6 +120,8 @@ platform::Result<RenderOptions> parse_command_line(const std::vector<std::string
       o.version = true;
     } else if (a == "-v") {
       o.verbose = true;
+    } else if (a == "--grey") {
+      o.shades = PngShades::grey;
     } else if (a == "-o") {
       if (!value(o.output) || o.output.empty()) return fail("-o needs an output name");
     } else if (a == "-r") {

@@ -22,12 +22,17 @@ class PageRange {
 
 enum class OutputKind { pdf, png };
 
+// How PNG pictures draw a sheet: at one bit a pixel as the printer prints it, shades as dots,
+// or anti-aliased in grey.
+enum class PngShades { one_bit, grey };
+
 struct RenderOptions {
   std::string job;         // empty: standard input
   std::string input_name;  // how messages name the job read from standard input
   std::string output;      // a PDF file, a PNG pattern with one %d, or "-" for standard output
   OutputKind kind = OutputKind::pdf;
   double dpi = 100;
+  PngShades shades = PngShades::one_bit;
   Paper paper = Paper::letter;
   PageRange pages;
   bool verbose = false;
@@ -35,7 +40,7 @@ struct RenderOptions {
   bool version = false;
 };
 
-// pclrender [JOB] [-o OUT] [-r DPI] [--paper letter|a4|legal] [--pages RANGE] [-v];
+// pclrender [JOB] [-o OUT] [-r DPI] [--grey] [--paper letter|a4|legal] [--pages RANGE] [-v];
 // pclrender --help; pclrender --version. What was wrong is the error's reason().
 platform::Result<RenderOptions> parse_command_line(const std::vector<std::string>& arguments);
 

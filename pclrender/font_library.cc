@@ -2,14 +2,84 @@
 
 #include <cairo-ft.h>
 #include <fontconfig/fontconfig.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string>
 
 namespace pclrender {
 namespace {
 
 const char* family_of(Typeface typeface) {
   return typeface == Typeface::courier ? "Liberation Mono" : "DejaVu Sans Mono";
+}
+
+// The files of each face where Debian's fonts-liberation2, fonts-liberation and
+// fonts-dejavu-core put them, by face number: these are what fontconfig finds for the families.
+// Read straight from there, since fontconfig's start reads and parses its whole configuration,
+// most of the time of a short job; a system without them is asked through fontconfig.
+constexpr std::array<std::array<const char*, 2>, 8> kFaceFiles = {{
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
+     "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Italic.ttf",
+     "/usr/share/fonts/truetype/liberation/LiberationMono-Italic.ttf"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-Bold.ttf",
+     "/usr/share/fonts/truetype/liberation/LiberationMono-Bold.ttf"},
+    {"/usr/share/fonts/truetype/liberation2/LiberationMono-BoldItalic.ttf",
+     "/usr/share/fonts/truetype/liberation/LiberationMono-BoldItalic.ttf"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", nullptr},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", nullptr},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", nullptr},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf", nullptr},
+}};
+
+// Whether the user configures fontconfig, in the environment or in a file of their own: then
+// fontconfig is asked, whatever Debian's files are.
+bool fontconfig_configured() {
+  for (const char* variable : {"FONTCONFIG_FILE", "FONTCONFIG_PATH", "FONTCONFIG_SYSROOT"}) {
+    const char* value = std::getenv(variable);
+    if (value && *value) return true;
+  }
+  std::string config;
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) {
+    config = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && *home) {
+    config = std::string(home) + "/.config";
+    if (::access((std::string(home) + "/.fonts.conf").c_str(), F_OK) == 0) return true;
+  }
+  return !config.empty() && (::access((config + "/fontconfig/fonts.conf").c_str(), F_OK) == 0 ||
+                             ::access((config + "/fontconfig/conf.d").c_str(), F_OK) == 0);
+}
+
+// One FreeType library for the process: cairo may hold a face until it exits.
+FT_Library freetype() {
+  static FT_Library library = [] {
+    FT_Library made = nullptr;
+    return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+  }();
+  return library;
+}
+
+const cairo_user_data_key_t kFreetypeFace{};
+
+// The face of a font file, or null; cairo lets go of the FreeType face with its own.
+cairo_font_face_t* face_of_file(const char* path, FT_Face* loaded) {
+  if (!path || ::access(path, R_OK) != 0 || !freetype()) return nullptr;
+  FT_Face ft = nullptr;
+  if (FT_New_Face(freetype(), path, 0, &ft) != 0) return nullptr;
+  cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
+  if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+      cairo_font_face_set_user_data(face, &kFreetypeFace, ft, [](void* done) {
+        FT_Done_Face(static_cast<FT_Face>(done));
+      }) != CAIRO_STATUS_SUCCESS) {
+    cairo_font_face_destroy(face);
+    FT_Done_Face(ft);
+    return nullptr;
+  }
+  *loaded = ft;
+  return face;
 }
 
 }  // namespace
@@ -27,6 +97,11 @@ bool FontLibrary::load(int number) {
   auto typeface = number < 4 ? Typeface::courier : Typeface::line_printer;
   bool bold = (number & 2) != 0;
   bool italic = (number & 1) != 0;
+  static const bool ask_fontconfig = fontconfig_configured();
+  for (const char* path : kFaceFiles[static_cast<std::size_t>(number)]) {
+    if (!f.face && !ask_fontconfig) f.face = face_of_file(path, &f.ft_face);
+  }
+  if (f.face) return measure(f, typeface);
   FcPattern* wanted = FcPatternCreate();
   FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_of(typeface)));
   FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
@@ -45,6 +120,10 @@ bool FontLibrary::load(int number) {
   FcCharSet* charset = nullptr;
   if (FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) == FcResultMatch) f.charset = charset;
   f.face = cairo_ft_font_face_create_for_pattern(found);
+  return measure(f, typeface);
+}
+
+bool FontLibrary::measure(Face& f, Typeface typeface) {
   // Metrics unhinted and at a large size, so that the advance is the design's own.
   constexpr double kMeasureSize = 1000;
   cairo_matrix_t unit;
@@ -93,6 +172,7 @@ FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) 
   auto has = [&](int n) {
     if (!load(n)) return false;
     const Face& candidate = faces_[static_cast<std::size_t>(n)];
+    if (candidate.ft_face) return FT_Get_Char_Index(candidate.ft_face, code) != 0;
     return !candidate.charset ||
            FcCharSetHasChar(static_cast<const FcCharSet*>(candidate.charset), code);
   };

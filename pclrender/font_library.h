@@ -1,6 +1,6 @@
 #pragma once
 
-#include <cairo.h>
+#include <cairo-ft.h>
 
 #include <array>
 #include <string>
@@ -10,7 +10,8 @@
 
 namespace pclrender {
 
-// The fonts that text is drawn with, found through fontconfig. Courier is drawn with Liberation
+// The fonts that text is drawn with, read from where Debian puts them or found through
+// fontconfig. Courier is drawn with Liberation
 // Mono, whose widths are Courier's; Line Printer with DejaVu Sans Mono, which also holds every
 // line-drawing character of PC-8. A character that one family lacks is drawn from the other.
 class FontLibrary {
@@ -44,6 +45,7 @@ class FontLibrary {
     cairo_scaled_font_t* unit = nullptr;  // for glyph look-ups and the advance
     void* charset = nullptr;              // FcCharSet
     void* pattern = nullptr;              // FcPattern
+    FT_Face ft_face = nullptr;            // of a face read from its file, owned by `face`
     double advance = 0.6;                 // of a character, in ems
     double ink_top = 0.75;                // the highest ink above the baseline, in ems
     double ink_bottom = 0.25;             // the lowest below it
@@ -51,6 +53,8 @@ class FontLibrary {
   };
   static int face_number(Typeface typeface, bool bold, bool italic);
   bool load(int number);
+  // The advance and reach of a face just found.
+  bool measure(Face& f, Typeface typeface);
 
   std::array<Face, 8> faces_;
   std::string error_;

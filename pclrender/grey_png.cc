@@ -58,8 +58,9 @@ std::vector<unsigned char> packed(const unsigned char* data, int width, int heig
 }
 
 // libpng reports errors by a long jump: nothing here may need destroying on the way out.
-bool write_rows(Output& out, int width, int height, int depth, const unsigned char* rows,
-                std::size_t stride, const std::string& mark) {
+template <typename RowAt>
+bool write_rows(Output& out, int width, int height, int depth, RowAt row_at,
+                const std::string& mark) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, fail_quietly, warn_quietly);
   if (!png) return false;
@@ -86,7 +87,7 @@ bool write_rows(Output& out, int width, int height, int depth, const unsigned ch
   png_set_filter(png, PNG_FILTER_TYPE_BASE, depth == 1 ? PNG_FILTER_NONE : PNG_FILTER_UP);
   png_write_info(png, info);
   for (int y = 0; y < height; ++y) {
-    png_write_row(png, rows + stride * static_cast<std::size_t>(y));
+    png_write_row(png, row_at(y));
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -108,10 +109,34 @@ cairo_status_t write_grey_png(cairo_surface_t* surface, cairo_write_func_t write
   if (only_black_and_white(data, width, height, stride)) {
     std::size_t packed_stride = (static_cast<std::size_t>(width) + 7) / 8;
     std::vector<unsigned char> bits = packed(data, width, height, stride, packed_stride);
-    written = write_rows(out, width, height, 1, bits.data(), packed_stride, mark);
+    written = write_rows(
+        out, width, height, 1,
+        [&](int y) { return bits.data() + packed_stride * static_cast<std::size_t>(y); }, mark);
   } else {
-    written = write_rows(out, width, height, 8, data, static_cast<std::size_t>(stride), mark);
+    written = write_rows(
+        out, width, height, 8,
+        [&](int y) { return data + static_cast<std::ptrdiff_t>(y) * stride; }, mark);
   }
+  if (written) return CAIRO_STATUS_SUCCESS;
+  return out.status != CAIRO_STATUS_SUCCESS ? out.status : CAIRO_STATUS_NO_MEMORY;
+}
+
+cairo_status_t write_one_bit_png(const OneBitPage& sheet, cairo_write_func_t write, void* closure,
+                                 const std::string& mark) {
+  if (sheet.width() <= 0 || sheet.height() <= 0) return CAIRO_STATUS_INVALID_SIZE;
+  Output out{write, closure};
+  // PNG's 1 is white; the bits past the last pixel stay 0.
+  std::vector<unsigned char> row(sheet.stride());
+  auto last_bits = static_cast<unsigned char>(0xFF << ((8 - sheet.width() % 8) % 8));
+  bool written = write_rows(
+      out, sheet.width(), sheet.height(), 1,
+      [&](int y) {
+        const unsigned char* ink = sheet.row(y);
+        for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(~ink[i]);
+        row.back() &= last_bits;
+        return row.data();
+      },
+      mark);
   if (written) return CAIRO_STATUS_SUCCESS;
   return out.status != CAIRO_STATUS_SUCCESS ? out.status : CAIRO_STATUS_NO_MEMORY;
 }

@@ -16,8 +16,10 @@ namespace pclrender {
 // same surface: it is converted once, and a PDF holds its image once.
 class MaskCache {
  public:
-  // Surfaces and bitmaps of up to this many bytes are kept once trimmed.
-  static constexpr std::size_t kDefaultBudget = 32u << 20;
+  // Surfaces and bitmaps of up to this many bytes are kept once trimmed: a form of a whole
+  // Letter or A4 sheet at 600 dpi, bitmap and surface, with room to spare, and no more, since a
+  // PDF job's peak memory is mostly this.
+  static constexpr std::size_t kDefaultBudget = 12u << 20;
 
   explicit MaskCache(std::size_t budget = kDefaultBudget) : budget_(budget) {}
   ~MaskCache();

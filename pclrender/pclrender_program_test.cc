@@ -245,6 +245,67 @@ TEST(PclrenderProgram, ZovPicturesPixelForPixel) {
   }
 }
 
+// A PNG's bit depth, from its header.
+int png_depth(const std::string& png) {
+  return png.size() > 24 && png.compare(1, 3, "PNG") == 0 ? static_cast<unsigned char>(png[24])
+                                                          : -1;
+}
+
+// Sheets come out at one bit a pixel, as the printer prints them, whatever they hold; grey is
+// asked for. Netpbm's reader sees the pixels that cairo's reader sees.
+TEST(PclrenderProgram, PngSheetsAreOneBitUnlessGreyIsAsked) {
+  const std::string esc = "\x1b";
+  struct Case {
+    const char* name;
+    std::string job;
+    std::vector<std::string> options;
+    int depth;
+  };
+  const std::string text = esc + "E" + "Text as the printer's own font prints it\r\n\f";
+  const std::string shade = esc + "E" + esc + "*p300x300Y" + esc + "*c600a300b25g2P" + "a\f";
+  std::string raster = esc + "E" + esc + "*t300R" + esc + "*r1A";
+  for (int row = 0; row < 40; ++row) raster += esc + "*b4W" + "\xF0\x0F\xFF\x81";
+  raster += esc + "*rB\f";
+  const Case cases[] = {
+      {"text", text, {}, 1},     {"text in grey", text, {"--grey"}, 8},
+      {"a shade", shade, {}, 1}, {"a shade in grey", shade, {"--grey"}, 8},
+      {"raster", raster, {}, 1}, {"raster in grey, still black and white", raster, {"--grey"}, 1},
+  };
+  TempDir dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir.file("job.pcl"), c.job);
+    std::vector<std::string> arguments = {"job.pcl", "-r", "150", "-o", "sheet.png"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    auto render = run_program(PCLRENDER_PROGRAM, arguments, dir.path());
+    ASSERT_EQ(render.exit_code, 0) << render.err;
+    EXPECT_EQ(png_depth(read_file(dir.file("sheet-1.png"))), c.depth);
+    if (c.depth != 1 || !installed(PCLRENDER_PNGTOPNM)) continue;
+    auto decoded = run_program(PCLRENDER_PNGTOPNM, {"sheet-1.png"}, dir.path());
+    ASSERT_EQ(decoded.exit_code, 0) << decoded.err;
+    Pbm pbm = parse_pbm(decoded.out);
+    ASSERT_EQ(pbm.width, 1275);
+    ASSERT_EQ(pbm.height, 1650);
+    cairo_surface_t* png = cairo_image_surface_create_from_png(dir.file("sheet-1.png").c_str());
+    ASSERT_EQ(cairo_surface_status(png), CAIRO_STATUS_SUCCESS);
+    const unsigned char* data = cairo_image_surface_get_data(png);
+    int stride = cairo_image_surface_get_stride(png);
+    long black = 0;
+    long wrong = 0;
+    for (int y = 0; y < pbm.height; ++y) {
+      for (int x = 0; x < pbm.width; ++x) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, data + y * stride + x * 4, 4);
+        black += pbm.black(x, y);
+        wrong += pbm.black(x, y) != ((pixel & 0xFF) < 0x80);
+      }
+    }
+    cairo_surface_destroy(png);
+    EXPECT_GT(black, 100);
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
 class Sheets : public PageSink {
  public:
   std::vector<Page> pages;

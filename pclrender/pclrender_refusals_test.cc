@@ -124,6 +124,46 @@ TEST(PclrenderRefusals, ARefusedOrFailedJobLeavesTheOutputThatWasThere) {
 
 // Fonts are found when text first needs them: without any, a job of pictures alone is drawn,
 // and a job with text fails with the reason and leaves the output that was there.
+// A sheet whose file cannot be written fails the job wherever it comes, while other sheets are
+// still being written, and every sheet's file keeps what was there.
+TEST(PclrenderRefusals, ASheetThatCannotBeWrittenFailsTheJobWhereverItComes) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  struct Case {
+    const char* name;
+    int full_sheet;
+    std::vector<std::string> options;
+  };
+  const Case cases[] = {
+      {"the first sheet", 1, {}},
+      {"a sheet between", 3, {}},
+      {"the last sheet", 8, {}},
+      {"a sheet in grey", 3, {"--grey"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (int sheet = 1; sheet <= 8; ++sheet) {
+      if (sheet == c.full_sheet) continue;
+      write_file(dir.path() / ("s-" + std::to_string(sheet) + ".png"), "yesterday's sheet");
+    }
+    std::string full = "s-" + std::to_string(c.full_sheet) + ".png";
+    std::filesystem::create_symlink("/dev/full", dir.path() / full);
+    std::vector<std::string> arguments = {"-", "-o", "s.png", "-r", "150"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    auto run =
+        run_program(PCLRENDER_PROGRAM, arguments, dir.path(), {}, repeated("A page of text\f", 8));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find(full + ": No space left on device"), std::string::npos) << run.err;
+    for (int sheet = 1; sheet <= 8; ++sheet) {
+      if (sheet == c.full_sheet) continue;
+      EXPECT_EQ(read_file(dir.path() / ("s-" + std::to_string(sheet) + ".png")),
+                "yesterday's sheet")
+          << sheet;
+    }
+    EXPECT_EQ(temporaries(dir.path()), 0);
+  }
+}
+
 TEST(PclrenderRefusals, OnlyTextNeedsTheFonts) {
   TempDir dir;
   write_file(dir.path() / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" +

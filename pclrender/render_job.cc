@@ -132,7 +132,7 @@ RenderResult Job::run() {
     fd_ = opened_.get();
   }
   CairoRenderer renderer = options_.kind == OutputKind::png
-                               ? CairoRenderer::png(options_.output, options_.dpi)
+                               ? CairoRenderer::png(options_.output, options_.dpi, options_.shades)
                            : options_.output == "-" ? CairoRenderer::pdf("", output_fd_)
                                                     : CairoRenderer::pdf(options_.output);
   struct stat job {};

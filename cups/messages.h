@@ -17,6 +17,8 @@ class Messages {
   void info(std::string_view text) { line("INFO: ", text); }
   // One page (a sheet) printed `copies` times; the page log counts it.
   void page(long number, long copies);
+  // The job's sheets in all, as a backend that counts them tells the page log.
+  void page_total(long sheets);
   // Every line of `text` (a program's own messages) behind one level.
   void lines(std::string_view level, std::string_view text);
 

@@ -72,6 +72,17 @@ void feed_copies(int file, long copies, platform::OwnedDescriptor pipe) {
   }
 }
 
+// Reads what the filters still send, so that they end as they should and the backend's own
+// ERROR: is the last word on the job, not a filter's failed write.
+void drain_standard_input() {
+  char buffer[64 * 1024];
+  for (;;) {
+    ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+  }
+}
+
 // What pclprinter said of the job, line by line.
 class FilingReport {
  public:
@@ -217,14 +228,16 @@ platform::Result<void> open_input(const FilterJob& job, JobInput& input) {
 }  // namespace
 
 int file_job(const FilingRun& run) {
+  const bool from_filters = !run.job.file;
+  auto stop_queue = [&](const std::string& why) {
+    if (from_filters) drain_standard_input();
+    run.messages.error("cannot file the job: " + why);
+    return kBackendStop;
+  };
   platform::Result<std::string> folder = pdf_folder_of_uri(run.device_uri);
-  if (!folder) {
-    run.messages.error("cannot file the job: " + folder.error().message());
-    return kBackendStop;
-  }
+  if (!folder) return stop_queue(folder.error().message());
   if (platform::Result<void> usable = writable_folder(*folder); !usable) {
-    run.messages.error("cannot file the job: " + usable.error().message());
-    return kBackendStop;
+    return stop_queue(usable.error().message());
   }
   // Cancelled: pclprinter ends, killed after a grace if it must be.
   platform::ChildStop filer(kFilingGrace);
@@ -236,17 +249,14 @@ int file_job(const FilingRun& run) {
   }
   FilingReport report(*folder, run.messages);
   platform::Result<int> ended = run_pclprinter(run, *folder, input.descriptor, report, filer);
-  input.pipe_end.reset();  // pclprinter has its own; the feeder sees it end
+  input.pipe_end.reset();                    // pclprinter has its own; the feeder sees it end
+  if (from_filters) drain_standard_input();  // what pclprinter left, if it ended early
   if (report.sheets() > 0) run.messages.page_total(report.sheets());
-  if (!ended) {
-    run.messages.error("cannot run " + run.pclprinter + ": " + ended.error().message());
-    return kBackendStop;
-  }
+  if (!ended) return stop_queue("cannot run " + ended.error().message());
   const int status = *ended;
   if (WIFEXITED(status) && WEXITSTATUS(status) == platform::kCouldNotRun) {
     run.messages.lines("ERROR: ", report.other_lines());
-    run.messages.error(run.pclprinter + " could not be run (set LASERKIT_PCLPRINTER)");
-    return kBackendStop;
+    return stop_queue(run.pclprinter + " could not be run (set LASERKIT_PCLPRINTER)");
   }
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     run.messages.lines("ERROR: ", report.other_lines());

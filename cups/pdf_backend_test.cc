@@ -285,8 +285,35 @@ TEST_F(PdfBackend, AMissingPclprinterStopsTheQueue) {
   with[1] = "LASERKIT_PCLPRINTER=" + dir_.file("none");
   auto result = run("t", "1", job(kPcl), with);
   EXPECT_EQ(result.exit_code, 4);
-  EXPECT_EQ(result.err,
-            "ERROR: " + dir_.file("none") + " could not be run (set LASERKIT_PCLPRINTER)\n");
+  EXPECT_EQ(result.err, "ERROR: cannot file the job: " + dir_.file("none") +
+                            " could not be run (set LASERKIT_PCLPRINTER)\n");
+}
+
+// The filters before a stopping backend end as they should: their job is not cut short, so no
+// failed write of theirs follows the backend's ERROR: as the queue's last word.
+TEST_F(PdfBackend, AStoppedQueueTakesWhatTheFiltersSendFirst) {
+  struct Case {
+    const char* name;
+    std::string uri;
+    std::string pclprinter;
+  };
+  const Case cases[] = {
+      {"no folder", "laserkit-pdf:" + dir_.file("gone"), standin_},
+      {"no pclprinter", "laserkit-pdf:" + folder_, dir_.file("none")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> with = settings("", 0, c.uri);
+    with[1] = "LASERKIT_PCLPRINTER=" + c.pclprinter;
+    auto result = platform::testing::run_program(
+        "/bin/sh",
+        {"-c", "{ head -c 4000000 /dev/zero; echo $? > filter-status; } | \"$0\" 7 someone t 1 ''",
+         PDF_BACKEND},
+        dir_.path(), with);
+    EXPECT_EQ(result.exit_code, 4);
+    EXPECT_EQ(read_file(dir_.path() / "filter-status"), "0\n");
+    EXPECT_TRUE(result.err.starts_with("ERROR: cannot file the job: ")) << result.err;
+  }
 }
 
 // Nobody but the folder's owner and group reads the filed jobs; pclprinter has the job and its

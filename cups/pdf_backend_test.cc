@@ -95,14 +95,18 @@ TEST(FilingReport, ReadsEachLineOfPclprinter) {
 
 // pclprinter's stand-in: keeps its arguments, its standard input and its umask in the test's
 // folder, writes STANDIN_SAYS on standard error and exits with STANDIN_EXIT; with STANDIN_WAIT
-// it waits instead, its pid in the folder.
+// it waits instead, its pid in the folder, until a SIGTERM, which it takes a while to end by.
 constexpr const char* kStandIn = R"(#!/bin/sh
 for a in "$@"; do printf '%s\n' "$a"; done > "$STANDIN_DIR/args"
 cat > "$STANDIN_DIR/stdin"
 umask > "$STANDIN_DIR/umask"
 ls /proc/$$/fd > "$STANDIN_DIR/fds"
 printf '%b' "$STANDIN_SAYS" >&2
-if [ -n "$STANDIN_WAIT" ]; then echo $$ > "$STANDIN_DIR/pid"; exec sleep 30; fi
+if [ -n "$STANDIN_WAIT" ]; then
+  trap 'sleep 0.3; echo kept > "$STANDIN_DIR/ended"; exit 0' TERM
+  echo $$ > "$STANDIN_DIR/pid"
+  while :; do sleep 0.05; done
+fi
 exit "${STANDIN_EXIT:-0}"
 )";
 
@@ -343,13 +347,12 @@ TEST_F(PdfBackend, ACancelledJobEndsPclprinter) {
   auto deadline = std::chrono::steady_clock::now() + 30s;
   while (read_file(dir_.path() / "pid").empty() && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(5ms);
-  pid_t pclprinter = std::stoi("0" + read_file(dir_.path() / "pid"));
-  ASSERT_GT(pclprinter, 0);
+  ASSERT_FALSE(read_file(dir_.path() / "pid").empty());
   backend.signal(SIGTERM);
   platform::testing::ProgramRun ended = backend.finish();
   EXPECT_EQ(ended.signal, SIGTERM);
-  // Reaped by the backend before it ended: no such process any more.
-  EXPECT_NE(::kill(pclprinter, 0), 0);
+  // pclprinter had its time to keep what it held before the backend ended, and is gone.
+  EXPECT_EQ(read_file(dir_.path() / "ended"), "kept\n");
 }
 
 TEST_F(PdfBackend, WithNoArgumentsItOffersItsDeviceForLpinfo) {

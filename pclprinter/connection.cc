@@ -101,11 +101,7 @@ class Connection : public SplitEvents {
 };
 
 void Connection::report(const JobReport& report) {
-  if (report.kind == JobReport::Kind::lost) {
-    ++end_.lost;
-  } else {
-    ++end_.filed;
-  }
+  if (report.kind == JobReport::Kind::lost) ++end_.lost;
   shared_.log.report(report);
 }
 
@@ -164,14 +160,14 @@ void Connection::file_job() {
   std::string name = job_name();
   std::string safe = safe_job_name(name);
   if (!job_) {
-    report({JobReport::Kind::lost, {}, 0, "job " + name + ": " + lost_reason_});
+    report({JobReport::Kind::lost, {}, 0, name + ": " + lost_reason_});
     return;
   }
   ActiveJobs::Handle job = *job_;
   job_.reset();
   if (!lost_reason_.empty()) {
     shared_.active.finish(job, [](ActiveJobs::Job&) {});
-    report({JobReport::Kind::lost, {}, 0, "job " + name + ": " + lost_reason_});
+    report({JobReport::Kind::lost, {}, 0, name + ": " + lost_reason_});
     return;
   }
   if (over_limit_) {
@@ -199,11 +195,11 @@ void Connection::file_job() {
     if (drawing.drawn) {
       platform::Result<std::string> stem = settings_.folder->file(*pdf, held.when, safe, ".pdf");
       if (stem) {
-        result = {JobReport::Kind::filed, settings_.folder->shown(*stem + ".pdf"), drawing.sheets,
-                  cut_reason_};
+        result = {
+            JobReport::Kind::filed, settings_.folder->shown(*stem + ".pdf"), drawing.sheets, {}};
         if (!cut_reason_.empty()) {
-          std::string note = "cut short: " + cut_reason_ + "; the PDF holds what came";
-          if (platform::Result<void> written = settings_.folder->write_note(*stem, note);
+          result.reason = "cut short: " + cut_reason_ + "; the PDF holds what came";
+          if (platform::Result<void> written = settings_.folder->write_note(*stem, result.reason);
               !written) {
             result.reason += " (no note beside it: " + written.error().message() + ")";
           }
@@ -234,16 +230,14 @@ Connection::Reading Connection::read_some(int in_fd, std::vector<unsigned char>&
     return Reading::done;
   }
   if (ready == 0) {
-    end_input(
-        "the client sent nothing for " +
-        std::to_string(
-            std::chrono::duration_cast<std::chrono::seconds>(settings_.idle_timeout).count()) +
-        " seconds (--idle-timeout)");
+    auto seconds = std::chrono::duration_cast<std::chrono::seconds>(settings_.idle_timeout).count();
+    end_input("the client sent nothing for " + std::to_string(seconds) +
+              (seconds == 1 ? " second" : " seconds") + " (--idle-timeout)");
     return Reading::done;
   }
   if (watch_stop && waits[1].revents != 0) {
     watch_stop = false;
-    if (!splitter_.job_has_data()) {
+    if (!splitter_.job_has_data() && !splitter_.inside_job_frame()) {
       end_input({});
       return Reading::done;
     }

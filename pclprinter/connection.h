@@ -28,8 +28,7 @@ struct Shared {
 };
 
 struct ConnectionEnd {
-  int filed = 0;  // PDFs, and jobs whose bytes were kept
-  int lost = 0;   // jobs that the folder did not take
+  int lost = 0;  // jobs that the folder did not take
 };
 
 // Serves one client: reads its jobs from `in_fd` until it hangs up, stalls past the idle

@@ -22,7 +22,6 @@ class PartFile {
 
   int fd() const { return fd_.get(); }
   const std::string& name() const { return name_; }
-  explicit operator bool() const { return !name_.empty(); }
   // The file goes; nothing was named after it.
   void remove();
   // It has its name: nothing is left to remove.
@@ -42,8 +41,6 @@ class JobFolder {
   static platform::Result<JobFolder> open(const std::string& path);
 
   const std::string& path() const { return path_; }
-  int fd() const { return fd_.get(); }
-
   platform::Result<PartFile> part_file() const;
   // Gives `part` (written, flushed to disk here) the first free name made of `when`, a sequence
   // number from 1 and `safe_name`, with `extension` (".pdf"); no other of the job files

@@ -125,7 +125,7 @@ int serve(const Options& options, std::ostream& err) {
   if (options.mode == Mode::listen) {
     log.note("pclprinter: listening on " + bound_address(listening.get()) + ", filing into " +
              folder->path() + " (Ctrl+C ends)");
-    outcome = server.listen(listening.get(), signals.get());
+    outcome = server.listen(listening, signals.get());
   } else {
     outcome = server.serve_one(STDIN_FILENO, STDOUT_FILENO, signals.get());
   }

@@ -170,16 +170,19 @@ bool Server::take_signal(int signal_fd) {
   int waiting = active();
   if (waiting > 0) {
     shared_.log.note("pclprinter: stopping once the jobs begun are filed (" +
-                     std::to_string(waiting) + " connections); a second signal ends at once");
+                     std::to_string(waiting) + (waiting == 1 ? " connection" : " connections") +
+                     "); a second signal ends at once");
   }
   return true;
 }
 
-Server::Outcome Server::listen(int listen_fd, int signal_fd) {
+Server::Outcome Server::listen(platform::OwnedDescriptor& listening, int signal_fd) {
   if (!done_) done_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   for (;;) {
     bool running = shared_.stop.level() == StopState::Level::running;
+    if (!running) listening.reset();
     if (!running && active() == 0) return Outcome::stopped;
+    int listen_fd = listening.get();
     bool accepting = running && active() < max_clients_;
     pollfd waits[3] = {{signal_fd, POLLIN, 0}, {done_.get(), POLLIN, 0}, {listen_fd, POLLIN, 0}};
     if (::poll(waits, accepting ? 3 : 2, -1) < 0) {

@@ -32,9 +32,10 @@ class Server {
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;
 
-  // Until a stop, taking clients from `listen_fd`; `signal_fd` is a signalfd(2) for the three
-  // signals, which the caller blocks in every thread.
-  Outcome listen(int listen_fd, int signal_fd);
+  // Until a stop, taking clients from `listening`, which the first stop closes so that new
+  // clients are refused; `signal_fd` is a signalfd(2) for the three signals, which the caller
+  // blocks in every thread.
+  Outcome listen(platform::OwnedDescriptor& listening, int signal_fd);
   // The one client on `in_fd` and `out_fd`, until it is served or a second stop.
   Outcome serve_one(int in_fd, int out_fd, int signal_fd);
 

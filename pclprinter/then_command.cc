@@ -51,6 +51,7 @@ void ThenCommand::run(const std::string& pdf) {
   std::vector<std::string> words = command_;
   words.push_back(pdf);
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 

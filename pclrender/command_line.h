@@ -23,9 +23,9 @@ class PageRange {
 enum class OutputKind { pdf, png };
 
 struct RenderOptions {
-  std::string job;     // empty: standard input
+  std::string job;         // empty: standard input
   std::string input_name;  // how messages name the job read from standard input
-  std::string output;  // a PDF file, a PNG pattern with one %d, or "-" for standard output
+  std::string output;      // a PDF file, a PNG pattern with one %d, or "-" for standard output
   OutputKind kind = OutputKind::pdf;
   double dpi = 100;
   Paper paper = Paper::letter;

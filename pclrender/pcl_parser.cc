@@ -17,16 +17,18 @@ constexpr std::string_view kUniversalExit = "\x1b%-12345X";
 constexpr std::size_t kMaxPjlLine = 256;
 constexpr const char* kOtherLanguage = "a printer language other than PCL 5";
 
-// Whether a PJL line enters a language other than PCL: "@PJL ENTER LANGUAGE = PCLXL".
-bool enters_other_language(const std::string& line) {
+enum class Entered { none, pcl, other };
+
+// The language a PJL line enters: "@PJL ENTER LANGUAGE = PCLXL" another, "... = PCL" this one.
+Entered entered_language(const std::string& line) {
   std::string upper;
   for (char c : line) {
     if (c != ' ' && c != '\t' && c != '\r')
       upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   }
   constexpr std::string_view kEnter = "@PJLENTERLANGUAGE=";
-  if (upper.compare(0, kEnter.size(), kEnter) != 0) return false;
-  return upper.substr(kEnter.size()) != "PCL";
+  if (upper.compare(0, kEnter.size(), kEnter) != 0) return Entered::none;
+  return upper.substr(kEnter.size()) == "PCL" ? Entered::pcl : Entered::other;
 }
 
 bool is_parameterized_character(unsigned char c) { return c >= 0x21 && c <= 0x2F; }
@@ -109,7 +111,7 @@ void PclParser::abandon_sequence() {
   state_ = in_hpgl_ ? State::hpgl : State::text;
 }
 
-// PJL up to an escape, line by line; the bytes taken.
+// PJL up to an escape or a line that enters a language, line by line; the bytes taken.
 std::size_t PclParser::take_pjl(std::span<const unsigned char> bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] != kEscape) {
@@ -118,11 +120,16 @@ std::size_t PclParser::take_pjl(std::span<const unsigned char> bytes) {
       if (pjl_line_.size() < kMaxPjlLine) pjl_line_.push_back(static_cast<char>(c));
       continue;
     }
-    bool other = enters_other_language(pjl_line_);
+    Entered entered = entered_language(pjl_line_);
     pjl_line_.clear();
-    if (other) {
+    if (entered == Entered::other) {
       state_ = State::other_language;
       exit_matched_ = 0;
+      break;
+    }
+    // PCL begins right after the line, whether or not with an escape.
+    if (entered == Entered::pcl) {
+      state_ = State::text;
       break;
     }
   }

@@ -112,6 +112,8 @@ TEST(PclParser, SplitsTheGeneralSyntax) {
        "S:PJL 5\n2:E\nT:x\n"},
       {"PJL entering PCL goes on in PCL", "\x1b%-12345X@PJL ENTER LANGUAGE=PCL\n\x1b*b1Wz",
        "C:% s-12345 X\nS:PJL 24\nC:*b 1 W [z]\n"},
+      {"text right after PJL entering PCL is printed",
+       "\x1b%-12345X@PJL ENTER LANGUAGE = PCL\r\nHi\f", "C:% s-12345 X\nS:PJL 27\nT:Hi\\x0c\n"},
       {"a broken sequence gives its byte back as text", "\x1b&a1\nx",
        "S:broken escape sequence 4\nT:\\x0ax\n"},
       {"a job that ends inside a sequence", "\x1b&l1",

@@ -76,7 +76,7 @@ class Job {
  public:
   Job(const RenderOptions& options, int input_fd, int output_fd)
       : options_(options), input_fd_(input_fd), output_fd_(output_fd) {
-    job_name_ = !options.job.empty()       ? options.job
+    job_name_ = !options.job.empty()         ? options.job
                 : options.input_name.empty() ? "standard input"
                                              : options.input_name;
   }

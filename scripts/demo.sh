@@ -48,5 +48,19 @@ echo "printer output: out/marked-up-letter.pcl ($(wc -c < out/marked-up-letter.p
   "$(wc -c < samples/zenko/marked-up-letter.txt) bytes of marked-up text)"
 render out/marked-up-letter
 
+echo "== pclprinter: a network printer on a free port, filing what twoup prints to it as a PDF"
+mkdir -p out/printed
+$build/pclprinter/pclprinter --listen 127.0.0.1:0 --into out/printed 2> out/pclprinter.log &
+printer=$!
+for _ in $(seq 50); do
+  grep -q '^pclprinter: listening' out/pclprinter.log && break
+  sleep 0.1
+done
+port=$(sed -n 's/^pclprinter: listening on 127\.0\.0\.1:\([0-9]*\),.*/\1/p' out/pclprinter.log)
+LPT1=socket://127.0.0.1:$port $build/twoup/twoup samples/twoup/release-notes.txt
+kill -TERM "$printer"
+wait "$printer"
+grep '^pclprinter: filed ' out/pclprinter.log
+
 echo "== VANDRELO is interactive; try it in a terminal of at least 80 x 25 with"
 echo "   LPT1=out/kiss-setup.txt $build/setup/VANDRELO"

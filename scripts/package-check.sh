@@ -79,7 +79,7 @@ else
   echo "unpacked into a scratch root"
 fi
 
-for command in twoup ZENKO lpcopy VANDRELO zov TALMOR pclrender; do
+for command in twoup ZENKO lpcopy VANDRELO zov TALMOR pclrender pclprinter; do
   [[ -x $prefix/bin/$command ]] || fail "$command is not installed"
   page=$prefix/share/man/man1/$command.1.gz
   [[ -f $page ]] || fail "no manual page for $command"
@@ -108,6 +108,12 @@ if [[ $installed_by_apt == yes ]]; then
   folder=$(stat -c '%U:%G %a' /var/spool/laserkit-pdf) || fail "the package made no PDF folder"
   [[ $folder == "lp:lp 2750" ]] || fail "the PDF folder is $folder, not lp:lp 2750"
 fi
+# The network printer's socket units, where systemd looks for a package's units.
+for unit in pclprinter.socket pclprinter@.service; do
+  [[ -f $prefix/lib/systemd/system/$unit ]] || fail "systemd unit $unit is not installed"
+done
+grep -q "^ExecStart=/usr/bin/pclprinter --inetd " "$prefix/lib/systemd/system/pclprinter@.service" ||
+  fail "pclprinter@.service does not run /usr/bin/pclprinter --inetd"
 
 cd "$scratch"
 echo 123456789 | tr -d '\n' > check.txt
@@ -135,6 +141,11 @@ echo "CUPS filters: ok"
 "$prefix/bin/pclrender" picture.pcl -o picture.pdf
 [[ $(head -c 5 picture.pdf) == "%PDF-" ]] || fail "pclrender: no PDF"
 echo "pclrender: ok"
+
+mkdir filed
+filed=$("$prefix/bin/pclprinter" --inetd --into filed --job-name check < picture.pcl 2>&1 > /dev/null)
+[[ $filed == "pclprinter: filed filed/"*"-check.pdf (1 sheets)" ]] || fail "pclprinter: $filed"
+echo "pclprinter: ok"
 
 export ZENKO_RUNTIME_DIR=$scratch/runtime
 mkdir -m 0700 "$ZENKO_RUNTIME_DIR"

@@ -750,6 +750,7 @@ TEST_F(PictureFilter, EveryChoiceOfTheQueuesPpdsPrints) {
       {"laserkit-twoup.ppd", LISTING_FILTER, file("prog.c", lines(130))},
       {"laserkit-markers.ppd", MARKER_FILTER, file("letter.mrk", "|B|Dear reader|B|\n")},
       {"laserkit-zov.ppd", PICTURE_FILTER, picture_},
+      {"laserkit-pdf.ppd", LISTING_FILTER, file("notes.txt", lines(130))},
   };
   for (const Queue& queue : queues) {
     SCOPED_TRACE(queue.ppd);

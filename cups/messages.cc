@@ -20,6 +20,11 @@ void Messages::pages(long first, long last, long copies) {
   err_ << whole << std::flush;
 }
 
+void Messages::page_total(long sheets) {
+  std::string whole = "PAGE: total " + std::to_string(sheets) + '\n';
+  err_ << whole << std::flush;
+}
+
 void Messages::lines(std::string_view level, std::string_view text) {
   while (!text.empty()) {
     std::size_t end = text.find('\n');

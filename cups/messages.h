@@ -19,6 +19,8 @@ class Messages {
   void page(long number, long copies);
   // Pages (sheets) `first` to `last`, each printed `copies` times, written at once.
   void pages(long first, long last, long copies);
+  // The job's sheets in all, as a backend that counts them tells the page log.
+  void page_total(long sheets);
   // Every line of `text` (a program's own messages) behind one level.
   void lines(std::string_view level, std::string_view text);
 

@@ -12,8 +12,12 @@ twoup's bytes for the same options, each document of a job under its own name; o
 cannot print stops the job unprinted, and one the queue does not honour is named in the log. A
 damaged picture must end as a stopped job with an ERROR: message, and reach the printer not at
 all; a listing that the printer hangs up on must not end completed, nor stop the queue. A queue on a printer that takes PDF and no PCL must
-turn a PCL job into a PDF whose text is the listing's. The scheduler is stopped however the
-test ends.
+turn a PCL job into a PDF whose text is the listing's. The PDF folder queue (backend
+laserkit-pdf) files what lp, ipptool's Print-Job and an LPD client through cups-lpd send it as
+the PDF that pclrender draws of the same bytes, named after the job, counted in the page log;
+the same listing through a socket queue to pclprinter's own port gives the same PDF; a folder
+that is not there stops the queue, and a job that cannot be drawn is cancelled, its bytes kept.
+The scheduler is stopped however the test ends.
 
 Exit status: 0 passed, 1 failed, 77 skipped (no cupsd on this machine).
 """
@@ -40,7 +44,10 @@ COMMAND_TIMEOUT = 30
 JOB_TIMEOUT = 20
 SYSTEM_SERVER_BIN = "/usr/lib/cups"
 SYSTEM_DATA_DIR = "/usr/share/cups"
-TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool"]
+TOOLS = ["cupsd", "lpadmin", "lp", "lpstat", "ipptool", "rlpr", "pdfinfo"]
+CUPS_LPD = SYSTEM_SERVER_BIN + "/daemon/cups-lpd"
+# What differs between two PDFs of the same sheets: the time they were drawn.
+PDF_CREATION_DATE = re.compile(rb"/CreationDate \(D:[0-9Z+\-']*\)")
 SANITIZER_SETTINGS = ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS")
 # A job that a filter fails stays in the queue as stopped, for the administrator to see.
 ENDED_STATES = ("processing-stopped", "canceled", "aborted", "completed")
@@ -193,7 +200,8 @@ def run(command, env=None, input_bytes=None, cwd=None, check_status=True):
 class PrintServer:
     """A private cupsd under `root`, talking on a socket of its own and on a port of 127.0.0.1."""
 
-    def __init__(self, root, filters, mime_files, as_root, pclrender, page_log_format):
+    def __init__(self, root, filters, backends, mime_files, as_root, pclrender, pclprinter,
+                 page_log_format):
         self.root = root
         self.page_log_format = page_log_format
         self.process = None
@@ -206,7 +214,13 @@ class PrintServer:
         # The scheduler runs only programs that root owns and nobody else may change.
         for source in filters:
             self.install_program(source, os.path.join(server_bin, "filter", os.path.basename(source)))
+        # For a raw job of more than one document, such as an LPD client's with its banner.
+        gziptoany = os.path.join(SYSTEM_SERVER_BIN, "filter", "gziptoany")
+        if os.path.isfile(gziptoany):
+            self.install_program(gziptoany, os.path.join(server_bin, "filter", "gziptoany"))
         self.install_program(socket_backend(), os.path.join(server_bin, "backend", "socket"))
+        for source in backends:
+            self.install_program(source, os.path.join(server_bin, "backend", os.path.basename(source)))
         # For a queue whose device is another queue of this server.
         ipp_backend = os.path.join(os.path.dirname(socket_backend()), "ipp")
         self.has_ipp_backend = os.access(ipp_backend, os.R_OK)
@@ -253,12 +267,14 @@ Printcap {root}/printcap
 Sandboxing relaxed
 SetEnv SOURCE_DATE_EPOCH {EPOCH}
 SetEnv LASERKIT_PCLRENDER {pclrender}
+SetEnv LASERKIT_PCLPRINTER {pclprinter}
 """)
             # A sanitizer build's programs, run by the scheduler, with the test's settings.
             for name in SANITIZER_SETTINGS:
                 if os.environ.get(name):
                     f.write(f"SetEnv {name} {os.environ[name]}\n")
         self.etc = etc
+        self.user = user
         # Clients find this server and no configuration of the user's.
         self.client_env = dict(os.environ, CUPS_SERVER=self.socket_path,
                                HOME=self.dir("home"), LC_ALL="C", CUPS_SERVERROOT=self.dir("client"))
@@ -393,26 +409,55 @@ PreserveJobHistory Yes
         return int(output.split(f"{queue}-", 1)[1].split()[0])
 
     def job_state(self, job_id):
-        test = os.path.join(self.root, "job-state.test")
+        return self.job_attribute(job_id, "job-state")
+
+    def job_attribute(self, job_id, name):
+        test = os.path.join(self.root, "job-attribute.test")
         with open(test, "w") as f:
-            f.write("""{
-  NAME "job state"
+            f.write(f"""{{
+  NAME "job attribute"
   OPERATION Get-Job-Attributes
   GROUP operation-attributes-tag
   ATTR charset attributes-charset utf-8
   ATTR naturalLanguage attributes-natural-language en
   ATTR uri printer-uri $uri
   ATTR integer job-id $job_id
-  ATTR keyword requested-attributes job-state
+  ATTR keyword requested-attributes {name}
   STATUS successful-ok
-  DISPLAY job-state
-}
+  DISPLAY {name}
+}}
 """)
         result = self.client([find_tool("ipptool"), "-c", "-d", f"job_id={job_id}",
                               f"ipp://127.0.0.1:{self.port}/", test])
         lines = result.stdout.decode().split()
-        check(len(lines) >= 2 and lines[0] == "job-state", f"ipptool said: {result.stdout!r}")
+        check(len(lines) >= 2 and lines[0] == name, f"ipptool said: {result.stdout!r}")
         return lines[1]
+
+    def print_job_over_ipp(self, queue, path, job_name, document_format):
+        """An IPP client's Print-Job, as ipptool sends it: the job's id."""
+        test = os.path.join(self.root, "print-job.test")
+        with open(test, "w") as f:
+            f.write("""{
+  NAME "print job"
+  OPERATION Print-Job
+  GROUP operation-attributes-tag
+  ATTR charset attributes-charset utf-8
+  ATTR naturalLanguage attributes-natural-language en
+  ATTR uri printer-uri $uri
+  ATTR name requesting-user-name $user
+  ATTR name job-name $job_name
+  ATTR mimeMediaType document-format $document_format
+  FILE $filename
+  STATUS successful-ok
+  DISPLAY job-id
+}
+""")
+        result = self.client([find_tool("ipptool"), "-c", "-f", path, "-d", f"job_name={job_name}",
+                              "-d", f"document_format={document_format}",
+                              f"ipp://127.0.0.1:{self.port}/printers/{queue}", test])
+        lines = result.stdout.decode().split()
+        check(len(lines) >= 2 and lines[0] == "job-id", f"ipptool said: {result.stdout!r}")
+        return int(lines[1])
 
     def wait_for_job(self, job_id, timeout=JOB_TIMEOUT):
         deadline = time.monotonic() + timeout
@@ -422,6 +467,118 @@ PreserveJobHistory Yes
                 return state
             time.sleep(0.2)
         raise Failure(f"job {job_id} did not end within {timeout}s (state {state})" + self.log_tail())
+
+
+class LpdPort:
+    """The LPD port as inetd serves it: cups-lpd for each connection, its standard input and
+    output the connection, as the scheduler's user, talking to this scheduler."""
+
+    def __init__(self, server, command):
+        self.command = command
+        self.env = dict(server.client_env)
+        self.user = server.user if os.geteuid() == 0 else None
+        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(4)
+        self.server.settimeout(0.2)
+        self.port = self.server.getsockname()[1]
+        self.stopping = False
+        self.thread = threading.Thread(target=self.serve, daemon=True)
+        self.thread.start()
+
+    def serve(self):
+        while not self.stopping:
+            try:
+                connection, _ = self.server.accept()
+            except socket.timeout:
+                continue
+            except OSError:
+                return
+            with connection:
+                try:
+                    subprocess.run(self.command, stdin=connection, stdout=connection,
+                                   stderr=subprocess.DEVNULL, env=self.env, user=self.user,
+                                   timeout=JOB_TIMEOUT, preexec_fn=end_with_parent)
+                except subprocess.TimeoutExpired:
+                    pass
+
+    def stop(self):
+        self.stopping = True
+        self.server.close()
+        self.thread.join(timeout=JOB_TIMEOUT + 5)
+
+
+class PclprinterPort:
+    """pclprinter listening as a LaserJet's raw port does, filing into `folder`."""
+
+    def __init__(self, pclprinter, folder, env):
+        probe = socket.socket()
+        probe.bind(("127.0.0.1", 0))
+        self.port = probe.getsockname()[1]
+        probe.close()
+        self.log = os.path.join(os.path.dirname(folder), "pclprinter.log")
+        with open(self.log, "wb") as log:
+            self.process = subprocess.Popen(
+                [pclprinter, "--listen", f"127.0.0.1:{self.port}", "--into", folder],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=log, env=env,
+                preexec_fn=end_with_parent)
+        deadline = time.monotonic() + COMMAND_TIMEOUT
+        while time.monotonic() < deadline:
+            check(self.process.poll() is None, f"pclprinter --listen ended: {self.said()}")
+            if "listening on" in self.said():
+                return
+            time.sleep(0.1)
+        raise Failure(f"pclprinter did not listen on port {self.port}: {self.said()}")
+
+    def said(self):
+        with open(self.log, errors="replace") as f:
+            return f.read()
+
+    def stop(self):
+        self.process.terminate()
+        try:
+            self.process.wait(timeout=15)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+class PdfFolder:
+    """A folder that the laserkit-pdf backend files into, the scheduler's user its owner, its
+    group inherited as the package's folder has it."""
+
+    def __init__(self, path, user):
+        self.path = path
+        os.makedirs(path)
+        if os.geteuid() == 0:
+            import pwd
+            entry = pwd.getpwnam(user)
+            os.chown(path, entry.pw_uid, entry.pw_gid)
+        os.chmod(path, 0o2750)
+        self.seen = set()
+
+    def new_files(self):
+        """The files that have come since the last call, by name."""
+        names = set(os.listdir(self.path)) - self.seen
+        self.seen |= names
+        return sorted(names)
+
+    def file(self, name):
+        with open(os.path.join(self.path, name), "rb") as f:
+            return f.read()
+
+
+def pdf_pages(pdf):
+    info = run([find_tool("pdfinfo"), "-"], input_bytes=pdf).stdout.decode(errors="replace")
+    found = re.search(r"^Pages:\s+(\d+)", info, re.M)
+    check(found, f"pdfinfo read no pages: {info!r}")
+    return int(found.group(1))
+
+
+def expect_same_pdf(filed, drawn, what):
+    """The same sheets, drawn the same: the PDFs are one, but for when each was made."""
+    check(filed.startswith(b"%PDF-"), f"{what}: no PDF was filed: {filed[:40]!r}")
+    expect_same(PDF_CREATION_DATE.sub(b"", filed), PDF_CREATION_DATE.sub(b"", drawn), what)
 
 
 def expect_same(received, expected, what):
@@ -473,6 +630,17 @@ def print_server_examples(readme):
     return lines
 
 
+def cups_lpd_command(readme):
+    """cups-lpd as the README's systemd service starts it for each connection."""
+    with open(readme) as f:
+        section = f.read().split("\n## A print server\n", 1)[1].split("\n## ", 1)[0]
+    found = re.search(r"^ExecStart=-?(\S*cups-lpd\b.*)$", section, re.M)
+    check(found, "the README starts no cups-lpd")
+    words = shlex.split(found.group(1))
+    check(words[0] == CUPS_LPD, f"the README's cups-lpd is {words[0]}, not {CUPS_LPD}")
+    return words
+
+
 def page_log_format(readme):
     """The PageLogFormat that the README's "A print server" section gives Debian's cupsd.conf."""
     with open(readme) as f:
@@ -497,7 +665,7 @@ def queue_setup_lines(examples, ppd_dir, device_of, driverless_ppd):
         queue = words[words.index("-p") + 1]
         if "-v" in words:
             at = words.index("-v") + 1
-            check(words[at].startswith(("socket://", "ipp://", "ipps://")),
+            check(words[at].startswith(("socket://", "ipp://", "ipps://", "laserkit-pdf:/")),
                   f"the README's device is no socket and no IPP printer: {line}")
             words[at] = device_of(queue)
         if "-m" in words and words[words.index("-m") + 1] == "everywhere":
@@ -524,13 +692,16 @@ def main():
     parser.add_argument("--filter-dir", required=True)
     parser.add_argument("--mime-dir", required=True)
     parser.add_argument("--ppd-dir", required=True)
+    parser.add_argument("--backend-dir", required=True)
     parser.add_argument("--samples", required=True)
     parser.add_argument("--readme", required=True)
     parser.add_argument("--cmake", default="cmake")
     args = parser.parse_args()
 
     missing = [tool for tool in TOOLS if not find_tool(tool)]
-    if missing or not socket_backend() or not os.path.isfile(SYSTEM_SERVER_BIN + "/daemon/cups-exec"):
+    missing += [path for path in (SYSTEM_SERVER_BIN + "/daemon/cups-exec", CUPS_LPD)
+                if not os.path.isfile(path)]
+    if missing or not socket_backend():
         print(f"SKIP: CUPS is not installed here (missing: {' '.join(missing) or 'socket backend'}; "
               "scripts/install-deps.sh --test installs it)")
         return SKIP
@@ -540,6 +711,8 @@ def main():
     os.chmod(top, 0o755)  # the filters run as the scheduler's user, who must reach them
     server = None
     listeners = {}
+    lpd_port = None
+    pclprinter_port = None
     try:
         # Install as a package would, into a root of our own.
         destdir = os.path.join(top, "install")
@@ -553,15 +726,22 @@ def main():
         pclrender = next((os.path.join(folder, "pclrender") for folder, _, names in os.walk(destdir)
                           if "pclrender" in names and folder.endswith("/bin")), None)
         check(pclrender, "cmake --install did not install pclrender")
+        pclprinter = os.path.join(os.path.dirname(pclrender), "pclprinter")
+        check(os.path.isfile(pclprinter), "cmake --install did not install pclprinter")
+        backend = installed(args.backend_dir, "laserkit-pdf")
+        check(os.path.isfile(backend), f"cmake --install did not install {backend}")
+        check(os.stat(backend).st_mode & 0o777 == 0o755,
+              f"{backend} is not 0755: the scheduler would run it as root")
         mime_files = [installed(args.mime_dir, name) for name in ("laserkit.types", "laserkit.convs")]
         ppd = lambda name: installed(args.ppd_dir, name)
         for path in filters + mime_files + [ppd("laserkit-twoup.ppd")]:
             check(os.path.isfile(path), f"cmake --install did not install {path}")
 
         # The page log as the README sets it up: a cupsd without PageLogFormat keeps none.
-        server = PrintServer(os.path.join(top, "server"), filters, mime_files, as_root, pclrender,
-                             page_log_format(args.readme))
+        server = PrintServer(os.path.join(top, "server"), filters, [backend], mime_files, as_root,
+                             pclrender, pclprinter, page_log_format(args.readme))
         server.start()
+        pdf_folder = PdfFolder(os.path.join(top, "filed"), server.user)
         for queue in ("listing", "markers", "pictures"):
             listeners[queue] = Listener()
         listeners["hangup"] = Listener(hangs_up=True)
@@ -573,9 +753,11 @@ def main():
             f.write(PDF_PRINTER_PPD)
         setup = queue_setup_lines(
             examples, args.ppd_dir,
-            lambda queue: f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false",
+            lambda queue: f"laserkit-pdf:{pdf_folder.path}" if queue == "pdf" else
+            f"socket://127.0.0.1:{listeners[queue].port}/?snmp=false",
             pdf_printer_ppd)
-        check(sorted({queue for queue, _ in setup}) == ["listing", "markers", "office", "pictures"],
+        check(sorted({queue for queue, _ in setup}) ==
+              ["listing", "markers", "office", "pdf", "pictures"],
               f"the README sets up queues {sorted({queue for queue, _ in setup})}")
         for queue, words in setup:
             if "-P" in words and queue != "office":
@@ -893,6 +1075,8 @@ def main():
             with open(text_file, "wb") as f:
                 f.write(pcl_text)
             pcl_file = os.path.join(work, "report.pcl")
+            if os.path.exists(pcl_file):
+                os.remove(pcl_file)  # twoup adds to a file that LPT1 names
             run([args.twoup, text_file], cwd=work,
                 env=dict(os.environ, LPT1=pcl_file, SOURCE_DATE_EPOCH=EPOCH))
             with open(pcl_file, "rb") as f:
@@ -959,6 +1143,162 @@ def main():
             expect_same(listeners["listing"].next_job(), pcl, "a PCL job on the listing queue")
             check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
 
+        # The PDF folder: each job filed as pclrender draws its bytes, under the job's name.
+        def drawn_by_pclrender(pcl, *options):
+            path = os.path.join(work, "drawn.pcl")
+            with open(path, "wb") as f:
+                f.write(pcl)
+            out = os.path.join(work, "drawn.pdf")
+            run([pclrender, path, "-o", out, *options], env=dict(os.environ, SOURCE_DATE_EPOCH=EPOCH))
+            with open(out, "rb") as f:
+                return f.read()
+
+        def filed_pdf(job, name_part, expected_state="completed"):
+            """The one PDF that the job filed, its name holding `name_part`, and its sheets
+            counted in the page log and the job's impressions."""
+            state = server.wait_for_job(job)
+            check(state == expected_state, f"job {job} ended {state}" + server.log_tail())
+            names = pdf_folder.new_files()
+            check(len(names) == 1 and names[0].endswith(".pdf") and name_part in names[0],
+                  f"job {job} filed {names}, not one PDF named after {name_part!r}")
+            mode = os.stat(os.path.join(pdf_folder.path, names[0])).st_mode & 0o7777
+            check(mode == 0o640, f"{names[0]} has mode {mode:o}, not 640")
+            pdf = pdf_folder.file(names[0])
+            pages = pdf_pages(pdf)
+            check(page_log_sheets(server, "pdf", job) == pages,
+                  f"the page log counts {page_log_sheets(server, 'pdf', job)} sheets, not {pages}")
+            impressions = server.job_attribute(job, "job-impressions-completed")
+            check(impressions == str(pages),
+                  f"job-impressions-completed is {impressions}, not {pages}")
+            check(any(line.startswith(("I ", "D ")) and "filed " in line and names[0] in line
+                      for line in server.log_of_job(job)), "the job's log does not say where it went")
+            return pdf
+
+        def pcl_job_through_lp_is_filed_as_pclrender_draws_it():
+            pcl = pcl_job_of_a_listing()
+            result = server.client([find_tool("lp"), "-d", "pdf", "-t", "Quarterly report",
+                                    "-o", "document-format=application/vnd.hp-pcl"],
+                                   input_bytes=pcl)
+            job = int(result.stdout.decode().split("pdf-", 1)[1].split()[0])
+            expect_same_pdf(filed_pdf(job, "Quarterly_report"), drawn_by_pclrender(pcl),
+                            "a PCL job through lp")
+
+        def pcl_job_copies_are_filed_as_the_laserjet_prints_them():
+            pcl = pcl_job_of_a_listing()
+            path = os.path.join(work, "copies.pcl")
+            with open(path, "wb") as f:
+                f.write(pcl)
+            job = server.print_file("pdf", path, title="two copies",
+                                    options=["document-format=application/vnd.hp-pcl", "copies=2"])
+            expect_same_pdf(filed_pdf(job, "two_copies"), drawn_by_pclrender(pcl * 2),
+                            "two copies of a PCL job")
+
+        def ipp_print_job_is_filed_under_its_job_name():
+            pcl = pcl_job_of_a_listing()
+            path = os.path.join(work, "figures.pcl")
+            with open(path, "wb") as f:
+                f.write(pcl)
+            job = server.print_job_over_ipp("pdf", path, "Monthly figures",
+                                            "application/vnd.hp-pcl")
+            expect_same_pdf(filed_pdf(job, "Monthly_figures"), drawn_by_pclrender(pcl),
+                            "ipptool's Print-Job")
+
+        def newest_job(queue):
+            listed = server.client([find_tool("lpstat"), "-W", "all", "-o", queue]).stdout.decode()
+            return max((int(line.split()[0].rsplit("-", 1)[1]) for line in listed.splitlines()
+                        if line.startswith(f"{queue}-")), default=0)
+
+        def lpd_client_through_cups_lpd_is_filed_under_its_job_name():
+            nonlocal lpd_port
+            lpd_port = LpdPort(server, cups_lpd_command(args.readme))
+            pcl = pcl_job_of_a_listing()
+            path = os.path.join(work, "stock.pcl")
+            with open(path, "wb") as f:
+                f.write(pcl)
+            lines = [line for line in examples if line.startswith("rlpr ")]
+            check(lines, "the README has no rlpr line")
+            for line in lines:
+                words = shlex.split(line.replace("-H SERVER", f"-H 127.0.0.1 --port={lpd_port.port}"),
+                                    comments=True)
+                words[-1] = path
+                before = newest_job("pdf")
+                run([find_tool("rlpr")] + words[1:], cwd=work)
+                deadline = time.monotonic() + JOB_TIMEOUT
+                while newest_job("pdf") == before and time.monotonic() < deadline:
+                    time.sleep(0.2)
+                job = newest_job("pdf") if newest_job("pdf") != before else None
+                check(job, f"{line}: no job came through cups-lpd" + server.log_tail())
+                name = words[words.index("-J") + 1] if "-J" in words else None
+                check(name, f"{line}: names no job (-J)")
+                expect_same_pdf(filed_pdf(job, name.replace(" ", "_")), drawn_by_pclrender(pcl),
+                                line)
+
+        def listing_in_the_pdf_folder_is_the_listing_queues_sheets():
+            job = server.print_file("pdf", listing, title=listing)
+            expect_same_pdf(filed_pdf(job, "prog.c"), drawn_by_pclrender(twoup_bytes),
+                            "a listing filed as PDF")
+
+        def socket_queue_to_pclprinter_files_the_same_pdf():
+            nonlocal pclprinter_port
+            other = PdfFolder(os.path.join(top, "laserjet"), server.user)
+            pclprinter_port = PclprinterPort(pclprinter, other.path,
+                                             dict(os.environ, SOURCE_DATE_EPOCH=EPOCH,
+                                                  LASERKIT_PCLRENDER=pclrender))
+            server.client([find_tool("lpadmin"), "-p", "laserjet", "-E", "-v",
+                           f"socket://127.0.0.1:{pclprinter_port.port}/?snmp=false",
+                           "-P", ppd("laserkit-twoup.ppd")])
+            job = server.print_file("laserjet", listing, title=listing)
+            check(server.wait_for_job(job) == "completed", f"job {job} did not complete")
+            deadline = time.monotonic() + JOB_TIMEOUT
+            names = []
+            while not names and time.monotonic() < deadline:
+                names = [name for name in other.new_files() if name.endswith(".pdf")]
+                time.sleep(0.1)
+            check(len(names) == 1, f"pclprinter's port filed {names}")
+            expect_same_pdf(other.file(names[0]), drawn_by_pclrender(twoup_bytes),
+                            "the listing through pclprinter's port")
+            expect_same_pdf(other.file(names[0]), pdf_folder.file(
+                next(name for name in sorted(pdf_folder.seen) if "prog.c" in name)),
+                "the listing through the PDF folder queue and through pclprinter's port")
+
+        def pdf_folder_that_is_not_there_stops_the_queue():
+            missing = os.path.join(top, "no-such-folder")
+            server.client([find_tool("lpadmin"), "-p", "pdf-nowhere", "-E", "-v",
+                           f"laserkit-pdf:{missing}", "-P", ppd("laserkit-pdf.ppd"),
+                           "-o", "printer-error-policy=abort-job"])
+            job = server.print_file("pdf-nowhere", listing)
+            deadline = time.monotonic() + JOB_TIMEOUT
+            while time.monotonic() < deadline:
+                printer_state = server.client([find_tool("lpstat"), "-p", "pdf-nowhere"]).stdout.decode()
+                if "disabled" in printer_state:
+                    break
+                time.sleep(0.2)
+            check("disabled" in printer_state, f"the queue did not stop: {printer_state!r}")
+            check(f"{missing}: it does not exist" in printer_state,
+                  f"lpstat does not say why: {printer_state!r}")
+            state = server.job_state(job)
+            check(state == "pending", f"the job is {state}, not pending for the administrator")
+            check(any(line.startswith("E ") and f"the PDF folder {missing}: it does not exist" in line
+                      for line in server.log_of_job(job)), "no ERROR: in the log" + server.log_tail())
+            server.client([find_tool("cancel"), "-a", "pdf-nowhere"])
+
+        def pdf_folder_keeps_a_job_that_cannot_be_drawn():
+            path = os.path.join(work, "blank.pcl")
+            blank = b"\x1bE\x1bE"  # resets alone: the LaserJet prints no sheet of it
+            with open(path, "wb") as f:
+                f.write(blank)
+            job = server.print_file("pdf", path, title="blank page",
+                                    options=["document-format=application/vnd.hp-pcl"])
+            state = server.wait_for_job(job)
+            check(state == "canceled", f"the job ended {state}, not canceled")
+            names = pdf_folder.new_files()
+            kept = [name for name in names if name.endswith(".pcl")]
+            check(len(kept) == 1 and not any(name.endswith(".pdf") for name in names),
+                  f"the job left {names}")
+            check(pdf_folder.file(kept[0]) == blank, "the kept bytes are not the job's")
+            check(any(line.startswith("E ") and "could not be drawn as a PDF" in line and kept[0] in line
+                      for line in server.log_of_job(job)), "no ERROR: in the log" + server.log_tail())
+
         # The README's client lines as written, the server's name theirs.
         def readme_client_examples():
             client_lines = [line for line in examples if line.startswith("lp ")]
@@ -982,6 +1322,11 @@ def main():
                 output = result.stdout.decode()
                 check(f"request id is {queue}-" in output, f"{line}: lp said {output!r}")
                 job = int(output.split(f"{queue}-", 1)[1].split()[0])
+                if queue == "pdf":
+                    check(server.wait_for_job(job) == "completed", f"{line}: job {job} did not complete")
+                    check(any(name.endswith(".pdf") for name in pdf_folder.new_files()),
+                          f"{line}: no PDF filed")
+                    continue
                 received = listeners[queue].next_job()
                 check(server.wait_for_job(job) == "completed", f"{line}: job {job} did not complete")
                 check(received, f"{line}: the printer received nothing")
@@ -1042,6 +1387,21 @@ def main():
              listing_of_latin_1_text_with_its_own_tabs_and_line_numbers)
         case("an option the listing queue does not honour is named in the job's log",
              listing_names_the_options_it_does_not_honour)
+        case("a PCL job through lp is filed as the PDF that pclrender draws of it",
+             pcl_job_through_lp_is_filed_as_pclrender_draws_it)
+        case("two copies of a PCL job are filed as the LaserJet prints them",
+             pcl_job_copies_are_filed_as_the_laserjet_prints_them)
+        case("ipptool's Print-Job is filed under its job-name", ipp_print_job_is_filed_under_its_job_name)
+        case("an LPD client through cups-lpd is filed under its job name",
+             lpd_client_through_cups_lpd_is_filed_under_its_job_name)
+        case("a listing in the PDF folder is the listing queue's sheets",
+             listing_in_the_pdf_folder_is_the_listing_queues_sheets)
+        case("a socket queue to pclprinter's port files the same PDF",
+             socket_queue_to_pclprinter_files_the_same_pdf)
+        case("a PDF folder that is not there stops its queue, the job pending",
+             pdf_folder_that_is_not_there_stops_the_queue)
+        case("a job that cannot be drawn is cancelled, its bytes kept in the folder",
+             pdf_folder_keeps_a_job_that_cannot_be_drawn)
         if failures:
             print(server.log_tail(60))
             return 1
@@ -1059,6 +1419,9 @@ def main():
             server.stop()
         for listener in listeners.values():
             listener.stop()
+        for port in (lpd_port, pclprinter_port):
+            if port:
+                port.stop()
         if os.environ.get("LASERKIT_KEEP_CUPS_TEST"):
             print(f"kept {top}")
         else:

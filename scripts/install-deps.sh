@@ -25,6 +25,7 @@ test_packages=(
   enscript hyperfine                           # benchmark peers
   dpkg-dev file lintian                        # Debian package and its check
   cups cups-client cups-ipp-utils              # print server queues: a private cupsd in tests
+  rlpr                                         # an LPD client, for the PDF folder through cups-lpd
 )
 case $# in
   0) ;;

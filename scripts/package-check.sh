@@ -63,7 +63,7 @@ cleanup() {
   cd "$top"
   rm -rf "$scratch"
   if [[ $installed_by_apt == yes ]]; then
-    DEBIAN_FRONTEND=noninteractive apt-get remove -y -q laserkit > /dev/null
+    DEBIAN_FRONTEND=noninteractive apt-get purge -y -q laserkit > /dev/null
   fi
 }
 trap cleanup EXIT
@@ -97,6 +97,17 @@ done
 for name in laserkit.types laserkit.convs; do
   [[ -f $prefix/share/cups/mime/$name ]] || fail "CUPS MIME file $name is not installed"
 done
+# The PDF folder's backend, which the scheduler runs as lp only when everyone may run it.
+backend=$prefix/lib/cups/backend/laserkit-pdf
+[[ -x $backend ]] || fail "CUPS backend laserkit-pdf is not installed"
+[[ $(stat -c %a "$backend") == 755 ]] || fail "laserkit-pdf is not 0755: CUPS would run it as root"
+[[ -f $prefix/share/ppd/laserkit/laserkit-pdf.ppd ]] || fail "no PPD laserkit-pdf.ppd"
+"$backend" | grep -q '^file laserkit-pdf:/var/spool/laserkit-pdf ' ||
+  fail "laserkit-pdf offers no device for lpinfo"
+if [[ $installed_by_apt == yes ]]; then
+  folder=$(stat -c '%U:%G %a' /var/spool/laserkit-pdf) || fail "the package made no PDF folder"
+  [[ $folder == "lp:lp 2750" ]] || fail "the PDF folder is $folder, not lp:lp 2750"
+fi
 # The network printer's socket units, where systemd looks for a package's units.
 for unit in pclprinter.socket pclprinter@.service; do
   [[ -f $prefix/lib/systemd/system/$unit ]] || fail "systemd unit $unit is not installed"

@@ -5,6 +5,7 @@ package printing to it through socket://, a CUPS backend's pipe, signals, and lo
 import os
 import re
 import resource
+import shutil
 import signal
 import socket
 import subprocess
@@ -285,6 +286,25 @@ class Network(Case):
         self.assertEqual(listener.stop(), 0)
         self.assertEqual(len(self.files(".pdf")), 1)
         self.assertEqual(self.files(".part"), [])
+
+    def test_a_job_sent_by_nc_is_filed_as_pclrender_draws_it(self):
+        nc = shutil.which("nc")
+        if not nc:
+            self.skipTest("nc is not installed")
+        listener = self.listen()
+        job = framed(b"from nc", text_job(b"sent with nc", sheets=2))
+        path = os.path.join(self.dir, "nc-job.pcl")
+        with open(path, "wb") as f:
+            f.write(job)
+        with open(path, "rb") as f:
+            # -N: the job ends where the file does, as a print client's connection does.
+            subprocess.run([nc, "-N", "127.0.0.1", str(listener.port)], stdin=f, check=True,
+                           capture_output=True, timeout=WAIT)
+        line = listener.wait_for(FILED.pattern)
+        self.assertRegex(line, r"-1-from_nc\.pdf \(2 sheets\)$")
+        self.assert_drawn_as_pclrender_draws(text_job(b"sent with nc", sheets=2),
+                                             FILED.match(line).group(1))
+        self.assertEqual(listener.stop(), 0)
 
     def test_the_programs_print_to_it_through_a_socket_printer(self):
         listener = self.listen()

@@ -26,6 +26,7 @@ test_packages=(
   dpkg-dev file lintian                        # Debian package and its check
   cups cups-client cups-ipp-utils              # print server queues: a private cupsd in tests
   rlpr                                         # an LPD client, for the PDF folder through cups-lpd
+  netcat-openbsd                               # a raw client of pclprinter's port in its tests
 )
 case $# in
   0) ;;

@@ -14,6 +14,7 @@
 #include "pclrender/grey_png.h"
 #include "pclrender/halftone.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/path_drawing.h"
 #include "pclrender/sheet_mark.h"
 #include "platform/file_descriptor_io.h"
 
@@ -182,6 +183,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface su
   }
 
   draw_rules(cr, page, surface);
+  draw_paths(cr, page, surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_operator(
       cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);

@@ -193,7 +193,7 @@ void PclParser::feed(std::span<const unsigned char> bytes) {
           if (state_ == State::text) {
             events_.text(bytes.subspan(i, end - i));
           } else {
-            events_.skipped("HP-GL/2", end - i);
+            events_.hpgl(bytes.subspan(i, end - i));
           }
         }
         i = end;

@@ -34,8 +34,10 @@ class ParserEvents {
   virtual void two_character(char c) = 0;
   // A parameterized command; `data` holds the bytes that it announces (see carries_data).
   virtual void command(const Command& command, std::span<const unsigned char> data) = 0;
-  // Bytes that the parser passed over: HP-GL/2, PJL, a broken sequence. `what` names them.
+  // Bytes that the parser passed over: PJL, a broken sequence. `what` names them.
   virtual void skipped(const char* what, std::size_t bytes) = 0;
+  // HP-GL/2 between ESC %#B and ESC %#A, up to each escape sequence in it.
+  virtual void hpgl(std::span<const unsigned char> bytes) { skipped("HP-GL/2", bytes.size()); }
 };
 
 // The general PCL escape-sequence syntax, fed in pieces of any size. After PJL's ENTER LANGUAGE

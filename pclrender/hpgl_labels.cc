@@ -1,0 +1,282 @@
+// HP-GL/2 labels: their text, characters, size, direction and origin, drawn in the stick font.
+#include <algorithm>
+#include <cmath>
+
+#include "pclrender/hpgl_interpreter.h"
+#include "pclrender/stick_font.h"
+
+namespace pclrender {
+namespace {
+
+constexpr double kPlotterUnitsPerCentimetre = 400;
+constexpr double kPlotterUnitsPerPoint = HpglInterpreter::kPlotterUnitsPerInch / 72;
+constexpr double kCapHeightOfPoints = 2.0 / 3;  // of a font's height in points
+constexpr double kCellOfWidth = 1.5;            // a character's advance, of its width
+constexpr double kLineOfHeight = 2;             // a line's spacing, of the cap height
+constexpr double kStrokeOfHeight = 0.1;         // an outline typeface's weight drawn as a stroke
+constexpr int kStickTypeface = 48;
+constexpr int kArcTypeface = 50;
+
+double value_or(const HpglInstruction& in, std::size_t i, double otherwise) {
+  return i < in.values.size() ? in.values[i] : otherwise;
+}
+
+}  // namespace
+
+const HpglInterpreter::Font& HpglInterpreter::font() const {
+  return label_.alternate_selected ? label_.alternate : label_.standard;
+}
+
+// The character's advance in plotter units.
+double HpglInterpreter::character_width() const {
+  if (label_.size_given) {
+    double width = label_.relative_size ? label_.width / 100 * (scaling_.p2.x - scaling_.p1.x)
+                                        : label_.width * kPlotterUnitsPerCentimetre;
+    return width * kCellOfWidth;
+  }
+  return kPlotterUnitsPerInch / std::max(0.1, font().pitch);
+}
+
+double HpglInterpreter::character_height() const {
+  if (label_.size_given) {
+    return label_.relative_size ? label_.height / 100 * (scaling_.p2.y - scaling_.p1.y)
+                                : label_.height * kPlotterUnitsPerCentimetre;
+  }
+  return font().height * kPlotterUnitsPerPoint * kCapHeightOfPoints;
+}
+
+void HpglInterpreter::lb(const HpglInstruction& in) {
+  if (in.first) {
+    label_.text.clear();
+    label_.carriage_return = pen_.at;
+  }
+  std::size_t room = kMaxLabel - label_.text.size();
+  if (in.text.size() > room)
+    canvas_.note("HP-GL/2 label characters beyond the longest label",
+                 static_cast<long>(in.text.size() - room));
+  label_.text.append(in.text.begin(),
+                     in.text.begin() + static_cast<std::ptrdiff_t>(std::min(room, in.text.size())));
+  if (in.ended && label_.print_terminator && label_.text.size() < kMaxLabel) {
+    label_.text.push_back(static_cast<char>(label_.terminator));
+  }
+  if (!in.more) draw_label();
+}
+
+// The label's lines, each placed by the label origin from the pen, as strokes of the font.
+void HpglInterpreter::draw_label() {
+  flush_stroke();
+  if (polygon_.on) return;
+  double advance = character_width();
+  double height = character_height();
+  bool proportional = !label_.size_given && font().proportional;
+  bool stick = font().typeface == kStickTypeface || font().typeface == kArcTypeface;
+  // Direction of the text and of "up", in plotter units.
+  HpglPoint run = label_.run;
+  if (label_.relative_direction) {
+    run = {run.x * (scaling_.p2.x - scaling_.p1.x), run.y * (scaling_.p2.y - scaling_.p1.y)};
+  }
+  double length = std::hypot(run.x, run.y);
+  run = length > 0 ? HpglPoint{run.x / length, run.y / length} : HpglPoint{1, 0};
+  HpglPoint up{-run.y, run.x};
+  double space = advance * (1 + label_.extra_space);
+  double line = height * kLineOfHeight * (1 + label_.extra_line);
+  double body = label_.size_given ? advance / kCellOfWidth : advance / kCellOfWidth;
+  double sx = proportional ? height / kStickCapHeight : body / kStickBodyWidth;
+  double sy = height / kStickCapHeight;
+
+  PathMark path = styled_stroke();
+  path.cap = LineCap::round;
+  path.join = LineJoin::round;
+  if (!stick) path.width = static_cast<float>(height * kStrokeOfHeight * dots_per_plotter_unit());
+
+  auto glyph_advance = [&](unsigned char c) {
+    if (!proportional) return space;
+    const StickGlyph* glyph = stick_glyph(c);
+    return glyph ? glyph->advance * sx * (1 + label_.extra_space) : space;
+  };
+  // The width of the line that starts at `from`, for origins that centre or right-align it.
+  auto line_width = [&](std::size_t from) {
+    double width = 0;
+    int characters = 0;
+    for (std::size_t i = from; i < label_.text.size(); ++i) {
+      auto c = static_cast<unsigned char>(label_.text[i]);
+      if (c == '\r' || c == '\n') break;
+      if (c < 0x20) continue;
+      width += glyph_advance(c);
+      ++characters;
+    }
+    if (characters > 0 && !proportional) width -= space - body;
+    return width;
+  };
+  int origin = label_.origin;
+  bool offset = origin > 10;
+  int place = offset ? origin - 10 : origin;
+  if (place < 1 || place > 9) place = 1;
+  int column = (place - 1) / 3;  // 0 left, 1 centre, 2 right
+  int row = (place - 1) % 3;     // 0 baseline, 1 half height, 2 top
+  auto origin_shift = [&](std::size_t from) {
+    double u = -line_width(from) * column / 2;
+    double v = -height * row / 2;
+    if (offset) {
+      u += (1 - column) * body / 2;
+      v += (1 - row) * height / 2;
+    }
+    return HpglPoint{u, v};
+  };
+
+  HpglPoint line_start = pen_.at;
+  HpglPoint at = pen_.at;
+  HpglPoint shift = origin_shift(0);
+  auto add_glyph = [&](const StickGlyph& glyph, double cell) {
+    double centre = proportional ? glyph.advance * sx / 2 : cell / 2 - (space - body) / 2;
+    for (const auto& stroke : glyph.strokes) {
+      path.figures.push_back({static_cast<std::uint32_t>(path.points.size()),
+                              static_cast<std::uint32_t>(stroke.size()), false});
+      for (const StickGlyph::Point& p : stroke) {
+        double u = shift.x + centre + p.x * sx + p.y * sy * label_.slant;
+        double v = shift.y + p.y * sy;
+        HpglPoint plotter{at.x + u * run.x + v * up.x, at.y + u * run.y + v * up.y};
+        HpglPoint d = to_dots(plotter);
+        path.points.push_back({static_cast<float>(d.x), static_cast<float>(d.y)});
+      }
+    }
+  };
+  for (std::size_t i = 0; i < label_.text.size(); ++i) {
+    auto c = static_cast<unsigned char>(label_.text[i]);
+    switch (c) {
+      case '\r':
+        at = line_start;
+        continue;
+      case '\n':
+        line_start = {line_start.x - line * up.x, line_start.y - line * up.y};
+        at = {at.x - line * up.x, at.y - line * up.y};
+        shift = origin_shift(i + 1);
+        continue;
+      case '\b':
+        at = {at.x - space * run.x, at.y - space * run.y};
+        continue;
+      case 0x0E:
+        label_.alternate_selected = true;
+        continue;
+      case 0x0F:
+        label_.alternate_selected = false;
+        continue;
+      default:
+        break;
+    }
+    if (c < 0x20 && !label_.transparent_data) continue;
+    double cell = glyph_advance(c);
+    if (const StickGlyph* glyph = stick_glyph(c)) add_glyph(*glyph, cell);
+    if (label_.vertical) {
+      at = {at.x - line / kLineOfHeight * up.x * kCellOfWidth,
+            at.y - line / kLineOfHeight * up.y * kCellOfWidth};
+    } else {
+      at = {at.x + cell * run.x, at.y + cell * run.y};
+    }
+  }
+  pen_.at = at;
+  label_.carriage_return = line_start;
+  if (!path.figures.empty() && !canvas_.add_path(std::move(path))) {
+    canvas_.note("HP-GL/2 labels beyond the page's limit", 1);
+  }
+}
+
+void HpglInterpreter::dt(const HpglInstruction& in) {
+  label_.terminator = in.text.empty() ? 0x03 : in.text[0];
+  label_.print_terminator = value_or(in, 0, 1) == 0;
+}
+
+void HpglInterpreter::si(const HpglInstruction& in) {
+  label_.size_given = in.values.size() >= 2;
+  label_.relative_size = false;
+  if (label_.size_given) {
+    label_.width = in.values[0];
+    label_.height = in.values[1];
+  }
+}
+
+void HpglInterpreter::sr(const HpglInstruction& in) {
+  label_.size_given = true;
+  label_.relative_size = true;
+  label_.width = value_or(in, 0, 0.75);
+  label_.height = value_or(in, 1, 1.5);
+}
+
+void HpglInterpreter::di(const HpglInstruction& in) {
+  label_.relative_direction = false;
+  label_.run = {value_or(in, 0, 1), value_or(in, 1, 0)};
+  if (label_.run.x == 0 && label_.run.y == 0) label_.run = {1, 0};
+}
+
+void HpglInterpreter::dr(const HpglInstruction& in) {
+  label_.relative_direction = !in.values.empty();
+  label_.run = {value_or(in, 0, 1), value_or(in, 1, 0)};
+  if (label_.run.x == 0 && label_.run.y == 0) label_.run = {1, 0};
+}
+
+void HpglInterpreter::dv(const HpglInstruction& in) { label_.vertical = value_or(in, 0, 0) == 1; }
+
+void HpglInterpreter::lo(const HpglInstruction& in) {
+  int origin = static_cast<int>(value_or(in, 0, 1));
+  if ((origin >= 1 && origin <= 9) || (origin >= 11 && origin <= 19) || origin == 21) {
+    label_.origin = origin == 21 ? 1 : origin;
+  }
+}
+
+void HpglInterpreter::cp(const HpglInstruction& in) {
+  double height = character_height();
+  double space = character_width() * (1 + label_.extra_space);
+  double line = height * kLineOfHeight * (1 + label_.extra_line);
+  HpglPoint run = label_.run;
+  double length = std::hypot(run.x, run.y);
+  run = length > 0 ? HpglPoint{run.x / length, run.y / length} : HpglPoint{1, 0};
+  HpglPoint up{-run.y, run.x};
+  if (in.values.empty()) {
+    pen_.at = {label_.carriage_return.x - line * up.x, label_.carriage_return.y - line * up.y};
+    label_.carriage_return = pen_.at;
+    return;
+  }
+  double spaces = std::clamp(value_or(in, 0, 0), -32768.0, 32767.0);
+  double lines = std::clamp(value_or(in, 1, 0), -32768.0, 32767.0);
+  pen_.at = {pen_.at.x + spaces * space * run.x - lines * line * up.x,
+             pen_.at.y + spaces * space * run.y - lines * line * up.y};
+  stroke_figure_open_ = false;
+}
+
+void HpglInterpreter::es(const HpglInstruction& in) {
+  label_.extra_space = std::clamp(value_or(in, 0, 0), -32768.0, 32767.0);
+  label_.extra_line = std::clamp(value_or(in, 1, 0), -32768.0, 32767.0);
+}
+
+void HpglInterpreter::sl(const HpglInstruction& in) {
+  label_.slant = std::clamp(value_or(in, 0, 0), -100.0, 100.0);
+}
+
+void HpglInterpreter::td(const HpglInstruction& in) {
+  label_.transparent_data = value_or(in, 0, 0) == 1;
+}
+
+// SD's and AD's pairs of a kind and its value: symbol set, spacing, pitch, height, typeface.
+void HpglInterpreter::define_font(const HpglInstruction& in, Font& font) {
+  if (in.values.empty()) {
+    font = Font{};
+    return;
+  }
+  for (std::size_t i = 0; i + 1 < in.values.size(); i += 2) {
+    int kind = static_cast<int>(in.values[i]);
+    double v = in.values[i + 1];
+    if (kind == 1) font.symbol_set = static_cast<int>(v);
+    if (kind == 2) font.proportional = v == 1;
+    if (kind == 3 && v > 0) font.pitch = std::min(v, 32767.0);
+    if (kind == 4 && v > 0) font.height = std::min(v, 32767.0);
+    if (kind == 7) font.typeface = static_cast<int>(v);
+  }
+}
+
+void HpglInterpreter::sd(const HpglInstruction& in) { define_font(in, label_.standard); }
+void HpglInterpreter::ad(const HpglInstruction& in) { define_font(in, label_.alternate); }
+
+void HpglInterpreter::ss(const HpglInstruction&) { label_.alternate_selected = false; }
+void HpglInterpreter::sa(const HpglInstruction&) { label_.alternate_selected = true; }
+
+}  // namespace pclrender

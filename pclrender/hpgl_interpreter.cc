@@ -26,7 +26,7 @@ struct HpglInterpreter::Handler {
   static std::span<const Handler> table() {
     using I = HpglInterpreter;
     using S = HpglSyntax;
-    static const Handler kTable[] = {
+    static const Handler table[] = {
         {{'I', 'N'}, S::numbers, &I::in},
         {{'D', 'F'}, S::numbers, &I::df},
         {{'I', 'P'}, S::numbers, &I::ip},
@@ -99,7 +99,7 @@ struct HpglInterpreter::Handler {
         {{'R', 'F'}, S::numbers, &I::rf},
         {{'A', 'C'}, S::numbers, &I::ignored},
     };
-    return kTable;
+    return table;
   }
 
   static const Handler* find(std::array<char, 2> name) {
@@ -192,7 +192,7 @@ void HpglInterpreter::default_state() {
   label_.origin = 1;
   label_.run = {1, 0};
   label_.relative_direction = false;
-  label_.vertical = false;
+  label_.path = 0;
   label_.size_given = false;
   label_.slant = 0;
   label_.extra_space = label_.extra_line = 0;

@@ -127,7 +127,7 @@ class HpglInterpreter : public HpglEvents {
     int origin = 1;
     HpglPoint run{1, 0};  // direction of the text
     bool relative_direction = false;
-    bool vertical = false;
+    int path = 0;  // DV: 0 to the right, 1 down, 2 to the left, 3 up
     bool size_given = false;
     bool relative_size = false;
     double width = 0;  // cm, or per cent of P2 - P1

@@ -29,8 +29,8 @@ struct Outcome {
   std::vector<Page> pages;
   std::map<std::string, long> skipped;
   const std::vector<PathMark>& paths() const {
-    static const std::vector<PathMark> kNone;
-    return pages.empty() ? kNone : pages[0].paths;
+    static const std::vector<PathMark> none;
+    return pages.empty() ? none : pages[0].paths;
   }
 };
 
@@ -123,6 +123,8 @@ TEST(Hpgl, ShapesAndPolygons) {
        "75,3150 375,3150 375,2850 z"},
       {"subpolygons", hpgl("IN;PU0,0;PM0;PD1016,0,0,1016;PM1;PU2032,0;PD3048,0,2032,1016;PM2;EP;"),
        "75,3150 375,3150 75,2850 z | 675,3150 975,3150 675,2850 z"},
+      {"an outline left with the pen up stays open",
+       hpgl("IN;PU0,0;PM0;PD1016,0,0,1016;PU;PM2;EP;"), "75,3150 375,3150 75,2850"},
       {"AA a quarter arc", hpgl("IN;PU1016,0;PD;AA0,0,90,45;"), "375,3150 287.13,2937.87 75,2850"},
       {"AR relative centre", hpgl("IN;PU1016,0;PD;AR-1016,0,90,45;"),
        "375,3150 287.13,2937.87 75,2850"},

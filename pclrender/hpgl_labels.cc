@@ -13,9 +13,11 @@ constexpr double kPlotterUnitsPerPoint = HpglInterpreter::kPlotterUnitsPerInch /
 constexpr double kCapHeightOfPoints = 2.0 / 3;  // of a font's height in points
 constexpr double kCellOfWidth = 1.5;            // a character's advance, of its width
 constexpr double kLineOfHeight = 2;             // a line's spacing, of the cap height
+constexpr double kStackOfHeight = 1.5;          // a character's step in a vertical label
 constexpr double kStrokeOfHeight = 0.1;         // an outline typeface's weight drawn as a stroke
 constexpr int kStickTypeface = 48;
 constexpr int kArcTypeface = 50;
+constexpr double kLabelDotsPerPlotterUnit = kDotsPerInch / HpglInterpreter::kPlotterUnitsPerInch;
 
 double value_or(const HpglInstruction& in, std::size_t i, double otherwise) {
   return i < in.values.size() ? in.values[i] : otherwise;
@@ -63,14 +65,37 @@ void HpglInterpreter::lb(const HpglInstruction& in) {
 }
 
 // The label's lines, each placed by the label origin from the pen, as strokes of the font.
+// SO and SI in the text shift to the alternate font and back; each keeps its own size.
 void HpglInterpreter::draw_label() {
   flush_stroke();
   if (polygon_.on) return;
-  double advance = character_width();
-  double height = character_height();
-  bool proportional = !label_.size_given && font().proportional;
-  bool stick = font().typeface == kStickTypeface || font().typeface == kArcTypeface;
-  // Direction of the text and of "up", in plotter units.
+  struct Metrics {
+    double space = 0;   // a fixed character's advance
+    double body = 0;    // its width without spacing
+    double height = 0;  // of capitals
+    double sx = 0, sy = 0;
+    bool proportional = false;
+    bool stick = true;
+  };
+  auto metrics = [&] {
+    Metrics m;
+    double advance = character_width();
+    m.height = character_height();
+    m.proportional = font().proportional;
+    m.stick = font().typeface == kStickTypeface || font().typeface == kArcTypeface;
+    m.space = advance * (1 + label_.extra_space);
+    m.body = advance / kCellOfWidth;
+    m.sx = m.proportional && !label_.size_given ? m.height / kStickCapHeight
+                                                : m.body / kStickBodyWidth;
+    m.sy = m.height / kStickCapHeight;
+    return m;
+  };
+  auto glyph_advance = [&](const Metrics& m, unsigned char c) {
+    if (!m.proportional) return m.space;
+    const StickGlyph* glyph = stick_glyph(c);
+    return glyph ? glyph->advance * m.sx * (1 + label_.extra_space) : m.space;
+  };
+  // Direction of the text and of "up", in plotter units; DV stacks or reverses the characters.
   HpglPoint run = label_.run;
   if (label_.relative_direction) {
     run = {run.x * (scaling_.p2.x - scaling_.p1.x), run.y * (scaling_.p2.y - scaling_.p1.y)};
@@ -78,35 +103,29 @@ void HpglInterpreter::draw_label() {
   double length = std::hypot(run.x, run.y);
   run = length > 0 ? HpglPoint{run.x / length, run.y / length} : HpglPoint{1, 0};
   HpglPoint up{-run.y, run.x};
-  double space = advance * (1 + label_.extra_space);
-  double line = height * kLineOfHeight * (1 + label_.extra_line);
-  double body = label_.size_given ? advance / kCellOfWidth : advance / kCellOfWidth;
-  double sx = proportional ? height / kStickCapHeight : body / kStickBodyWidth;
-  double sy = height / kStickCapHeight;
+  bool vertical = label_.path == 1 || label_.path == 3;
+  double sense = label_.path == 2 || label_.path == 3 ? -1 : 1;
+  HpglPoint step =
+      vertical ? HpglPoint{-up.x * sense, -up.y * sense} : HpglPoint{run.x * sense, run.y * sense};
+  HpglPoint down = vertical ? HpglPoint{-run.x, -run.y} : HpglPoint{-up.x, -up.y};
 
-  PathMark path = styled_stroke();
-  path.cap = LineCap::round;
-  path.join = LineJoin::round;
-  if (!stick) path.width = static_cast<float>(height * kStrokeOfHeight * dots_per_plotter_unit());
-
-  auto glyph_advance = [&](unsigned char c) {
-    if (!proportional) return space;
-    const StickGlyph* glyph = stick_glyph(c);
-    return glyph ? glyph->advance * sx * (1 + label_.extra_space) : space;
-  };
-  // The width of the line that starts at `from`, for origins that centre or right-align it.
+  // The extent of the line from `from` along `step`, for origins that centre or right-align it.
   auto line_width = [&](std::size_t from) {
+    bool saved = label_.alternate_selected;
     double width = 0;
-    int characters = 0;
+    double last_gap = 0;
     for (std::size_t i = from; i < label_.text.size(); ++i) {
       auto c = static_cast<unsigned char>(label_.text[i]);
       if (c == '\r' || c == '\n') break;
+      if (c == 0x0E || c == 0x0F) label_.alternate_selected = c == 0x0E;
       if (c < 0x20) continue;
-      width += glyph_advance(c);
-      ++characters;
+      Metrics m = metrics();
+      double cell = vertical ? m.height * kStackOfHeight : glyph_advance(m, c);
+      width += cell;
+      last_gap = vertical ? cell - m.height : m.proportional ? 0 : m.space - m.body;
     }
-    if (characters > 0 && !proportional) width -= space - body;
-    return width;
+    label_.alternate_selected = saved;
+    return width - last_gap;
   };
   int origin = label_.origin;
   bool offset = origin > 10;
@@ -114,28 +133,45 @@ void HpglInterpreter::draw_label() {
   if (place < 1 || place > 9) place = 1;
   int column = (place - 1) / 3;  // 0 left, 1 centre, 2 right
   int row = (place - 1) % 3;     // 0 baseline, 1 half height, 2 top
+  Metrics first = metrics();
   auto origin_shift = [&](std::size_t from) {
-    double u = -line_width(from) * column / 2;
-    double v = -height * row / 2;
+    double along = -line_width(from) * column / 2;
+    double across = -first.height * row / 2;
     if (offset) {
-      u += (1 - column) * body / 2;
-      v += (1 - row) * height / 2;
+      along += (1 - column) * first.body / 2;
+      across += (1 - row) * first.height / 2;
     }
-    return HpglPoint{u, v};
+    return HpglPoint{step.x * along / std::max(1e-9, std::hypot(step.x, step.y)) + up.x * across,
+                     step.y * along / std::max(1e-9, std::hypot(step.x, step.y)) + up.y * across};
   };
 
+  PathMark path;
+  auto restyle = [&](const Metrics& m) {
+    if (!path.figures.empty() && !canvas_.add_path(std::move(path))) {
+      canvas_.note("HP-GL/2 labels beyond the page's limit", 1);
+    }
+    path = styled_stroke();
+    path.cap = LineCap::round;
+    path.join = LineJoin::round;
+    if (!m.stick)
+      path.width = static_cast<float>(m.height * kStrokeOfHeight * kLabelDotsPerPlotterUnit);
+  };
+  Metrics m = first;
+  restyle(m);
   HpglPoint line_start = pen_.at;
   HpglPoint at = pen_.at;
   HpglPoint shift = origin_shift(0);
   auto add_glyph = [&](const StickGlyph& glyph, double cell) {
-    double centre = proportional ? glyph.advance * sx / 2 : cell / 2 - (space - body) / 2;
+    double centre = m.proportional ? glyph.advance * m.sx / 2 : cell / 2 - (m.space - m.body) / 2;
+    if (vertical) centre = m.body / 2;
     for (const auto& stroke : glyph.strokes) {
       path.figures.push_back({static_cast<std::uint32_t>(path.points.size()),
                               static_cast<std::uint32_t>(stroke.size()), false});
       for (const StickGlyph::Point& p : stroke) {
-        double u = shift.x + centre + p.x * sx + p.y * sy * label_.slant;
-        double v = shift.y + p.y * sy;
-        HpglPoint plotter{at.x + u * run.x + v * up.x, at.y + u * run.y + v * up.y};
+        double u = centre + p.x * m.sx + p.y * m.sy * label_.slant;
+        double v = p.y * m.sy;
+        HpglPoint plotter{at.x + shift.x + u * run.x + v * up.x,
+                          at.y + shift.y + u * run.y + v * up.y};
         HpglPoint d = to_dots(plotter);
         path.points.push_back({static_cast<float>(d.x), static_cast<float>(d.y)});
       }
@@ -143,36 +179,34 @@ void HpglInterpreter::draw_label() {
   };
   for (std::size_t i = 0; i < label_.text.size(); ++i) {
     auto c = static_cast<unsigned char>(label_.text[i]);
+    double line = m.height * kLineOfHeight * (1 + label_.extra_line);
     switch (c) {
       case '\r':
         at = line_start;
         continue;
       case '\n':
-        line_start = {line_start.x - line * up.x, line_start.y - line * up.y};
-        at = {at.x - line * up.x, at.y - line * up.y};
+        line_start = {line_start.x + line * down.x, line_start.y + line * down.y};
+        at = {at.x + line * down.x, at.y + line * down.y};
         shift = origin_shift(i + 1);
         continue;
       case '\b':
-        at = {at.x - space * run.x, at.y - space * run.y};
+        at = {at.x - m.space * step.x, at.y - m.space * step.y};
         continue;
       case 0x0E:
-        label_.alternate_selected = true;
-        continue;
       case 0x0F:
-        label_.alternate_selected = false;
+        label_.alternate_selected = c == 0x0E;
+        m = metrics();
+        restyle(m);
         continue;
       default:
         break;
     }
     if (c < 0x20 && !label_.transparent_data) continue;
-    double cell = glyph_advance(c);
+    double cell = vertical ? m.height * kStackOfHeight : glyph_advance(m, c);
+    // Right to left, the character stands in the cell before the pen.
+    if (sense < 0 && !vertical) at = {at.x + cell * step.x, at.y + cell * step.y};
     if (const StickGlyph* glyph = stick_glyph(c)) add_glyph(*glyph, cell);
-    if (label_.vertical) {
-      at = {at.x - line / kLineOfHeight * up.x * kCellOfWidth,
-            at.y - line / kLineOfHeight * up.y * kCellOfWidth};
-    } else {
-      at = {at.x + cell * run.x, at.y + cell * run.y};
-    }
+    if (sense > 0 || vertical) at = {at.x + cell * step.x, at.y + cell * step.y};
   }
   pen_.at = at;
   label_.carriage_return = line_start;
@@ -214,7 +248,10 @@ void HpglInterpreter::dr(const HpglInstruction& in) {
   if (label_.run.x == 0 && label_.run.y == 0) label_.run = {1, 0};
 }
 
-void HpglInterpreter::dv(const HpglInstruction& in) { label_.vertical = value_or(in, 0, 0) == 1; }
+void HpglInterpreter::dv(const HpglInstruction& in) {
+  int path = static_cast<int>(value_or(in, 0, 0));
+  if (path >= 0 && path <= 3) label_.path = path;
+}
 
 void HpglInterpreter::lo(const HpglInstruction& in) {
   int origin = static_cast<int>(value_or(in, 0, 1));

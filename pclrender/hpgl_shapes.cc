@@ -376,7 +376,8 @@ void HpglInterpreter::pm(const HpglInstruction& in) {
     return;
   }
   if (!polygon_.on) return;
-  if (!polygon_.path.figures.empty()) polygon_.path.figures.back().closed = true;
+  // An outline is closed where the pen is down; one left with the pen up stays open.
+  if (!polygon_.path.figures.empty() && pen_.down) polygon_.path.figures.back().closed = true;
   polygon_.figure_open = false;
   if (mode == 2) polygon_.on = false;
 }
@@ -397,7 +398,6 @@ void HpglInterpreter::ep(const HpglInstruction&) {
   PathMark path = styled_stroke();
   path.points = polygon_.path.points;
   path.figures = polygon_.path.figures;
-  for (PathFigure& figure : path.figures) figure.closed = true;
   if (!path.figures.empty() && !canvas_.add_path(std::move(path))) {
     canvas_.note("HP-GL/2 lines beyond the page's limit", 1);
   }

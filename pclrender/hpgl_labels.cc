@@ -4,6 +4,7 @@
 
 #include "pclrender/hpgl_interpreter.h"
 #include "pclrender/stick_font.h"
+#include "pclrender/symbol_set.h"
 
 namespace pclrender {
 namespace {
@@ -90,9 +91,12 @@ void HpglInterpreter::draw_label() {
     m.sy = m.height / kStickCapHeight;
     return m;
   };
+  auto glyph_of = [&](unsigned char c) {
+    return stick_glyph(symbol_to_unicode(symbol_set_from_id(font().symbol_set), c));
+  };
   auto glyph_advance = [&](const Metrics& m, unsigned char c) {
     if (!m.proportional) return m.space;
-    const StickGlyph* glyph = stick_glyph(c);
+    const StickGlyph* glyph = glyph_of(c);
     return glyph ? glyph->advance * m.sx * (1 + label_.extra_space) : m.space;
   };
   // Direction of the text and of "up", in plotter units; DV stacks or reverses the characters.
@@ -205,7 +209,7 @@ void HpglInterpreter::draw_label() {
     double cell = vertical ? m.height * kStackOfHeight : glyph_advance(m, c);
     // Right to left, the character stands in the cell before the pen.
     if (sense < 0 && !vertical) at = {at.x + cell * step.x, at.y + cell * step.y};
-    if (const StickGlyph* glyph = stick_glyph(c)) add_glyph(*glyph, cell);
+    if (const StickGlyph* glyph = glyph_of(c)) add_glyph(*glyph, cell);
     if (sense > 0 || vertical) at = {at.x + cell * step.x, at.y + cell * step.y};
   }
   pen_.at = at;

@@ -40,10 +40,39 @@ std::array<StickGlyph, kLast - kFirst + 1> parse() {
   return glyphs;
 }
 
+// U+00C0 to U+00FF as the ASCII letters drawn for them; a space where there is none.
+constexpr std::string_view kLatinLetters =
+    "AAAAAAACEEEEIIII"
+    "DNOOOOOxOUUUUYPs"
+    "aaaaaaaceeeeiiii"
+    "dnooooo/ouuuuypy";
+
+char32_t drawn_as(char32_t code) {
+  if (code >= 0xC0 && code <= 0xFF) return static_cast<unsigned char>(kLatinLetters[code - 0xC0]);
+  switch (code) {
+    case 0xAD:    // soft hyphen
+    case 0x2010:  // hyphen
+    case 0x2012:  // figure dash
+    case 0x2013:  // en dash
+    case 0x2014:  // em dash
+    case 0x2212:  // minus
+      return '-';
+    case 0x2018:
+    case 0x2019:
+      return '\'';
+    case 0x201C:
+    case 0x201D:
+      return '"';
+    default:
+      return code;
+  }
+}
+
 }  // namespace
 
 const StickGlyph* stick_glyph(char32_t code) {
   static const auto glyphs = parse();
+  code = drawn_as(code);
   if (code < kFirst || code > kLast) return nullptr;
   return &glyphs[code - kFirst];
 }

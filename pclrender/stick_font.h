@@ -20,7 +20,8 @@ struct StickGlyph {
 constexpr float kStickCapHeight = 21;
 constexpr float kStickBodyWidth = 16;  // of a capital, without spacing
 
-// The glyph of a printable ASCII character; any other code has none (nullptr).
+// The glyph of a character: printable ASCII as itself, a Latin-1 letter as its letter without
+// the accent, a dash or minus as the hyphen; any other character has none (nullptr).
 const StickGlyph* stick_glyph(char32_t code);
 
 }  // namespace pclrender

@@ -23,6 +23,9 @@ class CheckingCanvas : public pclrender::HpglCanvas {
     return points_ < kMaxPoints;
   }
   void note(const std::string&, long) override {}
+  void plot_size(double width, double height) override {
+    if (!(width > 0 && height > 0 && width < 1e6 && height < 1e6)) std::abort();
+  }
 
  private:
   static constexpr std::size_t kMaxPoints = 4'000'000;

@@ -81,7 +81,7 @@ struct HpglInterpreter::Handler {
         {{'S', 'A'}, S::numbers, &I::sa},
         // Accepted with nothing to draw on a black and white page, or kept as the printer's.
         {{'B', 'P'}, S::numbers, &I::ignored},
-        {{'P', 'S'}, S::numbers, &I::ignored},
+        {{'P', 'S'}, S::numbers, &I::ps},
         {{'T', 'R'}, S::numbers, &I::ignored},
         {{'M', 'C'}, S::numbers, &I::ignored},
         {{'C', 'R'}, S::numbers, &I::ignored},
@@ -95,7 +95,7 @@ struct HpglInterpreter::Handler {
         {{'F', 'N'}, S::numbers, &I::ignored},
         {{'C', 'F'}, S::numbers, &I::ignored},
         {{'L', 'M'}, S::numbers, &I::ignored},
-        {{'U', 'L'}, S::numbers, &I::ignored},
+        {{'U', 'L'}, S::numbers, &I::ul},
         {{'R', 'F'}, S::numbers, &I::rf},
         {{'A', 'C'}, S::numbers, &I::ignored},
     };
@@ -154,6 +154,22 @@ void HpglInterpreter::enter(const HpglFrame& frame, const HpglPoint* pen) {
   frame_ = frame;
   if (moved) default_scaling();
   if (pen) pen_.at = from_dots(*pen);
+}
+
+void HpglInterpreter::start_plotter_file(const HpglFrame& frame) {
+  plotter_file_ = true;
+  reset(frame);
+}
+
+// PS length, width: in a PCL job the picture frame sets the size and PS does nothing.
+void HpglInterpreter::ps(const HpglInstruction& in) {
+  if (!plotter_file_ || in.values.empty()) return;
+  constexpr double kLargest = 100 * kPlotterUnitsPerInch;  // inches of roll paper
+  constexpr double kLetterWidth = 8.5 * kPlotterUnitsPerInch;
+  double length = std::clamp(in.values[0], kPlotterUnitsPerInch, kLargest);
+  double width = std::clamp(value_or(in, 1, kLetterWidth), kPlotterUnitsPerInch, kLargest);
+  flush_stroke();
+  canvas_.plot_size(length * kDotsPerPlotterUnit, width * kDotsPerPlotterUnit);
 }
 
 HpglPoint HpglInterpreter::leave() {
@@ -418,6 +434,7 @@ PathMark HpglInterpreter::styled_stroke() const {
 void HpglInterpreter::flush_stroke() {
   stroke_figure_open_ = false;
   if (stroke_.figures.empty()) return;
+  if (!line_.solid) stroke_ = dashed(stroke_);
   if (!canvas_.add_path(std::move(stroke_)))
     canvas_.note("HP-GL/2 lines beyond the page's limit", 1);
   stroke_ = PathMark{};
@@ -453,18 +470,17 @@ void HpglInterpreter::move_to(HpglPoint to, bool draw) {
   }
   if (draw) {
     if (!stroke_figure_open_) start_stroke_figure();
-    HpglPoint at = to_dots(to);
-    stroke_.points.push_back({static_cast<float>(at.x), static_cast<float>(at.y)});
-    ++stroke_.figures.back().count;
-    if (stroke_.points.size() >= kMaxStrokePoints) {
-      pen_.at = to;
-      flush_stroke();
-      return;
-    }
+    add_stroke_point(to_dots(to));
   } else {
     stroke_figure_open_ = false;
   }
   pen_.at = to;
+}
+
+void HpglInterpreter::add_stroke_point(HpglPoint dots) {
+  stroke_.points.push_back({static_cast<float>(dots.x), static_cast<float>(dots.y)});
+  ++stroke_.figures.back().count;
+  if (stroke_.points.size() >= kMaxStrokePoints) flush_stroke();
 }
 
 void HpglInterpreter::coordinates(const HpglInstruction& in, bool relative) {
@@ -572,11 +588,11 @@ void HpglInterpreter::lt(const HpglInstruction& in) {
   }
   int type = static_cast<int>(in.values[0]);
   if (type < -8 || type > 8) return;
+  flush_stroke();
   line_.solid = false;
   line_.type = type;
   if (in.values.size() >= 2 && in.values[1] > 0) line_.pattern_length = in.values[1];
   line_.absolute_length = value_or(in, 2, 0) == 1;
-  if (in.first) canvas_.note("HP-GL/2 LT: dashed lines drawn solid", 1);
 }
 
 void HpglInterpreter::ft(const HpglInstruction& in) {

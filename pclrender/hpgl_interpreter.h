@@ -19,6 +19,8 @@ class HpglCanvas {
   // False when the page holds no more; the path is then dropped.
   virtual bool add_path(PathMark&& path) = 0;
   virtual void note(const std::string& what, long times) = 0;
+  // PS in a plotter file: the plot's size in dots, which its page takes.
+  virtual void plot_size(double width, double height) = 0;
 };
 
 // Where HP-GL/2 draws, in the page's dots: the picture frame, and the plot size that its
@@ -53,6 +55,8 @@ class HpglInterpreter : public HpglEvents {
   void reset(const HpglFrame& frame);
   // Entering from PCL: the frame is as PCL left it; the pen at `pen` (dots) when given.
   void enter(const HpglFrame& frame, const HpglPoint* pen);
+  // A plotter file with no PCL around it: PS sets its page.
+  void start_plotter_file(const HpglFrame& frame);
   void feed(std::span<const unsigned char> bytes) { parser_.feed(bytes); }
   // Leaving for PCL: the pen's place on the sheet, in dots.
   HpglPoint leave();
@@ -95,7 +99,9 @@ class HpglInterpreter : public HpglEvents {
     double pattern_length = 4;  // per cent of the P1-P2 diagonal
     bool absolute_length = false;
     bool adaptive = false;
-    double phase = 0;  // of the pattern at the pen, in dots
+    // The patterns of types 1 to 8: per cent of the length, drawn and left in turn.
+    std::array<std::vector<double>, 9> patterns = default_patterns();
+    static std::array<std::vector<double>, 9> default_patterns();
   };
   struct Fill {
     int type = 1;
@@ -202,6 +208,8 @@ class HpglInterpreter : public HpglEvents {
   void ss(const HpglInstruction& in);
   void sa(const HpglInstruction& in);
   void rf(const HpglInstruction& in);
+  void ul(const HpglInstruction& in);
+  void ps(const HpglInstruction& in);
   void ignored(const HpglInstruction& in);
 
   void default_scaling();
@@ -218,6 +226,9 @@ class HpglInterpreter : public HpglEvents {
   void move_to(HpglPoint to, bool draw);
   void coordinates(const HpglInstruction& in, bool relative);
   void flush_stroke();
+  // A stroke cut into the dashes of the line type; each figure starts the pattern anew.
+  PathMark dashed(const PathMark& path) const;
+  void add_stroke_point(HpglPoint dots);
   void start_stroke_figure();
   PathMark styled_stroke() const;
   double pen_width_dots() const;
@@ -256,6 +267,7 @@ class HpglInterpreter : public HpglEvents {
   Polygon polygon_;
   PathMark stroke_;  // the strokes drawn since the last change of style
   bool stroke_figure_open_ = false;
+  bool plotter_file_ = false;
 };
 
 }  // namespace pclrender

@@ -144,6 +144,46 @@ TEST(Hpgl, ShapesAndPolygons) {
   check(std::begin(cases), std::end(cases));
 }
 
+// Patterns 4 per cent of the diagonal of P1 and P2 long: 12 dots for an inch.
+TEST(Hpgl, LineTypesCutTheLineIntoDashes) {
+  const Case cases[] = {
+      {"LT 2: half drawn, half left", hpgl("IN;IP0,0,1016,0;LT2;PU0,0;PD81.28,0;"),
+       "75,3150 81,3150 | 87,3150 93,3150"},
+      {"the pattern goes on round a corner",
+       hpgl("IN;IP0,0,1016,0;LT2;PU0,0;PD30.48,0,30.48,30.48;"),
+       "75,3150 81,3150 | 84,3147 84,3141"},
+      {"LT -2 fits whole patterns to each segment", hpgl("IN;IP0,0,1016,0;LT-2;PU0,0;PD91.44,0;"),
+       "75,3150 81.75,3150 | 88.5,3150 95.25,3150"},
+      {"a length in millimetres", hpgl("IN;LT2,10,1;PU0,0;PD400,0;"), "75,3150 134.06,3150"},
+      {"UL's own pattern", hpgl("IN;IP0,0,1016,0;UL2,1,3;LT2;PU0,0;PD101.6,0;"),
+       "75,3150 78,3150 | 87,3150 90,3150 | 99,3150 102,3150"},
+      {"LT 0: dots at the vertices", hpgl("IN;LT0;PU0,0;PD1016,0;"), "75,3150 | 375,3150"},
+      {"LT alone is solid again", hpgl("IN;LT2;LT;PU0,0;PD1016,0;"), "75,3150 375,3150"},
+  };
+  check(std::begin(cases), std::end(cases));
+}
+
+TEST(Hpgl, APlotterFileTakesThePageItsPsAsksFor) {
+  KeptSheets sheets;
+  Interpreter interpreter(sheets, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job = "IN;PS2032,1016;SP1;PU0,0;PD1016,0;";
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  ASSERT_EQ(sheets.pages.size(), 1u);
+  EXPECT_EQ(sheets.pages[0].width, 600);
+  EXPECT_EQ(sheets.pages[0].height, 300);
+  ASSERT_EQ(sheets.pages[0].paths.size(), 1u);
+  EXPECT_EQ(figures(sheets.pages[0].paths[0]), "0,300 300,300");
+  EXPECT_TRUE(sheets.pages[0].text.empty());
+
+  // Text that starts like an instruction is still text.
+  Outcome text = interpret("INDEX\r\n");
+  ASSERT_EQ(text.pages.size(), 1u);
+  EXPECT_EQ(text.pages[0].text.size(), 5u);
+}
+
 TEST(Hpgl, CircleAndWedgeAreRoundAboutThePen) {
   Outcome circle = interpret(hpgl("IN;PU1016,1016;CI1016;"));
   ASSERT_EQ(circle.paths().size(), 1u);

@@ -183,6 +183,7 @@ void HpglInterpreter::edge_figures(const std::vector<std::vector<HpglPoint>>& fi
       path.points.push_back({static_cast<float>(d.x), static_cast<float>(d.y)});
     }
   }
+  if (!line_.solid) path = dashed(path);
   if (!path.figures.empty() && !canvas_.add_path(std::move(path))) {
     canvas_.note("HP-GL/2 lines beyond the page's limit", 1);
   }
@@ -398,6 +399,7 @@ void HpglInterpreter::ep(const HpglInstruction&) {
   PathMark path = styled_stroke();
   path.points = polygon_.path.points;
   path.figures = polygon_.path.figures;
+  if (!line_.solid) path = dashed(path);
   if (!path.figures.empty() && !canvas_.add_path(std::move(path))) {
     canvas_.note("HP-GL/2 lines beyond the page's limit", 1);
   }

@@ -66,6 +66,7 @@ void Interpreter::reset() {
   rectangle_width_ = rectangle_height_ = shade_ = 0;
   set_page_format(default_paper_, false);
   in_hpgl_ = false;
+  plotter_file_ = false;
   frame_width_ = frame_height_ = plot_width_ = plot_height_ = 0;
   frame_x_ = 0;
   frame_y_ = top_margin_;

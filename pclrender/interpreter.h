@@ -74,6 +74,7 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   void side_command(int side);
   void note(const std::string& what, long times = 1) override;
   bool add_path(PathMark&& path) override;
+  void plot_size(double width, double height) override;
   // A command passed over, and the data bytes it carried.
   void note_command(const Command& command, std::size_t data_bytes = 0);
 
@@ -182,7 +183,8 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   // HP-GL/2 and its picture frame, in dots; 0 for the default size.
   HpglInterpreter hpgl_{*this};
   bool in_hpgl_ = false;
-  double frame_x_ = 0;  // the anchor, on the logical page
+  bool plotter_file_ = false;  // HP-GL/2 with no PCL around it
+  double frame_x_ = 0;         // the anchor, on the logical page
   double frame_y_ = 150;
   double frame_width_ = 0;
   double frame_height_ = 0;

@@ -5,7 +5,32 @@
 namespace pclrender {
 
 void Interpreter::hpgl(std::span<const unsigned char> bytes) {
-  if (!failed_) hpgl_.feed(bytes);
+  if (failed_) return;
+  if (!in_hpgl_) {  // a plotter file: its plot on a letter page until PS gives its size
+    in_hpgl_ = true;
+    plot_size(page_.width, page_.height);
+  }
+  hpgl_.feed(bytes);
+}
+
+// A plotter file's page is its plot, all of it printed.
+void Interpreter::plot_size(double width, double height) {
+  eject(true);
+  page_.width = width;
+  page_.height = height;
+  page_.landscape = width > height;
+  page_.printable = {0, 0, width, height};
+  HpglFrame frame;
+  frame.x = frame.y = 0;
+  frame.width = width;
+  frame.height = height;
+  frame.printable = page_.printable;
+  if (plotter_file_) {
+    hpgl_.enter(frame, nullptr);
+  } else {
+    plotter_file_ = true;
+    hpgl_.start_plotter_file(frame);
+  }
 }
 
 bool Interpreter::add_path(PathMark&& path) {

@@ -81,7 +81,7 @@ for job in *.pcl; do
     [[ -f "$ref" ]] || continue
     mine="ours-$name-$n.png"
     if [[ -f "$mine" ]]; then
-      pngtopnm "$mine" | pamthreshold -simple -threshold 0.9 2> /dev/null | pamtopnm > "ours-$name-$n.pbm"
+      pngtopnm "$mine" | pamthreshold -simple -threshold 0.5 2> /dev/null | pamtopnm > "ours-$name-$n.pbm"
       box_ours=$(ink_box "ours-$name-$n.pbm")
     else
       box_ours="no sheet"

@@ -278,6 +278,8 @@ TEST(Hpgl, ThePictureFrameAndItsScale) {
        "675,750 975,750"},
       {"the state is kept between entries", hpgl("IN;PU1016,0;") + "\x1b*p0x0Y" + hpgl("PD0,0;"),
        "375,3150 75,3150"},
+      {"a new frame keeps the rest of the state",
+       hpgl("IN;LA1,4;PU0,0;") + "\x1b*c0T" + hpgl("PD1016,0;"), "75,3187.5 375,3187.5"},
   };
   check(std::begin(cases), std::end(cases));
   Outcome clipped = interpret("\x1b*p300x300Y\x1b*c0T\x1b*c1440x1440Y" + hpgl("IN;PD9999,0;"));
@@ -287,6 +289,9 @@ TEST(Hpgl, ThePictureFrameAndItsScale) {
   EXPECT_EQ(clip.y, 450);
   EXPECT_EQ(clip.width, 600);
   EXPECT_EQ(clip.height, 600);
+  Outcome kept = interpret(hpgl("IN;LA1,4;DT#;") + "\x1b*c0T" + hpgl("SP1;PD1,1;"));
+  ASSERT_EQ(kept.paths().size(), 1u);
+  EXPECT_EQ(kept.paths()[0].cap, LineCap::round);
   Outcome window = interpret(hpgl("IN;IW1016,1016,2032,2032;PD9999,0;"));
   ASSERT_EQ(window.paths().size(), 1u);
   EXPECT_EQ(window.paths()[0].clip.x, 375);

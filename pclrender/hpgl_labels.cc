@@ -97,7 +97,10 @@ void HpglInterpreter::draw_label() {
   auto glyph_advance = [&](const Metrics& m, unsigned char c) {
     if (!m.proportional) return m.space;
     const StickGlyph* glyph = glyph_of(c);
-    return glyph ? glyph->advance * m.sx * (1 + label_.extra_space) : m.space;
+    if (!glyph) return m.space;
+    // A minus takes a figure's width, as in the printer's faces: the stick font's is wider.
+    float advance = glyph == stick_glyph('-') ? stick_glyph('0')->advance : glyph->advance;
+    return advance * m.sx * (1 + label_.extra_space);
   };
   // Direction of the text and of "up", in plotter units; DV stacks or reverses the characters.
   HpglPoint run = label_.run;

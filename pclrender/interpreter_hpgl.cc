@@ -80,7 +80,8 @@ void Interpreter::hpgl_mode_command(const Command& command) {
 }
 
 // ESC *c#X, #Y (decipoints), #K, #L (inches) and 0T: the picture frame, its plot size and its
-// anchor at the cursor. A new size defaults HP-GL/2's scaling to it.
+// anchor at the cursor. HP-GL/2 takes a new frame when next entered: its P1 and P2 and window
+// default to it, and the rest of its state stays.
 bool Interpreter::picture_frame_command(const Command& command) {
   const Parameter& p = command.parameter;
   double v = std::max(0.0, clamped(p));
@@ -107,7 +108,6 @@ bool Interpreter::picture_frame_command(const Command& command) {
     default:
       return false;
   }
-  hpgl_.reset(picture_frame());
   return true;
 }
 

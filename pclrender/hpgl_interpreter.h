@@ -46,7 +46,7 @@ class HpglInterpreter : public HpglEvents {
  public:
   static constexpr std::size_t kMaxPolygonPoints = 100'000;
   static constexpr std::size_t kMaxLabel = 4096;
-  static constexpr std::size_t kMaxStrokePoints = 65'536;
+  static constexpr std::size_t kMaxStrokePoints = 512;
   static constexpr double kPlotterUnitsPerInch = 1016;
 
   explicit HpglInterpreter(HpglCanvas& canvas);

@@ -363,6 +363,9 @@ TEST(Hpgl, BadInputIsBoundedAndNoted) {
   for (const PathMark& path : many.paths()) points += path.points.size();
   EXPECT_LE(points, Interpreter::kMaxPathPointsPerPage);
   EXPECT_GT(many.skipped.at("HP-GL/2 lines beyond the page's limit"), 0);
+  Outcome shapes = interpret(hpgl("IN;" + repeated("RA1,1;", Interpreter::kMaxPathsPerPage + 10)));
+  EXPECT_EQ(shapes.paths().size(), Interpreter::kMaxPathsPerPage);
+  EXPECT_EQ(shapes.skipped.at("HP-GL/2 fills beyond the page's limit"), 10);
 }
 
 }  // namespace

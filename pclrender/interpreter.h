@@ -33,7 +33,8 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   static constexpr std::size_t kMaxCursorStack = 20;
   static constexpr int kMaxCopies = 999;
   static constexpr int kMaxSheets = 100'000;
-  // Points of HP-GL/2's lines and fills on one sheet.
+  // HP-GL/2's lines, fills and labels on one sheet, and their points.
+  static constexpr std::size_t kMaxPathsPerPage = 100'000;
   static constexpr std::size_t kMaxPathPointsPerPage = 4'000'000;
 
   Interpreter(PageSink& sink, Paper paper);

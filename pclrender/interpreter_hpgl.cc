@@ -35,7 +35,10 @@ void Interpreter::plot_size(double width, double height) {
 
 bool Interpreter::add_path(PathMark&& path) {
   if (page_.paths.empty()) path_points_ = 0;
-  if (path_points_ + path.points.size() > kMaxPathPointsPerPage || !add_mark()) return false;
+  if (page_.paths.size() >= kMaxPathsPerPage ||
+      path_points_ + path.points.size() > kMaxPathPointsPerPage || !add_mark()) {
+    return false;
+  }
   path_points_ += path.points.size();
   page_.paths.push_back(std::move(path));
   return true;

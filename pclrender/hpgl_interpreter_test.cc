@@ -320,6 +320,9 @@ TEST(Hpgl, LabelsInTheStickFont) {
       {"LO 14 centres it half a character up", hpgl("IN;SI0.2,0.3;LO14;PU1016,0;LBI\x03"),
        "375,3096.85 375,3132.28"},
       {"DT's own terminator", hpgl("IN;SI0.2,0.3;DT#;PU0,0;LBI#"), "86.81,3114.57 86.81,3150"},
+      {"DV 2 runs right to left, LO 1 still at the label's left end",
+       hpgl("IN;SI0.2,0.3;DV2;PU0,0;LBII\x03"),
+       "122.24,3114.57 122.24,3150 | 86.81,3114.57 86.81,3150"},
       {"DI turns the text", hpgl("IN;SI0.2,0.3;DI0,1;PU1016,0;LBI\x03"),
        "339.57,3138.19 375,3138.19"},
   };

@@ -132,7 +132,8 @@ void HpglInterpreter::draw_label() {
       last_gap = vertical ? cell - m.height : m.proportional ? 0 : m.space - m.body;
     }
     label_.alternate_selected = saved;
-    return width - last_gap;
+    // Right to left, the space after each character lies to its left: the label's last.
+    return sense < 0 && !vertical ? width : width - last_gap;
   };
   int origin = label_.origin;
   bool offset = origin > 10;
@@ -142,7 +143,9 @@ void HpglInterpreter::draw_label() {
   int row = (place - 1) % 3;     // 0 baseline, 1 half height, 2 top
   Metrics first = metrics();
   auto origin_shift = [&](std::size_t from) {
-    double along = -line_width(from) * column / 2;
+    // Right to left, the origin still places the label's own left end: its last character.
+    double width = line_width(from);
+    double along = sense < 0 && !vertical ? -width * (2 - column) / 2 : -width * column / 2;
     double across = -first.height * row / 2;
     if (offset) {
       along += (1 - column) * first.body / 2;

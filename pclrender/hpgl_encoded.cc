@@ -23,7 +23,9 @@ void EncodedPolyline::number(double value, std::vector<EncodedStep>& steps) {
       wants_ = after_flag_;
       return;
     case Wants::fraction:
-      fraction_bits_ = static_cast<int>(std::clamp(value, 0.0, double{kMaxFractionBits}));
+      // Negative fraction bits multiply, as the printer takes them.
+      fraction_bits_ =
+          static_cast<int>(std::clamp(value, -double{kMaxFractionBits}, double{kMaxFractionBits}));
       wants_ = after_flag_;
       return;
     case Wants::x:

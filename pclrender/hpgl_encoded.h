@@ -17,7 +17,8 @@ struct EncodedStep {
 
 // Decodes PE's encoded polyline: numbers in base 64 (or base 32 after the 7-bit flag), the least
 // significant digit first, the sign in the lowest bit; flags for a pen, a move, absolute points
-// and fractional bits. Fed in pieces; a number cut at the end of PE is dropped.
+// and fractional bits (negative ones multiply). Fed in pieces; a number cut at the end of PE is
+// dropped.
 class EncodedPolyline {
  public:
   static constexpr int kMaxFractionBits = 26;

@@ -43,6 +43,7 @@ TEST(EncodedPolyline, DecodesNumbersAndFlags) {
       {"the sign in the lowest bit", "\xc2\xc3", "draw by -1.000000,2.000000\n"},
       {"fractional bits divide what follows", ">\xc3<=?~\xc0\xbf",
        "move to 1016.000000,0.000000\n"},
+      {"negative fractional bits multiply", ">\xc2<=?~\xc0\xbf", "move to 8128.000000,0.000000\n"},
       {"a pen", ":\xc3\xc3\xc3", "pen by 2.000000\ndraw by 2.000000,2.000000\n"},
   };
   for (const Case& c : cases) {

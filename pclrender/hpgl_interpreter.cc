@@ -11,6 +11,8 @@ constexpr double kDotsPerPlotterUnit = kDotsPerInch / HpglInterpreter::kPlotterU
 constexpr double kDotsPerMillimetre = kDotsPerInch / 25.4;
 constexpr double kDefaultPenWidth = 0.35;  // millimetres
 constexpr int kMaxPens = 256;
+// Plotter units start on the frame's last row of dots, not below it, as the printer draws.
+constexpr double kBottomRow = 1;
 
 double value_or(const HpglInstruction& in, std::size_t i, double otherwise) {
   return i < in.values.size() ? in.values[i] : otherwise;
@@ -294,7 +296,7 @@ HpglPoint HpglInterpreter::to_dots(HpglPoint p) const {
   double sx = frame_.width / plot_width;
   double sy = frame_.height / plot_height;
   return {frame_.x + u.x * kDotsPerPlotterUnit * sx,
-          frame_.y + frame_.height - u.y * kDotsPerPlotterUnit * sy};
+          frame_.y + frame_.height - kBottomRow - u.y * kDotsPerPlotterUnit * sy};
 }
 
 HpglPoint HpglInterpreter::from_dots(HpglPoint dots) const {

@@ -1,6 +1,7 @@
 // HP-GL/2 in a PCL job, command family by command family. The default picture frame of a
 // letter page lies 75 dots from the sheet's left edge and 150 from its top, 2400 dots wide and
-// 3000 high; plotter units, 1016 to the inch, start at its lower left corner.
+// 3000 high; plotter units, 1016 to the inch, start at its lower left corner, on its last row
+// of dots (3149).
 #include "pclrender/hpgl_interpreter.h"
 
 #include <gtest/gtest.h>
@@ -86,29 +87,29 @@ void check(const Case* begin, const Case* end) {
 
 TEST(Hpgl, LinesInPlotterUnitsAndScaledUnits) {
   const Case cases[] = {
-      {"PA and PD from the frame's lower left", hpgl("IN;PU0,0;PD1016,0;"), "75,3150 375,3150"},
+      {"PA and PD from the frame's lower left", hpgl("IN;PU0,0;PD1016,0;"), "75,3149 375,3149"},
       {"PR moves from the pen", hpgl("IN;PU1016,1016;PD;PR1016,0,0,1016;"),
-       "375,2850 675,2850 675,2550"},
-      {"the pen's last mode holds for PA", hpgl("IN;PU0,0;PD;PA0,1016;"), "75,3150 75,2850"},
+       "375,2849 675,2849 675,2549"},
+      {"the pen's last mode holds for PA", hpgl("IN;PU0,0;PD;PA0,1016;"), "75,3149 75,2849"},
       {"pen up moves draw nothing", hpgl("IN;PU;PA100,100;PD;PA1116,100;"),
-       "104.53,3120.47 404.53,3120.47"},
+       "104.53,3119.47 404.53,3119.47"},
       {"two polylines in one path", hpgl("IN;PD1016,0;PU0,1016;PD1016,1016;"),
-       "75,3150 375,3150 | 75,2850 375,2850"},
-      {"SC anisotropic", hpgl("IN;IP0,0,1016,2032;SC0,10,0,10;PU0,0;PD10,10;"), "75,3150 375,2550"},
+       "75,3149 375,3149 | 75,2849 375,2849"},
+      {"SC anisotropic", hpgl("IN;IP0,0,1016,2032;SC0,10,0,10;PU0,0;PD10,10;"), "75,3149 375,2549"},
       {"SC isotropic centres the spare room",
-       hpgl("IN;IP0,0,2032,1016;SC0,10,0,10,1;PU0,0;PD10,10;"), "225,3150 525,2850"},
+       hpgl("IN;IP0,0,2032,1016;SC0,10,0,10,1;PU0,0;PD10,10;"), "225,3149 525,2849"},
       {"SC isotropic to the left", hpgl("IN;IP0,0,2032,1016;SC0,10,0,10,1,0,0;PU0,0;PD10,10;"),
-       "75,3150 375,2850"},
-      {"SC by point factor", hpgl("IN;SC0,2,0,4,2;PU0,0;PD508,254;"), "75,3150 375,2850"},
+       "75,3149 375,2849"},
+      {"SC by point factor", hpgl("IN;SC0,2,0,4,2;PU0,0;PD508,254;"), "75,3149 375,2849"},
       {"IP moves P1 and P2 with it", hpgl("IN;IP1016,1016;SC0,1,0,1;PU0,0;PD1,0;"),
-       "375,2850 2775,2850"},
+       "375,2849 2775,2849"},
       {"IR in per cent of the frame", hpgl("IN;IR50,50,100,100;SC0,1,0,1;PU0,0;PD1,1;"),
-       "1275,1650 2475,150"},
-      {"RO 90 turns the frame", hpgl("IN;RO90;PU0,0;PD1016,0;"), "2475,3150 2475,2850"},
-      {"RO 180", hpgl("IN;RO180;PU0,0;PD1016,0;"), "2475,150 2175,150"},
-      {"PE encoded, base 64", hpgl("IN;PE<=o\xde\xbf\xbfo\xde;"), "375,3150 375,2850"},
-      {"PE encoded, base 32", hpgl("IN;PE7<=O^`__O^`;"), "375,3150 375,2850"},
-      {"a dot where the pen goes down", hpgl("IN;PU1016,1016;PD;"), "375,2850"},
+       "1275,1649 2475,149"},
+      {"RO 90 turns the frame", hpgl("IN;RO90;PU0,0;PD1016,0;"), "2475,3149 2475,2849"},
+      {"RO 180", hpgl("IN;RO180;PU0,0;PD1016,0;"), "2475,149 2175,149"},
+      {"PE encoded, base 64", hpgl("IN;PE<=o\xde\xbf\xbfo\xde;"), "375,3149 375,2849"},
+      {"PE encoded, base 32", hpgl("IN;PE7<=O^`__O^`;"), "375,3149 375,2849"},
+      {"a dot where the pen goes down", hpgl("IN;PU1016,1016;PD;"), "375,2849"},
   };
   check(std::begin(cases), std::end(cases));
 }
@@ -116,26 +117,26 @@ TEST(Hpgl, LinesInPlotterUnitsAndScaledUnits) {
 TEST(Hpgl, ShapesAndPolygons) {
   const Case cases[] = {
       {"RA fills a rectangle from the pen", hpgl("IN;PU1016,0;RA2032,1016;"),
-       "375,3150 675,3150 675,2850 375,2850 z"},
-      {"RR relative", hpgl("IN;PU1016,0;RR1016,1016;"), "375,3150 675,3150 675,2850 375,2850 z"},
-      {"EA outlines", hpgl("IN;PU0,0;EA1016,1016;"), "75,3150 375,3150 375,2850 75,2850 z"},
+       "375,3149 675,3149 675,2849 375,2849 z"},
+      {"RR relative", hpgl("IN;PU1016,0;RR1016,1016;"), "375,3149 675,3149 675,2849 375,2849 z"},
+      {"EA outlines", hpgl("IN;PU0,0;EA1016,1016;"), "75,3149 375,3149 375,2849 75,2849 z"},
       {"a polygon of PD and PM, filled", hpgl("IN;PU0,0;PM0;PD1016,0,1016,1016;PM2;FP;"),
-       "75,3150 375,3150 375,2850 z"},
+       "75,3149 375,3149 375,2849 z"},
       {"subpolygons", hpgl("IN;PU0,0;PM0;PD1016,0,0,1016;PM1;PU2032,0;PD3048,0,2032,1016;PM2;EP;"),
-       "75,3150 375,3150 75,2850 z | 675,3150 975,3150 675,2850 z"},
+       "75,3149 375,3149 75,2849 z | 675,3149 975,3149 675,2849 z"},
       {"an outline left with the pen up stays open",
-       hpgl("IN;PU0,0;PM0;PD1016,0,0,1016;PU;PM2;EP;"), "75,3150 375,3150 75,2850"},
-      {"AA a quarter arc", hpgl("IN;PU1016,0;PD;AA0,0,90,45;"), "375,3150 287.13,2937.87 75,2850"},
+       hpgl("IN;PU0,0;PM0;PD1016,0,0,1016;PU;PM2;EP;"), "75,3149 375,3149 75,2849"},
+      {"AA a quarter arc", hpgl("IN;PU1016,0;PD;AA0,0,90,45;"), "375,3149 287.13,2936.87 75,2849"},
       {"AR relative centre", hpgl("IN;PU1016,0;PD;AR-1016,0,90,45;"),
-       "375,3150 287.13,2937.87 75,2850"},
+       "375,3149 287.13,2936.87 75,2849"},
       {"AT through three points", hpgl("IN;PU1016,0;PD;AT0,1016,-1016,0,90;"),
-       "375,3150 75,2850 -225,3150"},
+       "375,3149 75,2849 -225,3149"},
       {"BZ a straight Bezier", hpgl("IN;PU0,0;PD;BZ0,0,1016,0,1016,0;"), figures([] {
          PathMark m;
-         m.points.push_back({75, 3150});
+         m.points.push_back({75, 3149});
          for (int s = 1; s <= 24; ++s) {
            double t = s / 24.0, u = 1 - t;
-           m.points.push_back({static_cast<float>(75 + 300 * (3 * u * t * t + t * t * t)), 3150});
+           m.points.push_back({static_cast<float>(75 + 300 * (3 * u * t * t + t * t * t)), 3149});
          }
          m.figures.push_back({0, 25, false});
          return m;
@@ -148,17 +149,17 @@ TEST(Hpgl, ShapesAndPolygons) {
 TEST(Hpgl, LineTypesCutTheLineIntoDashes) {
   const Case cases[] = {
       {"LT 2: half drawn, half left", hpgl("IN;IP0,0,1016,0;LT2;PU0,0;PD81.28,0;"),
-       "75,3150 81,3150 | 87,3150 93,3150"},
+       "75,3149 81,3149 | 87,3149 93,3149"},
       {"the pattern goes on round a corner",
        hpgl("IN;IP0,0,1016,0;LT2;PU0,0;PD30.48,0,30.48,30.48;"),
-       "75,3150 81,3150 | 84,3147 84,3141"},
+       "75,3149 81,3149 | 84,3146 84,3140"},
       {"LT -2 fits whole patterns to each segment", hpgl("IN;IP0,0,1016,0;LT-2;PU0,0;PD91.44,0;"),
-       "75,3150 81.75,3150 | 88.5,3150 95.25,3150"},
-      {"a length in millimetres", hpgl("IN;LT2,10,1;PU0,0;PD400,0;"), "75,3150 134.06,3150"},
+       "75,3149 81.75,3149 | 88.5,3149 95.25,3149"},
+      {"a length in millimetres", hpgl("IN;LT2,10,1;PU0,0;PD400,0;"), "75,3149 134.06,3149"},
       {"UL's own pattern", hpgl("IN;IP0,0,1016,0;UL2,1,3;LT2;PU0,0;PD101.6,0;"),
-       "75,3150 78,3150 | 87,3150 90,3150 | 99,3150 102,3150"},
-      {"LT 0: dots at the vertices", hpgl("IN;LT0;PU0,0;PD1016,0;"), "75,3150 | 375,3150"},
-      {"LT alone is solid again", hpgl("IN;LT2;LT;PU0,0;PD1016,0;"), "75,3150 375,3150"},
+       "75,3149 78,3149 | 87,3149 90,3149 | 99,3149 102,3149"},
+      {"LT 0: dots at the vertices", hpgl("IN;LT0;PU0,0;PD1016,0;"), "75,3149 | 375,3149"},
+      {"LT alone is solid again", hpgl("IN;LT2;LT;PU0,0;PD1016,0;"), "75,3149 375,3149"},
   };
   check(std::begin(cases), std::end(cases));
 }
@@ -175,7 +176,7 @@ TEST(Hpgl, APlotterFileTakesThePageItsPsAsksFor) {
   EXPECT_EQ(sheets.pages[0].width, 600);
   EXPECT_EQ(sheets.pages[0].height, 300);
   ASSERT_EQ(sheets.pages[0].paths.size(), 1u);
-  EXPECT_EQ(figures(sheets.pages[0].paths[0]), "0,300 300,300");
+  EXPECT_EQ(figures(sheets.pages[0].paths[0]), "0,299 300,299");
   EXPECT_TRUE(sheets.pages[0].text.empty());
 
   // Text that starts like an instruction is still text.
@@ -191,11 +192,11 @@ TEST(Hpgl, CircleAndWedgeAreRoundAboutThePen) {
   ASSERT_EQ(c.figures.size(), 1u);
   EXPECT_TRUE(c.figures[0].closed);
   EXPECT_EQ(c.figures[0].count, 73u);  // 360 / 5 chords and the start
-  for (const PathPoint& p : c.points) EXPECT_NEAR(std::hypot(p.x - 375, p.y - 2850), 300, 0.01);
+  for (const PathPoint& p : c.points) EXPECT_NEAR(std::hypot(p.x - 375, p.y - 2849), 300, 0.01);
 
   Outcome wedge = interpret(hpgl("IN;PU1016,1016;WG1016,0,90,45;"));
   ASSERT_EQ(wedge.paths().size(), 1u);
-  EXPECT_EQ(figures(wedge.paths()[0]), "375,2850 675,2850 587.13,2637.87 375,2550 z");
+  EXPECT_EQ(figures(wedge.paths()[0]), "375,2849 675,2849 587.13,2636.87 375,2549 z");
   EXPECT_NE(wedge.paths()[0].paint, PathPaint::stroke);
 }
 
@@ -271,15 +272,15 @@ TEST(Hpgl, ThePictureFrameAndItsScale) {
   const Case cases[] = {
       {"ESC *c#X, #Y and 0T: a frame of two inches at the cursor",
        "\x1b*p300x300Y\x1b*c0T\x1b*c1440x1440Y" + hpgl("IN;PU0,0;PD1016,1016;"),
-       "375,1050 675,750"},
+       "375,1049 675,749"},
       {"ESC *c#K, #L: one inch of plot fills two",
-       "\x1b*c1440x1440Y\x1b*c1k1L" + hpgl("IN;PU0,0;PD1016,1016;"), "75,750 675,150"},
+       "\x1b*c1440x1440Y\x1b*c1k1L" + hpgl("IN;PU0,0;PD1016,1016;"), "75,749 675,149"},
       {"ESC %1B: the pen at the cursor", "\x1b*p600x600Y\x1b%1BPD;PR1016,0;\x1b%0A",
        "675,750 975,750"},
       {"the state is kept between entries", hpgl("IN;PU1016,0;") + "\x1b*p0x0Y" + hpgl("PD0,0;"),
-       "375,3150 75,3150"},
+       "375,3149 75,3149"},
       {"a new frame keeps the rest of the state",
-       hpgl("IN;LA1,4;PU0,0;") + "\x1b*c0T" + hpgl("PD1016,0;"), "75,3187.5 375,3187.5"},
+       hpgl("IN;LA1,4;PU0,0;") + "\x1b*c0T" + hpgl("PD1016,0;"), "75,3186.5 375,3186.5"},
   };
   check(std::begin(cases), std::end(cases));
   Outcome clipped = interpret("\x1b*p300x300Y\x1b*c0T\x1b*c1440x1440Y" + hpgl("IN;PD9999,0;"));
@@ -295,7 +296,7 @@ TEST(Hpgl, ThePictureFrameAndItsScale) {
   Outcome window = interpret(hpgl("IN;IW1016,1016,2032,2032;PD9999,0;"));
   ASSERT_EQ(window.paths().size(), 1u);
   EXPECT_EQ(window.paths()[0].clip.x, 375);
-  EXPECT_EQ(window.paths()[0].clip.y, 2550);
+  EXPECT_EQ(window.paths()[0].clip.y, 2549);
   EXPECT_EQ(window.paths()[0].clip.width, 300);
 }
 
@@ -304,27 +305,27 @@ TEST(Hpgl, LeavingWithOnePutsTheCursorAtThePen) {
   ASSERT_EQ(outcome.pages.size(), 1u);
   ASSERT_EQ(outcome.pages[0].text.size(), 1u);
   EXPECT_EQ(outcome.pages[0].text[0].x, 375);
-  EXPECT_EQ(outcome.pages[0].text[0].y, 2850);
+  EXPECT_EQ(outcome.pages[0].text[0].y, 2849);
 }
 
 // The stick font's I is one upright stroke in the middle of its character's body; SI 0.2,0.3 is
 // 80 plotter units wide (an advance of 120) and 120 high: 35.43 dots.
 TEST(Hpgl, LabelsInTheStickFont) {
   const Case cases[] = {
-      {"LB at the pen", hpgl("IN;SI0.2,0.3;PU0,0;LBI\x03"), "86.81,3114.57 86.81,3150"},
+      {"LB at the pen", hpgl("IN;SI0.2,0.3;PU0,0;LBI\x03"), "86.81,3113.57 86.81,3149"},
       {"the pen after the label", hpgl("IN;SI0.2,0.3;PU0,0;LBII\x03PD;"),
-       "86.81,3114.57 86.81,3150 | 122.24,3114.57 122.24,3150"},
+       "86.81,3113.57 86.81,3149 | 122.24,3113.57 122.24,3149"},
       {"LO 3 hangs the label from the pen", hpgl("IN;SI0.2,0.3;LO3;PU0,1016;LBI\x03"),
-       "86.81,2850 86.81,2885.43"},
-      {"LO 4 centres it", hpgl("IN;SI0.2,0.3;LO4;PU1016,0;LBI\x03"), "375,3114.57 375,3150"},
+       "86.81,2849 86.81,2884.43"},
+      {"LO 4 centres it", hpgl("IN;SI0.2,0.3;LO4;PU1016,0;LBI\x03"), "375,3113.57 375,3149"},
       {"LO 14 centres it half a character up", hpgl("IN;SI0.2,0.3;LO14;PU1016,0;LBI\x03"),
-       "375,3096.85 375,3132.28"},
-      {"DT's own terminator", hpgl("IN;SI0.2,0.3;DT#;PU0,0;LBI#"), "86.81,3114.57 86.81,3150"},
+       "375,3095.85 375,3131.28"},
+      {"DT's own terminator", hpgl("IN;SI0.2,0.3;DT#;PU0,0;LBI#"), "86.81,3113.57 86.81,3149"},
       {"DV 2 runs right to left, LO 1 still at the label's left end",
        hpgl("IN;SI0.2,0.3;DV2;PU0,0;LBII\x03"),
-       "122.24,3114.57 122.24,3150 | 86.81,3114.57 86.81,3150"},
+       "122.24,3113.57 122.24,3149 | 86.81,3113.57 86.81,3149"},
       {"DI turns the text", hpgl("IN;SI0.2,0.3;DI0,1;PU1016,0;LBI\x03"),
-       "339.57,3138.19 375,3138.19"},
+       "339.57,3137.19 375,3137.19"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +339,7 @@ TEST(Hpgl, LabelsInTheStickFont) {
   const PathMark& label = lines.paths()[0];
   const PathFigure& last = label.figures.back();
   EXPECT_NEAR(label.points[last.first + last.count - 1].x, 86.81, 0.01);
-  EXPECT_NEAR(label.points[last.first + last.count - 1].y, 2850 + 70.87, 0.01);
+  EXPECT_NEAR(label.points[last.first + last.count - 1].y, 2849 + 70.87, 0.01);
 }
 
 TEST(Hpgl, BadInputIsBoundedAndNoted) {

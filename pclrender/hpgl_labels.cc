@@ -15,7 +15,8 @@ constexpr double kCapHeightOfPoints = 2.0 / 3;  // of a font's height in points
 constexpr double kCellOfWidth = 1.5;            // a character's advance, of its width
 constexpr double kLineOfHeight = 2;             // a line's spacing, of the cap height
 constexpr double kStackOfHeight = 1.5;          // a character's step in a vertical label
-constexpr double kStrokeOfHeight = 0.1;         // an outline typeface's weight drawn as a stroke
+constexpr double kStrokeOfHeight = 0.06;        // an outline typeface's weight drawn as a stroke
+constexpr double kMinusOfWidth = 0.6;           // a figure's body, of the stick font's minus
 constexpr int kStickTypeface = 48;
 constexpr int kArcTypeface = 50;
 constexpr double kLabelDotsPerPlotterUnit = kDotsPerInch / HpglInterpreter::kPlotterUnitsPerInch;
@@ -77,6 +78,7 @@ void HpglInterpreter::draw_label() {
     double sx = 0, sy = 0;
     bool proportional = false;
     bool stick = true;
+    double inset = 0;  // of the glyph from the baseline and the cap height
   };
   auto metrics = [&] {
     Metrics m;
@@ -88,7 +90,9 @@ void HpglInterpreter::draw_label() {
     m.body = advance / kCellOfWidth;
     m.sx = m.proportional && !label_.size_given ? m.height / kStickCapHeight
                                                 : m.body / kStickBodyWidth;
-    m.sy = m.height / kStickCapHeight;
+    // An outline typeface's ink, stroke and all, stands as high as its capitals.
+    m.inset = m.stick ? 0 : m.height * kStrokeOfHeight / 2;
+    m.sy = (m.height - 2 * m.inset) / kStickCapHeight;
     return m;
   };
   auto glyph_of = [&](unsigned char c) {
@@ -171,15 +175,18 @@ void HpglInterpreter::draw_label() {
   HpglPoint line_start = pen_.at;
   HpglPoint at = pen_.at;
   HpglPoint shift = origin_shift(0);
+  const StickGlyph* minus = stick_glyph('-');
   auto add_glyph = [&](const StickGlyph& glyph, double cell) {
-    double centre = m.proportional ? glyph.advance * m.sx / 2 : cell / 2 - (m.space - m.body) / 2;
+    double centre = m.proportional ? cell / 2 : cell / 2 - (m.space - m.body) / 2;
     if (vertical) centre = m.body / 2;
+    // In a proportional face the stick font's wide minus is drawn a figure wide.
+    double sx = m.proportional && &glyph == minus ? m.sx * kMinusOfWidth : m.sx;
     for (const auto& stroke : glyph.strokes) {
       path.figures.push_back({static_cast<std::uint32_t>(path.points.size()),
                               static_cast<std::uint32_t>(stroke.size()), false});
       for (const StickGlyph::Point& p : stroke) {
-        double u = centre + p.x * m.sx + p.y * m.sy * label_.slant;
-        double v = p.y * m.sy;
+        double u = centre + p.x * sx + p.y * m.sy * label_.slant;
+        double v = m.inset + p.y * m.sy;
         HpglPoint plotter{at.x + shift.x + u * run.x + v * up.x,
                           at.y + shift.y + u * run.y + v * up.y};
         HpglPoint d = to_dots(plotter);

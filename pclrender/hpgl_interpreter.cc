@@ -86,8 +86,8 @@ struct HpglInterpreter::Handler {
         {{'P', 'S'}, S::numbers, &I::ps},
         {{'T', 'R'}, S::numbers, &I::ignored},
         {{'M', 'C'}, S::numbers, &I::ignored},
-        {{'C', 'R'}, S::numbers, &I::ignored},
-        {{'S', 'V'}, S::numbers, &I::ignored},
+        {{'C', 'R'}, S::numbers, &I::cr},
+        {{'S', 'V'}, S::numbers, &I::sv},
         {{'C', 'O'}, S::comment, &I::ignored},
         {{'S', 'M'}, S::symbol, &I::ignored},
         {{'P', 'G'}, S::numbers, &I::ignored},
@@ -180,8 +180,14 @@ HpglPoint HpglInterpreter::leave() {
   return to_dots(pen_.at);
 }
 
-// The frame's corners in plotter units, as RO turns them.
+// P1 and P2 at the frame's corners, in plotter units as RO turns them; no user units, no window.
 void HpglInterpreter::default_scaling() {
+  default_points();
+  scaling_.type = -1;
+  scaling_.window = false;
+}
+
+void HpglInterpreter::default_points() {
   double plot_width = frame_.plot_width > 0 ? frame_.plot_width : frame_.width;
   double plot_height = frame_.plot_height > 0 ? frame_.plot_height : frame_.height;
   double w = plot_width / kDotsPerPlotterUnit;
@@ -189,8 +195,6 @@ void HpglInterpreter::default_scaling() {
   bool turned = scaling_.rotation == 90 || scaling_.rotation == 270;
   scaling_.p1 = {0, 0};
   scaling_.p2 = {std::round(turned ? h : w), std::round(turned ? w : h)};
-  scaling_.type = -1;
-  scaling_.window = false;
 }
 
 void HpglInterpreter::default_state() {
@@ -201,6 +205,8 @@ void HpglInterpreter::default_state() {
   pen_.widths.assign(static_cast<std::size_t>(pen_.pens), kDefaultPenWidth);
   pen_.blacks.assign(static_cast<std::size_t>(pen_.pens), 1.0f);
   pen_.blacks[0] = 0;
+  pen_.screen = 1;
+  pen_.colour_range = {0, 255, 0, 255, 0, 255};
   line_ = Line{};
   fill_ = Fill{};
   unsigned char terminator = 0x03;
@@ -329,9 +335,7 @@ Rectangle HpglInterpreter::clip() const {
 
 void HpglInterpreter::ip(const HpglInstruction& in) {
   if (in.values.empty()) {
-    HpglPoint p1 = scaling_.p1;
-    default_scaling();
-    (void)p1;
+    default_points();
     return;
   }
   HpglPoint p1{std::round(in.values[0]), std::round(value_or(in, 1, 0))};
@@ -351,7 +355,7 @@ void HpglInterpreter::ir(const HpglInstruction& in) {
   double w = (turned ? plot_height : plot_width) / kDotsPerPlotterUnit;
   double h = (turned ? plot_width : plot_height) / kDotsPerPlotterUnit;
   if (in.values.empty()) {
-    default_scaling();
+    default_points();
     return;
   }
   HpglPoint p1{std::round(in.values[0] * w / 100), std::round(value_or(in, 1, 0) * h / 100)};
@@ -399,7 +403,7 @@ void HpglInterpreter::ro(const HpglInstruction& in) {
   flush_stroke();
   HpglPoint pen = to_dots(pen_.at);
   scaling_.rotation = angle;
-  default_scaling();
+  default_points();
   pen_.at = from_dots(pen);
 }
 
@@ -428,9 +432,30 @@ PathMark HpglInterpreter::styled_stroke() const {
   path.join = line_.join;
   path.miter_limit = static_cast<float>(line_.miter_limit);
   path.width = static_cast<float>(pen_width_dots());
-  path.black = pen_black();
+  path.black = pen_black() * pen_.screen;
   path.clip = clip();
   return path;
+}
+
+// SV type, option: lines screened to a shade (1), a user fill's (2), or PCL's patterns' grey.
+void HpglInterpreter::sv(const HpglInstruction& in) {
+  flush_stroke();
+  int type = static_cast<int>(value_or(in, 0, 0));
+  double option = value_or(in, 1, 1);
+  pen_.screen = 1;
+  if (type == 1) pen_.screen = static_cast<float>(std::clamp(option, 0.0, 100.0) / 100);
+  if (type == 2) {
+    auto index = static_cast<std::size_t>(std::clamp(static_cast<int>(option), 0, 8));
+    if (user_fills_.defined[index]) pen_.screen = user_fills_.black[index];
+  }
+  if (type == 21 || type == 22) pen_.screen = 0.5f;
+}
+
+// CR: the values that PC's black and white are for each of red, green and blue.
+void HpglInterpreter::cr(const HpglInstruction& in) {
+  pen_.colour_range = {0, 255, 0, 255, 0, 255};
+  if (in.values.size() < 6) return;
+  for (std::size_t i = 0; i < 6; ++i) pen_.colour_range[i] = in.values[i];
 }
 
 void HpglInterpreter::flush_stroke() {
@@ -652,7 +677,12 @@ void HpglInterpreter::pc(const HpglInstruction& in) {
     pen_.blacks[static_cast<std::size_t>(pen)] = pen == 0 ? 0.0f : 1.0f;
     return;
   }
-  double light = (0.3 * in.values[1] + 0.59 * in.values[2] + 0.11 * in.values[3]) / 255;
+  const std::array<double, 6>& range = pen_.colour_range;
+  auto share = [&](std::size_t c) {
+    double black = range[2 * c], white = range[2 * c + 1];
+    return white == black ? 0.0 : (in.values[c + 1] - black) / (white - black);
+  };
+  double light = 0.3 * share(0) + 0.59 * share(1) + 0.11 * share(2);
   pen_.blacks[static_cast<std::size_t>(pen)] = static_cast<float>(1 - std::clamp(light, 0.0, 1.0));
 }
 

@@ -89,6 +89,8 @@ class HpglInterpreter : public HpglEvents {
     bool relative_widths = false;
     std::vector<double> widths;  // millimetres, or per cent of the P1-P2 diagonal
     std::vector<float> blacks;   // of each pen
+    std::array<double, 6> colour_range{0, 255, 0, 255, 0, 255};  // CR: black and white of each
+    float screen = 1;  // SV: the share of ink that lines are screened to
   };
   struct Line {
     LineCap cap = LineCap::butt;
@@ -208,11 +210,14 @@ class HpglInterpreter : public HpglEvents {
   void ss(const HpglInstruction& in);
   void sa(const HpglInstruction& in);
   void rf(const HpglInstruction& in);
+  void sv(const HpglInstruction& in);
+  void cr(const HpglInstruction& in);
   void ul(const HpglInstruction& in);
   void ps(const HpglInstruction& in);
   void ignored(const HpglInstruction& in);
 
   void default_scaling();
+  void default_points();
   void default_state();
   // Plotter units from the current units, and the sheet's dots from plotter units.
   HpglPoint to_plotter(double x, double y) const;
@@ -238,7 +243,7 @@ class HpglInterpreter : public HpglEvents {
   // Shapes in plotter units, as figures of the polygon buffer or as strokes.
   void arc_points(HpglPoint centre, double radius, double start, double sweep, double chord,
                   std::vector<HpglPoint>& points) const;
-  void draw_figure(const std::vector<HpglPoint>& points, bool closed);
+  void draw_figure(const std::vector<HpglPoint>& points);
   void fill_figures(const std::vector<std::vector<HpglPoint>>& figures);
   void edge_figures(const std::vector<std::vector<HpglPoint>>& figures);
   void fill_path(PathMark path, bool even_odd);

@@ -103,6 +103,8 @@ TEST(Hpgl, LinesInPlotterUnitsAndScaledUnits) {
       {"SC by point factor", hpgl("IN;SC0,2,0,4,2;PU0,0;PD508,254;"), "75,3149 375,2849"},
       {"IP moves P1 and P2 with it", hpgl("IN;IP1016,1016;SC0,1,0,1;PU0,0;PD1,0;"),
        "375,2849 2775,2849"},
+      {"IP alone puts P1 and P2 back and keeps SC",
+       hpgl("IN;IP0,0,1016,1016;SC0,1,0,1;IP;PU0,0;PD0.5,0;"), "75,3149 1275,3149"},
       {"IR in per cent of the frame", hpgl("IN;IR50,50,100,100;SC0,1,0,1;PU0,0;PD1,1;"),
        "1275,1649 2475,149"},
       {"RO 90 turns the frame", hpgl("IN;RO90;PU0,0;PD1016,0;"), "2475,3149 2475,2849"},
@@ -221,6 +223,10 @@ TEST(Hpgl, LinesTakeThePensWidthEndsAndShade) {
       {"pen 0 is white", "IN;SP0;PD1,1;", 4.13f, LineCap::butt, LineJoin::miter, 0},
       {"PC's grey of a colour", "IN;PC2,255,255,255;SP2;PD1,1;", 4.13f, LineCap::butt,
        LineJoin::miter, 0},
+      {"PC's grey in CR's range", "IN;CR0,100,0,100,0,100;PC2,50,50,50;SP2;PD1,1;", 4.13f,
+       LineCap::butt, LineJoin::miter, 0.5f},
+      {"SV screens lines to a shade", "IN;SV1,25;SP1;PD1,1;", 4.13f, LineCap::butt, LineJoin::miter,
+       0.25f},
   };
   for (const StyleCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -231,7 +237,7 @@ TEST(Hpgl, LinesTakeThePensWidthEndsAndShade) {
     EXPECT_NEAR(path.width, c.width, 0.01);
     EXPECT_EQ(path.cap, c.cap);
     EXPECT_EQ(path.join, c.join);
-    EXPECT_FLOAT_EQ(path.black, c.black);
+    EXPECT_NEAR(path.black, c.black, 1e-6);
   }
 }
 

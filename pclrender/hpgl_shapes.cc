@@ -37,9 +37,8 @@ void HpglInterpreter::arc_points(HpglPoint centre, double radius, double start, 
 }
 
 // Points along the pen's path, drawn as the pen is (or into the polygon buffer).
-void HpglInterpreter::draw_figure(const std::vector<HpglPoint>& points, bool closed) {
+void HpglInterpreter::draw_figure(const std::vector<HpglPoint>& points) {
   for (const HpglPoint& p : points) move_to(p, pen_.down);
-  (void)closed;
 }
 
 void HpglInterpreter::aa(const HpglInstruction& in) {
@@ -50,7 +49,7 @@ void HpglInterpreter::aa(const HpglInstruction& in) {
   std::vector<HpglPoint> points;
   arc_points(centre, radius, start, std::clamp(in.values[2], -36000.0, 36000.0), chord_of(in, 3),
              points);
-  draw_figure(points, false);
+  draw_figure(points);
 }
 
 void HpglInterpreter::ar(const HpglInstruction& in) {
@@ -62,7 +61,7 @@ void HpglInterpreter::ar(const HpglInstruction& in) {
   std::vector<HpglPoint> points;
   arc_points(centre, radius, start, std::clamp(in.values[2], -36000.0, 36000.0), chord_of(in, 3),
              points);
-  draw_figure(points, false);
+  draw_figure(points);
 }
 
 void HpglInterpreter::at(const HpglInstruction& in) {
@@ -91,7 +90,7 @@ void HpglInterpreter::at(const HpglInstruction& in) {
   std::vector<HpglPoint> points;
   arc_points(centre, radius, start, sweep, chord_of(in, 4), points);
   points.back() = c;
-  draw_figure(points, false);
+  draw_figure(points);
 }
 
 void HpglInterpreter::rt(const HpglInstruction& in) {
@@ -147,7 +146,7 @@ void HpglInterpreter::bz(const HpglInstruction& in) {
           {u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
            u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
     }
-    draw_figure(points, false);
+    draw_figure(points);
   }
 }
 
@@ -166,7 +165,7 @@ void HpglInterpreter::br(const HpglInstruction& in) {
           {u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x,
            u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y});
     }
-    draw_figure(points, false);
+    draw_figure(points);
   }
 }
 

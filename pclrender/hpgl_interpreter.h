@@ -68,9 +68,9 @@ class HpglInterpreter : public HpglEvents {
   void instruction(const HpglInstruction& instruction) override;
   void passed_over(const char* what, std::size_t bytes) override;
 
-  struct Handler;
-
  private:
+  struct Handler;  // a row of the instruction table
+
   struct Scaling {
     HpglPoint p1, p2;  // plotter units
     int type = -1;     // -1: off; 0 anisotropic, 1 isotropic, 2 point factor

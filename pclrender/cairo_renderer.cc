@@ -16,6 +16,7 @@
 #include "pclrender/grey_png.h"
 #include "pclrender/halftone.h"
 #include "pclrender/mask_cache.h"
+#include "pclrender/path_drawing.h"
 #include "pclrender/png_writers.h"
 #include "pclrender/sheet_mark.h"
 #include "platform/file_descriptor_io.h"
@@ -180,6 +181,7 @@ void CairoRenderer::draw(cairo_t* cr, const Page& page, double scale, Surface su
   cairo_clip(cr);
   draw_images(cr, page, surface);
   draw_rules(cr, page, surface);
+  draw_paths(cr, page, surface);
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_set_operator(
       cr, surface == Surface::paper_alpha ? CAIRO_OPERATOR_DEST_OUT : CAIRO_OPERATOR_OVER);
@@ -216,6 +218,12 @@ void CairoRenderer::draw_images(cairo_t* cr, const Page& page, Surface surface) 
 void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double scale) {
   sheet.clip_to(page.printable.x * scale, page.printable.y * scale, page.printable.width * scale,
                 page.printable.height * scale);
+  if (!page.paths.empty()) {
+    // Vector graphics may paint white over what lies beneath: the whole sheet goes through
+    // cairo, band by band, in its order.
+    draw_in_bands(sheet, page, scale, Bands::whole_sheet);
+    return;
+  }
   // Pictures, then rules over them, then text over both, as draw() puts them. Each picture only
   // adds ink, so those that cairo draws may come after the others.
   Page for_cairo;
@@ -230,7 +238,7 @@ void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double sca
     }
   }
   for_cairo.printable = page.printable;
-  if (!for_cairo.images.empty()) draw_in_bands(sheet, for_cairo, scale);
+  if (!for_cairo.images.empty()) draw_in_bands(sheet, for_cairo, scale, Bands::pictures);
   for (const Rule& rule : page.rules) {
     sheet.fill(rule.x * scale, rule.y * scale, rule.width * scale, rule.height * scale,
                ink_level(rule.black));
@@ -247,8 +255,9 @@ void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double sca
   }
 }
 
-// Each band draws the pictures that reach into it.
-void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double scale) {
+// Each band draws the pictures that reach into it, or the whole sheet.
+void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double scale,
+                                  Bands bands_draw) {
   const int width = sheet.width();
   const int band_rows =
       std::max(kMinBandRows, static_cast<int>(kBandBytes / static_cast<std::size_t>(width + 1)));
@@ -260,6 +269,7 @@ void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double sc
   };
   auto reach = [&](double top, double bottom) { return std::pair{band_of(top), band_of(bottom)}; };
   for (const ImageMark& image : part.images) {
+    if (bands_draw == Bands::whole_sheet) break;
     double extent = image.scale * std::max(image.bitmap->height, 1);
     auto [first, last] = reach(image.y - 1, image.y + extent + 1);
     for (int b = first; b <= last; ++b) pieces[static_cast<std::size_t>(b)].images.push_back(image);
@@ -273,18 +283,22 @@ void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double sc
   const auto stride = static_cast<std::size_t>(cairo_image_surface_get_stride(band));
   for (int b = 0; b < bands; ++b) {
     Page& piece = pieces[static_cast<std::size_t>(b)];
-    if (piece.images.empty()) continue;
+    if (bands_draw == Bands::pictures && piece.images.empty()) continue;
     piece.printable = part.printable;
     cairo_surface_flush(band);
     std::memset(data, 0, stride * static_cast<std::size_t>(band_rows));
     cairo_surface_mark_dirty(band);
     cairo_t* cr = cairo_create(band);
     cairo_translate(cr, 0, -static_cast<double>(b) * band_rows);
-    draw(cr, piece, scale, Surface::one_bit);
+    draw(cr, bands_draw == Bands::whole_sheet ? part : piece, scale, Surface::one_bit);
     cairo_destroy(cr);
     cairo_surface_flush(band);
     piece = Page{};
-    sheet.add_ink(data, stride, b * band_rows, band_rows);
+    if (bands_draw == Bands::whole_sheet) {
+      sheet.add_dithered_ink(data, stride, b * band_rows, band_rows);
+    } else {
+      sheet.add_ink(data, stride, b * band_rows, band_rows);
+    }
   }
   cairo_surface_destroy(band);
 }

@@ -107,7 +107,10 @@ class CairoRenderer : public PageSink {
   void draw_rules(cairo_t* cr, const Page& page, Surface surface);
   void draw_text(cairo_t* cr, const Page& page, Surface surface);
   // Draws `part`, pictures of a sheet, through cairo onto the sheet's bits.
-  void draw_in_bands(OneBitPage& sheet, const Page& part, double scale);
+  // What each band of a one-bit sheet draws through cairo: the pictures that reach into it, or
+  // everything of the sheet.
+  enum class Bands { pictures, whole_sheet };
+  void draw_in_bands(OneBitPage& sheet, const Page& part, double scale, Bands bands_draw);
   // The sheet drawn in grey and written as a PNG through the stream.
   cairo_status_t write_grey_sheet(const Page& page, double scale, int width, int height);
   bool fail_sheet(const PngWriters::Failure& failure);

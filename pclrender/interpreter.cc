@@ -65,6 +65,12 @@ void Interpreter::reset() {
   raster_height_ = 0;
   rectangle_width_ = rectangle_height_ = shade_ = 0;
   set_page_format(default_paper_, false);
+  in_hpgl_ = false;
+  plotter_file_ = false;
+  frame_width_ = frame_height_ = plot_width_ = plot_height_ = 0;
+  frame_x_ = 0;
+  frame_y_ = top_margin_;
+  hpgl_.reset(picture_frame());
 }
 
 // A front held for its back counts with it: both sides are drawn from memory together.
@@ -195,6 +201,7 @@ void Interpreter::two_character(char c) {
   switch (c) {
     case 'E':
       end_raster();
+      hpgl_.leave();
       end_sheet();
       reset();
       return;
@@ -339,6 +346,13 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
       return;
     case '*':
       raster_command(command, data);
+      return;
+    case '%':
+      if (command.group == 0 && (p.letter == 'A' || p.letter == 'B')) {
+        hpgl_mode_command(command);
+        return;
+      }
+      note_command(command, data.size());
       return;
     default:
       note_command(command, data.size());

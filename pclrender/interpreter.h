@@ -9,6 +9,7 @@
 
 #include "pclrender/bitmap_font.h"
 #include "pclrender/font_selection.h"
+#include "pclrender/hpgl_interpreter.h"
 #include "pclrender/page.h"
 #include "pclrender/pcl_parser.h"
 #include "pclrender/symbol_set.h"
@@ -21,7 +22,7 @@ using printerfacts::Paper;
 // Carries out a PCL 5 job as a 300-dpi LaserJet does and hands each finished sheet to a sink.
 // Feed it through a PclParser; call end_job() when the job's bytes are all in. Whatever a job
 // holds, memory stays within the limits below: what lies beyond a limit is dropped and counted.
-class Interpreter : public ParserEvents {
+class Interpreter : public ParserEvents, private HpglCanvas {
  public:
   static constexpr std::size_t kMaxMarksPerPage = 2'000'000;
   // Of the marks, pictures (downloaded characters, raster blocks): each costs the drawing far
@@ -33,6 +34,9 @@ class Interpreter : public ParserEvents {
   static constexpr std::size_t kMaxCursorStack = 20;
   static constexpr int kMaxCopies = 999;
   static constexpr int kMaxSheets = 100'000;
+  // HP-GL/2's lines, fills and labels on one sheet, and their points.
+  static constexpr std::size_t kMaxPathsPerPage = 100'000;
+  static constexpr std::size_t kMaxPathPointsPerPage = 4'000'000;
 
   Interpreter(PageSink& sink, Paper paper);
 
@@ -40,6 +44,7 @@ class Interpreter : public ParserEvents {
   void two_character(char c) override;
   void command(const Command& command, std::span<const unsigned char> data) override;
   void skipped(const char* what, std::size_t bytes) override;
+  void hpgl(std::span<const unsigned char> bytes) override;
 
   // The end of the job: a sheet that holds marks is ejected, as the printer does.
   void end_job();
@@ -69,7 +74,9 @@ class Interpreter : public ParserEvents {
   void pass_over_back();
   void release_held_front();
   void side_command(int side);
-  void note(const std::string& what, long times = 1);
+  void note(const std::string& what, long times = 1) override;
+  bool add_path(PathMark&& path) override;
+  void plot_size(double width, double height) override;
   // A command passed over, and the data bytes it carried.
   void note_command(const Command& command, std::size_t data_bytes = 0);
 
@@ -85,6 +92,9 @@ class Interpreter : public ParserEvents {
   void raster_command(const Command& command, std::span<const unsigned char> data);
   void rectangle_command(const Command& command);
   void font_download(const Command& command, std::span<const unsigned char> data);
+  void hpgl_mode_command(const Command& command);
+  bool picture_frame_command(const Command& command);
+  HpglFrame picture_frame() const;
 
   void select_font(int which);
   std::uint16_t current_font_index();
@@ -171,6 +181,18 @@ class Interpreter : public ParserEvents {
   double block_x_ = 0;
   double block_y_ = 0;
   std::size_t raster_bytes_ = 0;
+
+  // HP-GL/2 and its picture frame, in dots; 0 for the default size.
+  HpglInterpreter hpgl_{*this};
+  bool in_hpgl_ = false;
+  bool plotter_file_ = false;  // HP-GL/2 with no PCL around it
+  double frame_x_ = 0;         // the anchor, on the logical page
+  double frame_y_ = 150;
+  double frame_width_ = 0;
+  double frame_height_ = 0;
+  double plot_width_ = 0;
+  double plot_height_ = 0;
+  std::size_t path_points_ = 0;
 
   // Rectangular area fill.
   double rectangle_width_ = 0;

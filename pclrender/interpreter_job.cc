@@ -68,6 +68,7 @@ bool Interpreter::emit_side(Page& page) {
 // first, so that every side keeps its place on its sheet.
 void Interpreter::eject(bool only_if_marked) {
   end_raster_block();
+  hpgl_.flush();
   if (only_if_marked && page_.marks() == 0) return;
   if (duplex_ && owed_blank_sides_ > 0) {
     Page blank = blank_like(page_);
@@ -92,6 +93,7 @@ void Interpreter::eject(bool only_if_marked) {
   page_.text.clear();
   page_.rules.clear();
   page_.images.clear();
+  page_.paths.clear();
   page_.fonts.clear();
   font_index_ = -1;
   if (held_copies_ == 0) raster_bytes_ = 0;
@@ -147,6 +149,7 @@ void Interpreter::side_command(int side) {
 
 void Interpreter::end_job() {
   end_raster();
+  hpgl_.leave();
   eject(true);
   if (held_copies_ > 0) pass_over_back();
 }

@@ -247,6 +247,7 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
     }
     return;
   }
+  if (command.group == 'c' && picture_frame_command(command)) return;
   if (command.group == 'c' && p.letter != 'W') {
     rectangle_command(command);
     return;

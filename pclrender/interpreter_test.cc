@@ -347,12 +347,12 @@ TEST(Interpreter, SkippedCommandsAreCounted) {
   RecordingSink sink;
   Interpreter interpreter(sink, Paper::letter);
   PclParser parser(interpreter);
-  std::string job = "\x1b*v1N\x1b*v1N\x1b%0BPD;\x1b%0A\x1bY";
+  std::string job = "\x1b*v1N\x1b*v1N\x1b%0BZZ;\x1b%0A\x1bY";
   parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
   parser.finish();
   interpreter.end_job();
   EXPECT_EQ(interpreter.skipped_counts().at("ESC *v#N"), 2);
-  EXPECT_EQ(interpreter.skipped_counts().at("HP-GL/2 (bytes)"), 3);
+  EXPECT_EQ(interpreter.skipped_counts().at("HP-GL/2 ZZ"), 1);
   EXPECT_EQ(interpreter.skipped_counts().at("ESC Y"), 1);
 }
 

@@ -243,6 +243,21 @@ void OneBitPage::add_ink(const unsigned char* band, std::size_t band_stride, int
   }
 }
 
+void OneBitPage::add_dithered_ink(const unsigned char* band, std::size_t band_stride, int top,
+                                  int rows) {
+  for (int r = 0; r < rows && top + r < height_; ++r) {
+    if (top + r < 0) continue;
+    const unsigned char* in = band + band_stride * static_cast<std::size_t>(r);
+    unsigned char* out = row(top + r);
+    for (int x = 0; x < width_; ++x) {
+      const int level = in[x];
+      if (level != 0 && (level * 256 + 127) / 255 > halftone_threshold(x, top + r)) {
+        put_bit(out, x, true);
+      }
+    }
+  }
+}
+
 // Cairo keeps a colour's alpha in 16 bits, and pixman an A8 pixel's in their high 8.
 int ink_level(float black) {
   double alpha = std::clamp(static_cast<double>(black), 0.0, 1.0);

@@ -34,6 +34,9 @@ class OneBitPage {
   bool draw_bitmap(const Bitmap& bitmap, double x, double y, double scale);
   // Ink where the A8 rows of a band beginning at row `top` hold any: text drawn by cairo last.
   void add_ink(const unsigned char* band, std::size_t band_stride, int top, int rows);
+  // The same with each shade between none and full as halftone() dots it: a whole sheet drawn by
+  // cairo, band by band.
+  void add_dithered_ink(const unsigned char* band, std::size_t band_stride, int top, int rows);
 
  private:
   struct Span {

@@ -110,6 +110,25 @@ Page shades_sheet() {
   return page;
 }
 
+// Vector graphics over shades: a stroke, a grey fill, and a white fill over black.
+Page paths_sheet() {
+  Page page = shades_sheet();
+  auto add = [&page](std::vector<PathPoint> points, PathPaint paint, float black, float width) {
+    PathMark path;
+    path.points = std::move(points);
+    path.figures.push_back({0, static_cast<std::uint32_t>(path.points.size()), true});
+    path.paint = paint;
+    path.black = black;
+    path.width = width;
+    path.clip = {0, 0, 600, 400};
+    page.paths.push_back(std::move(path));
+  };
+  add({{40, 40}, {560, 60}, {300, 380}}, PathPaint::stroke, 1, 3.5f);
+  add({{80, 200}, {280, 220}, {180, 330}}, PathPaint::fill_nonzero, 0.4f, 1);
+  add({{100, 75}, {200, 75}, {200, 110}, {100, 110}}, PathPaint::fill_even_odd, 0, 1);
+  return page;
+}
+
 // The sheet drawn by cairo onto A8 without anti-aliasing, and halftoned.
 std::vector<bool> cairo_drawing(CairoRenderer& renderer, const Page& page, double scale, int width,
                                 int height) {
@@ -168,6 +187,8 @@ TEST(OneBitPage, SheetsHaveThePixelsCairoDrawsThem) {
       {"text", text_sheet(), 300},
       {"text at 100", text_sheet(), 100},
       {"text at 600", text_sheet(), 600},
+      {"paths", paths_sheet(), 300},
+      {"paths at 100", paths_sheet(), 100},
   };
   CairoRenderer renderer = CairoRenderer::png("unused-%d.png", 300);
   for (const Case& c : cases) {

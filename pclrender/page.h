@@ -65,7 +65,35 @@ struct Rectangle {
   double height = 0;
 };
 
-// Everything printed on one sheet. Images are drawn first, then rules, then text.
+// Vector graphics: figures of straight segments, stroked or filled, drawn inside `clip`.
+enum class PathPaint : std::uint8_t { stroke, fill_even_odd, fill_nonzero };
+enum class LineCap : std::uint8_t { butt, square, round };
+enum class LineJoin : std::uint8_t { miter, round, bevel };
+
+struct PathPoint {
+  float x = 0;
+  float y = 0;
+};
+
+struct PathFigure {
+  std::uint32_t first = 0;  // index into PathMark::points
+  std::uint32_t count = 0;
+  bool closed = false;
+};
+
+struct PathMark {
+  std::vector<PathPoint> points;
+  std::vector<PathFigure> figures;
+  PathPaint paint = PathPaint::stroke;
+  LineCap cap = LineCap::butt;
+  LineJoin join = LineJoin::miter;
+  float width = 1;  // of a stroke, dots
+  float miter_limit = 5;
+  float black = 1;
+  Rectangle clip;
+};
+
+// Everything printed on one sheet. Images are drawn first, then rules, paths, then text.
 struct Page {
   int number = 0;  // sheets counted from 1 in the job
   int copies = 1;  // of this sheet, each a sheet of its own number
@@ -77,8 +105,9 @@ struct Page {
   std::vector<TextMark> text;
   std::vector<Rule> rules;
   std::vector<ImageMark> images;
+  std::vector<PathMark> paths;
 
-  std::size_t marks() const { return text.size() + rules.size() + images.size(); }
+  std::size_t marks() const { return text.size() + rules.size() + images.size() + paths.size(); }
 };
 
 // Where finished sheets go, one at a time: the page is reused for the next sheet afterwards.

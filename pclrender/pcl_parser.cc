@@ -168,7 +168,23 @@ std::size_t PclParser::take_other_language(std::span<const unsigned char> bytes)
   return i;
 }
 
+// IN;, BP; or DF; (or with values) at the start, after blanks, is how plotter files begin.
+void PclParser::look_for_plotter_file(std::span<const unsigned char> bytes) {
+  started_ = true;
+  std::size_t i = 0;
+  while (i < bytes.size() && (bytes[i] == ' ' || bytes[i] == '\r' || bytes[i] == '\n')) ++i;
+  if (bytes.size() - i < 3) return;
+  std::string_view start(reinterpret_cast<const char*>(bytes.data() + i), 2);
+  unsigned char next = bytes[i + 2];
+  bool mnemonic = start == "IN" || start == "BP" || start == "DF";
+  if (mnemonic && (next == ';' || (next >= '0' && next <= '9'))) {
+    in_hpgl_ = true;
+    state_ = State::hpgl;
+  }
+}
+
 void PclParser::feed(std::span<const unsigned char> bytes) {
+  if (!started_ && !bytes.empty()) look_for_plotter_file(bytes);
   std::size_t i = 0;
   while (i < bytes.size()) {
     unsigned char c = bytes[i];
@@ -195,7 +211,7 @@ void PclParser::feed(std::span<const unsigned char> bytes) {
           if (state_ == State::text) {
             events_.text(bytes.subspan(i, end - i));
           } else {
-            events_.skipped("HP-GL/2", end - i);
+            events_.hpgl(bytes.subspan(i, end - i));
           }
         }
         i = end;
@@ -303,6 +319,7 @@ void PclParser::finish() {
   }
   state_ = State::text;
   in_hpgl_ = false;
+  started_ = false;
   data_.clear();
   pjl_line_.clear();
   exit_matched_ = 0;

@@ -34,15 +34,18 @@ class ParserEvents {
   virtual void two_character(char c) = 0;
   // A parameterized command; `data` holds the bytes that it announces (see carries_data).
   virtual void command(const Command& command, std::span<const unsigned char> data) = 0;
-  // Bytes that the parser passed over: HP-GL/2, PJL, a broken sequence. `what` names them.
+  // Bytes that the parser passed over: PJL, a broken sequence. `what` names them.
   virtual void skipped(const char* what, std::size_t bytes) = 0;
+  // HP-GL/2 between ESC %#B and ESC %#A, up to each escape sequence in it.
+  virtual void hpgl(std::span<const unsigned char> bytes) { skipped("HP-GL/2", bytes.size()); }
 };
 
-// The general PCL escape-sequence syntax, fed in pieces of any size. After PJL's ENTER LANGUAGE
-// names a language other than PCL (PCL XL, PostScript), everything up to the next universal
-// exit (ESC %-12345X) is passed over. Memory is bounded: a value
-// field keeps at most kMaxValueCharacters, and a command is given at most kMaxDataBytes of data
-// (the largest count that PCL allows); the bytes of a larger count are passed over.
+// The general PCL escape-sequence syntax, fed in pieces of any size. A job that begins with
+// HP-GL/2's IN, BP or DF instead is a plotter file: it is read as HP-GL/2 from its first byte.
+// After PJL's ENTER LANGUAGE names a language other than PCL (PCL XL, PostScript), everything up to
+// the next universal exit (ESC %-12345X) is passed over. Memory is bounded: a value field keeps at
+// most kMaxValueCharacters, and a command is given at most kMaxDataBytes of data (the largest count
+// that PCL allows); the bytes of a larger count are passed over.
 class PclParser {
  public:
   static constexpr std::size_t kMaxValueCharacters = 24;
@@ -63,10 +66,12 @@ class PclParser {
   Parameter current_parameter(char letter) const;
   std::size_t take_pjl(std::span<const unsigned char> bytes);
   std::size_t take_other_language(std::span<const unsigned char> bytes);
+  void look_for_plotter_file(std::span<const unsigned char> bytes);
 
   ParserEvents& events_;
   State state_ = State::text;
   bool in_hpgl_ = false;
+  bool started_ = false;  // the job's first bytes were seen
   Command command_;
   std::string value_;
   std::size_t sequence_bytes_ = 0;

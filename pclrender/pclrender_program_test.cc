@@ -496,11 +496,11 @@ TEST(PclrenderProgram, VerboseListsWhatWasNotDrawn) {
   TempDir dir;
   write_file(dir.path() / "job.pcl",
              "\x1b"
-             "E\x1b*v2N\x1b*v2N\x1b%0BIN;PD;\x1b%0Aok\f\f");
+             "E\x1b*v2N\x1b*v2N\x1b%0BIN;ZZ;\x1b%0Aok\f\f");
   auto run = run_program(PCLRENDER_PROGRAM, {"job.pcl", "-v", "--pages", "2"}, dir.path());
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find("not drawn: ESC *v#N: 2\n"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("not drawn: HP-GL/2 (bytes): 6\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not drawn: HP-GL/2 ZZ: 1\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("2 sheets, 1 drawn"), std::string::npos) << run.err;
 }
 

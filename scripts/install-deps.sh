@@ -9,6 +9,7 @@ packages=(
   libncurses-dev                               # the setup program's terminal
   libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
   fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces
+  hershey-fonts-data                           # pclrender's HP-GL/2 stick font, built in
   cups-ppdc                                    # compiles the print server queues' PPDs
 )
 test_packages=(
@@ -23,6 +24,7 @@ test_packages=(
   tmux                                         # drives the setup program in tests
   groff mandoc                                 # manual page lint
   enscript hyperfine                           # benchmark peers
+  plotutils                                    # HP-GL/2 plots for pclrender's benchmark
   dpkg-dev file lintian                        # Debian package and its check
   cups cups-client cups-ipp-utils              # print server queues: a private cupsd in tests
   rlpr                                         # an LPD client, for the PDF folder through cups-lpd

@@ -70,7 +70,10 @@ void Interpreter::reset() {
 // A front held for its back counts with it: both sides are drawn from memory together.
 bool Interpreter::add_mark() {
   std::size_t held = held_copies_ > 0 ? held_front_.marks() : 0;
-  if (page_.marks() + held < kMaxMarksPerPage) return true;
+  if (page_.marks() + held < kMaxMarksPerPage) {
+    on_first_line_ = false;
+    return true;
+  }
   note("marks beyond the limit of one sheet");
   return false;
 }
@@ -88,10 +91,14 @@ void Interpreter::text(std::span<const unsigned char> bytes) {
   for (unsigned char c : bytes) print_byte(c);
 }
 
-void Interpreter::carriage_return() { x_ = left_margin_; }
+void Interpreter::carriage_return() {
+  x_ = left_margin_;
+  on_first_line_ = false;
+}
 
 void Interpreter::line_feed(double distance) {
   y_ += distance;
+  on_first_line_ = false;
   double bottom = perforation_skip_ ? top_margin_ + text_length_ * vmi_ : logical_length_;
   if (y_ > bottom + 0.001) {
     double x = x_;  // a line feed keeps the column, on the next sheet too
@@ -123,11 +130,13 @@ void Interpreter::print_byte(unsigned char c) {
       form_feed();
       return;
     case '\b':
+      on_first_line_ = false;
       x_ = std::max(x_ - hmi_, x_ > left_margin_ ? left_margin_ : 0.0);
       return;
     case '\t': {
       double stop = kTabColumns * hmi_;
       if (stop <= 0) return;
+      on_first_line_ = false;
       double from = x_ - left_margin_;
       x_ = left_margin_ + (std::floor(from / stop + 1e-9) + 1) * stop;
       x_ = std::min(x_, logical_width_);
@@ -220,9 +229,11 @@ void Interpreter::position_command(const Command& command) {
   double v = clamped(p);
   bool relative = p.has_sign;
   auto set_x = [&](double distance) {
+    on_first_line_ = false;
     x_ = std::clamp(relative ? x_ + distance : distance, 0.0, logical_width_);
   };
   auto set_y = [&](double distance, double absolute_base) {
+    on_first_line_ = false;
     if (raster_active_) y_ = raster_y_;
     y_ = std::clamp(relative ? y_ + distance : absolute_base + distance, 0.0, logical_length_);
     raster_moved();

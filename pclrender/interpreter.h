@@ -63,6 +63,7 @@ class Interpreter : public ParserEvents {
   void set_page_format(Paper paper, bool landscape);
   void default_margins();
   void home();
+  void follow_first_line();
   void eject(bool only_if_marked);
   bool emit_side(Page& page);
   void end_sheet();
@@ -144,6 +145,9 @@ class Interpreter : public ParserEvents {
   bool underline_ = false;
   double units_per_inch_ = 300;
   std::vector<std::pair<double, double>> cursor_stack_;
+  // The cursor stands on the page's first line, unmoved, and nothing is marked: a top margin or
+  // VMI set now moves the line, as on the printer.
+  bool on_first_line_ = true;
 
   FontSelection fonts_[2];
   int active_font_ = 0;

@@ -49,8 +49,12 @@ void Interpreter::default_margins() {
 
 void Interpreter::home() {
   x_ = left_margin_;
-  y_ = top_margin_ + 0.75 * vmi_;
+  follow_first_line();
+  on_first_line_ = true;
 }
+
+// The first line stands 3/4 of a line below the top margin.
+void Interpreter::follow_first_line() { y_ = top_margin_ + 0.75 * vmi_; }
 
 bool Interpreter::emit_side(Page& page) {
   if (failed_) return false;
@@ -198,6 +202,7 @@ void Interpreter::page_command(const Command& command) {
         top_margin_ = v * vmi_;
         text_length_ = std::max(
             0, static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_));
+        if (on_first_line_) follow_first_line();
       }
       return;
     case 'F':
@@ -210,6 +215,7 @@ void Interpreter::page_command(const Command& command) {
       return;
     case 'C':
       if (p.value >= 0) vmi_ = std::min(p.value * kDotsPerInch / 48, logical_length_);
+      if (on_first_line_) follow_first_line();
       return;
     case 'D':
       switch (v) {
@@ -225,6 +231,7 @@ void Interpreter::page_command(const Command& command) {
         case 24:
         case 48:
           vmi_ = v == 0 ? 0 : kDotsPerInch / v;
+          if (on_first_line_) follow_first_line();
           break;
         default:
           break;

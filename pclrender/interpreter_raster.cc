@@ -24,6 +24,7 @@ std::size_t rows_to_come(double dots_to_foot, double dots_per_row, int rows_of_h
 void Interpreter::start_raster(bool at_cursor) {
   if (raster_active_) return;
   raster_active_ = true;
+  on_first_line_ = false;
   // Raster graphics start on a whole dot (on a half dot at 600 dots per inch).
   double grid = std::min(1.0, kDotsPerInch / resolution_);
   raster_left_ = at_cursor ? std::round(x_ / grid) * grid : 0;
@@ -236,6 +237,7 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
   }
   if (command.group == 'p') {
     double dots = clamped(p) * kDotsPerInch / units_per_inch_;
+    if (p.letter == 'X' || p.letter == 'Y') on_first_line_ = false;
     if (p.letter == 'X') {
       x_ = std::clamp(p.has_sign ? x_ + dots : dots, 0.0, logical_width_);
     } else if (p.letter == 'Y') {

@@ -77,8 +77,8 @@ TEST(Interpreter, CursorRules) {
       {"BS and HT", "ab\bX", 75 + 30, 187.5f},
       {"tab stops every 8 columns", "a\tX", 75 + 240, 187.5f},
       {"half-line feed", "\x1b=X", 75, 187.5f + 25},
-      {"lines per inch", "\x1b&l8D\nX", 75, 187.5f + 37.5f},
-      {"VMI in 48ths", "\x1b&l4C\nX", 75, 187.5f + 25},
+      {"lines per inch", "\x1b&l8D\nX", 75, 150 + 0.75f * 37.5f + 37.5f},
+      {"VMI in 48ths", "\x1b&l4C\nX", 75, 150 + 0.75f * 25 + 25},
       {"HMI in 120ths", "\x1b&k6Hab X", 75 + 45, 187.5f},
       {"top margin in lines, from the next row move", "\x1b&l2EX\x1b&a0RX", 75 + 30, 100 + 37.5f},
       {"17 pitch selects 16.67, 18 dots", "\x1b(s17Hab X", 75 + 3 * 18, 187.5f},
@@ -93,6 +93,51 @@ TEST(Interpreter, CursorRules) {
     ASSERT_EQ(pages.size(), 1u);
     const TextMark* x = nullptr;
     for (const TextMark& mark : pages[0].text) {
+      if (mark.code == U'X') x = &mark;  // the last one
+    }
+    ASSERT_NE(x, nullptr);
+    EXPECT_NEAR(x->x, c.x, 0.01);
+    EXPECT_NEAR(x->y, c.y, 0.01);
+  }
+}
+
+// Until the cursor moves or the page is marked, the first line stands 3/4 of the VMI below the
+// top margin as they are now; a driver's top margin or line spacing set first moves it.
+TEST(Interpreter, FirstLineFollowsTopMarginAndVmiSetBeforeAnythingPrints) {
+  struct Case {
+    const char* name;
+    std::string job;  // then X
+    float x, y;
+  };
+  const Case cases[] = {
+      {"top margin 0", "\x1b&l0E", 75, 37.5f},
+      {"top margin 10 lines", "\x1b&l10E", 75, 500 + 37.5f},
+      {"2 lines per inch", "\x1b&l2D", 75, 150 + 112.5f},
+      {"VMI 5.14/48 inch", "\x1b&l5.14C", 75, 150 + 0.75f * 32.125f},
+      {"margin, then lines per inch", "\x1b&l0E\x1b&l2D", 75, 112.5f},
+      {"lines per inch, then a margin of their lines", "\x1b&l2D\x1b&l1E", 75, 150 + 112.5f},
+      {"spaces keep it", "  \x1b&l0E", 75 + 60, 37.5f},
+      {"a left margin keeps it", "\x1b&a10L\x1b&l0E", 75 + 300, 37.5f},
+      {"a push keeps it", "\x1b&f0S\x1b&l0E", 75, 37.5f},
+      {"landscape", "\x1b&l1O\x1b&l0E", 60, 37.5f},
+      {"a new sheet", "a\f\x1b&l0E", 75 + 30, 37.5f},
+      {"not once a character printed", "X\x1b&l0E", 75 + 30, 187.5f},
+      {"not once a white fill marked the page", "\x1b*c1a1b1P\x1b&l0E", 75, 187.5f},
+      {"not once a column move", "\x1b&a0C\x1b&l0E", 75, 187.5f},
+      {"not once a dot move", "\x1b*p10X\x1b&l0E", 75 + 10, 187.5f},
+      {"not once a carriage return", "\r\x1b&l0E", 75, 187.5f},
+      {"not once a tab", "\t\x1b&l0E", 75 + 240, 187.5f},
+      {"not once a line feed", "\n\x1b&l0E", 75, 187.5f + 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(
+        "\x1b"
+        "E" +
+        c.job + "X");
+    ASSERT_FALSE(pages.empty());
+    const TextMark* x = nullptr;
+    for (const TextMark& mark : pages.back().text) {
       if (mark.code == U'X') x = &mark;  // the last one
     }
     ASSERT_NE(x, nullptr);

@@ -48,7 +48,7 @@ void Interpreter::reset() {
   vmi_ = kDotsPerInch / 6;
   copies_ = 1;
   left_offset_ = top_offset_ = 0;
-  duplex_ = false;
+  duplex_ = short_edge_ = false;
   perforation_skip_ = true;
   wrap_ = false;
   line_termination_ = 0;

@@ -102,8 +102,10 @@ class Interpreter : public ParserEvents {
 
   bool add_mark();
   bool add_image();
-  double physical_x(double x) const { return logical_offset_ + left_offset_ + x; }
-  double physical_y(double y) const { return top_offset_ + y; }
+  double physical_x(double x) const { return logical_offset_ + registration_x() + x; }
+  double physical_y(double y) const { return registration_y() + y; }
+  double registration_x() const;
+  double registration_y() const;
   double font_advance() const;
 
   PageSink& sink_;
@@ -125,6 +127,7 @@ class Interpreter : public ParserEvents {
 
   // Duplex: each side is a sheet of its own for the sink.
   bool duplex_ = false;
+  bool short_edge_ = false;   // bound at the top: backs turn over it
   bool on_back_ = false;      // the side being printed is the back of its sheet
   int owed_blank_sides_ = 0;  // sides passed over blank, drawn once a later side is printed
   Page held_front_;           // with copies, a front waiting for its back

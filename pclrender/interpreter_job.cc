@@ -56,6 +56,19 @@ void Interpreter::home() {
 // The first line stands 3/4 of a line below the top margin.
 void Interpreter::follow_first_line() { y_ = top_margin_ + 0.75 * vmi_; }
 
+// The registration moves the logical page on the sheet as it lies in portrait, whatever the
+// orientation: in landscape the left offset moves it down the page. A back side takes the offset
+// across its binding edge reversed, so that it stands behind its front.
+double Interpreter::registration_x() const {
+  if (landscape_) return duplex_ && on_back_ && short_edge_ ? top_offset_ : -top_offset_;
+  return duplex_ && on_back_ && !short_edge_ ? -left_offset_ : left_offset_;
+}
+
+double Interpreter::registration_y() const {
+  if (landscape_) return duplex_ && on_back_ && !short_edge_ ? -left_offset_ : left_offset_;
+  return duplex_ && on_back_ && short_edge_ ? -top_offset_ : top_offset_;
+}
+
 bool Interpreter::emit_side(Page& page) {
   if (failed_) return false;
   if (sheets_ >= kMaxSheets) {
@@ -190,6 +203,7 @@ void Interpreter::page_command(const Command& command) {
       end_raster();
       end_sheet();
       duplex_ = v != 0;
+      short_edge_ = v == 2;
       return;
     case 'U':
       left_offset_ = clamped(p) * kDotsPerDecipoint;

@@ -477,6 +477,36 @@ TEST(Interpreter, RegistrationOffsetsMoveTheLogicalPage) {
   EXPECT_NEAR(pages.at(0).text.at(0).x, 75, 0.01);
 }
 
+// The offsets move the logical page on the sheet as it lies in portrait; a back side takes the
+// one across its binding edge reversed. 300 decipoints are 125 dots, 150 are 62.5.
+TEST(Interpreter, RegistrationStandsOnThePortraitSheetAndTurnsOverOnTheBack) {
+  struct Case {
+    const char* name;
+    std::string job;  // then X on a front and X on its back
+    float front_x, front_y, back_x, back_y;
+  };
+  const Case cases[] = {
+      {"simplex: every sheet alike", "\x1b&l300u150Z", 200, 250, 200, 250},
+      {"long edge: the back moves left", "\x1b&l1s300u150Z", 200, 250, -50, 250},
+      {"short edge: the back moves up", "\x1b&l2s300u150Z", 200, 250, 200, 125},
+      {"landscape: the left offset moves down the page", "\x1b&l1o300u150Z", -2.5f, 312.5f, -2.5f,
+       312.5f},
+      {"landscape, long edge", "\x1b&l1o1s300u150Z", -2.5f, 312.5f, -2.5f, 62.5f},
+      {"landscape, short edge", "\x1b&l1o2s300u150Z", -2.5f, 312.5f, 122.5f, 312.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + "X\r\fX");
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].text.size(), 1u);
+    ASSERT_EQ(pages[1].text.size(), 1u);
+    EXPECT_NEAR(pages[0].text[0].x, c.front_x, 0.01);
+    EXPECT_NEAR(pages[0].text[0].y, c.front_y, 0.01);
+    EXPECT_NEAR(pages[1].text[0].x, c.back_x, 0.01);
+    EXPECT_NEAR(pages[1].text[0].y, c.back_y, 0.01);
+  }
+}
+
 TEST(Interpreter, RasterAt600DotsPerInch) {
   std::string job = "\x1b&u600D\x1b*t600R\x1b*p600x1200Y\x1b*r1A" +
                     std::string("\x1b*b1W\xff\x1b*b1W\x80", 12) + "\x1b*rB" + "\x1b*p+300YX";

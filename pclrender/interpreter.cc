@@ -60,6 +60,7 @@ void Interpreter::reset() {
   seed_rows_.clear();
   plane_ = 0;
   resolution_ = 75;
+  presentation_ = 3;
   compression_ = 0;
   raster_width_ = 0;
   raster_height_ = 0;
@@ -171,26 +172,42 @@ void Interpreter::draw_character(unsigned char c) {
     line_feed(vmi_);
   }
   if (x_ >= right_margin_ - 0.001 || x_ >= logical_width_) return;  // past the margin: dropped
-  double px = physical_x(x_);
+  const auto turns = static_cast<std::uint8_t>(direction_);
   if (glyph) {
     if (glyph->bitmap && add_image()) {
-      page_.images.push_back({px + glyph->left, physical_y(y_) - glyph->top, 1, glyph->bitmap});
+      Point corner = on_sheet(x_ + glyph->left, y_ - glyph->top);
+      page_.images.push_back({corner.x, corner.y, 1, glyph->bitmap, direction_});
     }
   } else if (c != ' ') {
     char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
     if (code != 0 && add_mark()) {
-      page_.text.push_back(
-          {static_cast<float>(px), static_cast<float>(physical_y(y_)), current_font_index(), code});
+      Point origin = on_sheet(x_, y_);
+      page_.text.push_back({static_cast<float>(origin.x), static_cast<float>(origin.y),
+                            current_font_index(), code, turns});
     }
   }
   if (underline_ && add_mark()) {
-    Rule rule{static_cast<float>(px), static_cast<float>(physical_y(y_) + kUnderlineOffset),
-              static_cast<float>(advance), static_cast<float>(kUnderlineThickness), 1};
+    Rule rule = rule_on_sheet(x_, y_ + kUnderlineOffset, advance, kUnderlineThickness, 1);
     if (!page_.rules.empty()) {
+      // One line for a run of underlined characters, across or down the sheet.
       Rule& last = page_.rules.back();
-      if (last.y == rule.y && last.height == rule.height &&
-          std::abs(last.x + last.width - rule.x) < 0.01f) {
-        last.width += rule.width;  // one line for a run of underlined characters
+      bool across = direction_ % 2 == 0;
+      bool after = across ? last.y == rule.y && last.height == rule.height &&
+                                std::abs(last.x + last.width - rule.x) < 0.01f
+                          : last.x == rule.x && last.width == rule.width &&
+                                std::abs(last.y + last.height - rule.y) < 0.01f;
+      bool before = across ? last.y == rule.y && last.height == rule.height &&
+                                 std::abs(rule.x + rule.width - last.x) < 0.01f
+                           : last.x == rule.x && last.width == rule.width &&
+                                 std::abs(rule.y + rule.height - last.y) < 0.01f;
+      if (after || before) {
+        if (across) {
+          last.x = std::min(last.x, rule.x);
+          last.width += rule.width;
+        } else {
+          last.y = std::min(last.y, rule.y);
+          last.height += rule.height;
+        }
         x_ += advance;
         return;
       }
@@ -267,6 +284,11 @@ void Interpreter::position_command(const Command& command) {
     case 'G':
       side_command(int_value(p));
       return;
+    case 'P': {
+      int degrees = int_value(p);
+      if (degrees >= 0 && degrees % 90 == 0 && degrees < 360) print_direction(degrees / 90);
+      return;
+    }
     default:
       note_command(command);
   }

@@ -102,8 +102,16 @@ class Interpreter : public ParserEvents {
 
   bool add_mark();
   bool add_image();
-  double physical_x(double x) const { return logical_offset_ + registration_x() + x; }
-  double physical_y(double y) const { return registration_y() + y; }
+  struct Point {
+    double x;
+    double y;
+  };
+  // A point of the logical page, as the print direction turns it, on the sheet.
+  Point on_sheet(double x, double y) const;
+  Point upright(Point p, int direction) const;
+  Point turned(Point p, int direction) const;
+  Rule rule_on_sheet(double x, double y, double width, double height, float black) const;
+  void print_direction(int direction);
   double registration_x() const;
   double registration_y() const;
   double font_advance() const;
@@ -121,6 +129,11 @@ class Interpreter : public ParserEvents {
   double logical_offset_ = 75;
   double logical_width_ = 2400;
   double logical_length_ = printerfacts::facts_of(Paper::letter).length;
+  // The logical page as the orientation lays it; the two above are as the print direction turns
+  // it, in quarter turns counterclockwise.
+  double upright_width_ = 2400;
+  double upright_length_ = printerfacts::facts_of(Paper::letter).length;
+  int direction_ = 0;
   int copies_ = 1;
   double left_offset_ = 0;  // registration, in dots
   double top_offset_ = 0;
@@ -170,6 +183,10 @@ class Interpreter : public ParserEvents {
   int raster_width_ = 0;   // pixels, 0 when not set
   int raster_height_ = 0;  // rows, 0 when not set
   int raster_rows_ = 0;
+  // 0: raster follows the orientation and print direction; 3: it lies along the sheet's width
+  // in portrait, turned only upside down.
+  int presentation_ = 3;
+  int raster_turns_ = 0;  // of the block, on the sheet
   static constexpr std::size_t kMaxPlanes = 8;
   std::vector<std::vector<unsigned char>> seed_rows_;  // one per plane
   std::size_t plane_ = 0;                              // the next plane of the row

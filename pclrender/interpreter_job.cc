@@ -1,5 +1,6 @@
 // The interpreter's job and page commands: the page format, the sides and the sheets.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "pclrender/command_values.h"
@@ -35,6 +36,9 @@ void Interpreter::set_page_format(Paper paper, bool landscape) {
   logical_offset_ = printerfacts::logical_page(paper, orientation).offset;
   logical_width_ = printerfacts::logical_page(paper, orientation).width;
   logical_length_ = page_.height;
+  upright_width_ = logical_width_;
+  upright_length_ = logical_length_;
+  direction_ = 0;
   default_margins();
   home();
 }
@@ -67,6 +71,72 @@ double Interpreter::registration_x() const {
 double Interpreter::registration_y() const {
   if (landscape_) return duplex_ && on_back_ && !short_edge_ ? -left_offset_ : left_offset_;
   return duplex_ && on_back_ && short_edge_ ? -top_offset_ : top_offset_;
+}
+
+Interpreter::Point Interpreter::upright(Point p, int direction) const {
+  switch (direction) {
+    case 1:
+      return {p.y, upright_length_ - p.x};
+    case 2:
+      return {upright_width_ - p.x, upright_length_ - p.y};
+    case 3:
+      return {upright_width_ - p.y, p.x};
+    default:
+      return p;
+  }
+}
+
+Interpreter::Point Interpreter::turned(Point p, int direction) const {
+  switch (direction) {
+    case 1:
+      return {upright_length_ - p.y, p.x};
+    case 2:
+      return {upright_width_ - p.x, upright_length_ - p.y};
+    case 3:
+      return {p.y, upright_width_ - p.x};
+    default:
+      return p;
+  }
+}
+
+Interpreter::Point Interpreter::on_sheet(double x, double y) const {
+  Point p = upright({x, y}, direction_);
+  return {logical_offset_ + registration_x() + p.x, registration_y() + p.y};
+}
+
+// A rectangle from the point x, y along the print direction's axes.
+Rule Interpreter::rule_on_sheet(double x, double y, double width, double height,
+                                float black) const {
+  Point a = on_sheet(x, y);
+  Point b = on_sheet(x + width, y + height);
+  return {static_cast<float>(std::min(a.x, b.x)), static_cast<float>(std::min(a.y, b.y)),
+          static_cast<float>(std::abs(b.x - a.x)), static_cast<float>(std::abs(b.y - a.y)), black};
+}
+
+// ESC &a#P: the cursor and the margins keep their places on the page; the axes turn.
+void Interpreter::print_direction(int direction) {
+  end_raster();
+  Point cursor = turned(upright({x_, y_}, direction_), direction);
+  Point area_a = upright({left_margin_, top_margin_}, direction_);
+  double bottom = top_margin_ + text_length_ * vmi_;
+  Point area_b = upright({right_margin_, bottom}, direction_);
+  direction_ = direction;
+  if (direction % 2 == 1) {
+    logical_width_ = upright_length_;
+    logical_length_ = upright_width_;
+  } else {
+    logical_width_ = upright_width_;
+    logical_length_ = upright_length_;
+  }
+  Point a = turned(area_a, direction);
+  Point b = turned(area_b, direction);
+  left_margin_ = std::min(a.x, b.x);
+  right_margin_ = std::max(a.x, b.x);
+  top_margin_ = std::min(a.y, b.y);
+  if (vmi_ > 0)
+    text_length_ = static_cast<int>(std::lround((std::max(a.y, b.y) - top_margin_) / vmi_));
+  x_ = cursor.x;
+  y_ = cursor.y;
 }
 
 bool Interpreter::emit_side(Page& page) {

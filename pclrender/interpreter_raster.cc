@@ -30,6 +30,9 @@ void Interpreter::start_raster(bool at_cursor) {
   raster_left_ = at_cursor ? std::round(x_ / grid) * grid : 0;
   raster_y_ = std::round(y_ / grid) * grid;
   raster_rows_ = 0;
+  // Along the sheet's width in portrait, the block turns with the rest only upside down.
+  int turns = direction_ + (landscape_ ? 1 : 0);
+  raster_turns_ = presentation_ == 0 ? direction_ : ((turns & 2) + (landscape_ ? 3 : 0)) % 4;
   seed_rows_.clear();
   plane_ = 0;
 }
@@ -77,8 +80,10 @@ void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
 void Interpreter::end_raster_block() {
   if (!block_) return;
   if (block_->bits.capacity() / 2 > block_->bits.size()) block_->bits.shrink_to_fit();
-  if (block_->height > 0 && add_image())
-    page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_)});
+  if (block_->height > 0 && add_image()) {
+    page_.images.push_back(
+        {block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_), raster_turns_});
+  }
   block_.reset();
 }
 
@@ -135,8 +140,11 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
     raster_y_ += scale;
     return;
   }
-  // Pixels that fit between the raster's left edge and the logical page's right edge.
-  int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
+  // Pixels that fit between the raster's left edge and the logical page's right edge; a block
+  // turned across the logical page is cut by the sheet's edge alone.
+  double room = raster_turns_ == direction_ ? logical_width_ - raster_left_
+                                            : std::max(page_.width, page_.height);
+  int fit = static_cast<int>(room / scale);
   int width = raster_width_ > 0 ? std::min(raster_width_, fit)
                                 : std::min<int>(static_cast<int>(row.size()) * 8, fit);
   width = std::max(width, 0);
@@ -151,8 +159,9 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
     block_ = std::make_shared<Bitmap>();
     block_->width = width;
     block_->stride = stride;
-    block_x_ = physical_x(raster_left_);
-    block_y_ = physical_y(raster_y_);
+    Point corner = on_sheet(raster_left_, raster_y_);
+    block_x_ = corner.x;
+    block_y_ = corner.y;
   }
   if (raster_bytes_ + static_cast<std::size_t>(block_->stride) > kMaxRasterBytesPerPage) {
     note("raster rows beyond the limit of one sheet");
@@ -205,6 +214,9 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
         return;
       case 'T':
         if (!raster_active_) raster_height_ = std::max(v, 0);
+        return;
+      case 'F':
+        if (!raster_active_ && (v == 0 || v == 3)) presentation_ = v;
         return;
       default:
         note_command(command);
@@ -291,9 +303,7 @@ void Interpreter::rectangle_command(const Command& command) {
       double width = std::min(rectangle_width_, logical_width_ - x_);
       double height = std::min(rectangle_height_, logical_length_ - y_);
       if (width > 0 && height > 0 && add_mark()) {
-        page_.rules.push_back({static_cast<float>(physical_x(x_)),
-                               static_cast<float>(physical_y(y_)), static_cast<float>(width),
-                               static_cast<float>(height), black});
+        page_.rules.push_back(rule_on_sheet(x_, y_, width, height, black));
       }
       return;
     }

@@ -507,6 +507,94 @@ TEST(Interpreter, RegistrationStandsOnThePortraitSheetAndTurnsOverOnTheBack) {
   }
 }
 
+// Print direction turns the axes about the logical page; the cursor and the margins keep their
+// places. From *p300x300Y, the top margin in each direction is where the upright page's left (90),
+// bottom (180) or right (270) margin was.
+TEST(Interpreter, PrintDirectionTurnsTextAndRulesAboutThePage) {
+  struct Case {
+    const char* name;
+    std::string job;  // then X, or a rule of 30 by 10 dots
+    float x, y;       // X's origin on the sheet
+    int turns;
+    Rule rule;
+  };
+  const Case cases[] = {
+      {"0", "\x1b&a0P\x1b*p300x300Y", 375, 450, 0, {375, 450, 30, 10}},
+      {"90", "\x1b&a90P\x1b*p300x300Y", 375, 3000, 1, {375, 2970, 10, 30}},
+      {"180", "\x1b&a180P\x1b*p300x300Y", 2175, 2850, 2, {2145, 2840, 30, 10}},
+      {"270", "\x1b&a270P\x1b*p300x300Y", 2175, 300, 3, {2165, 300, 10, 30}},
+      {"90: the left margin was the bottom one", "\x1b&a90P\r", 75, 3150, 1, {75, 3120, 10, 30}},
+      {"90: the first row", "\x1b&a90P\x1b&a0R", 75 + 37.5f, 187.5f, 1, {112.5f, 157.5f, 10, 30}},
+      {"back to 0 where the cursor stands",
+       "\x1b&a90P\x1b&a0R\x1b&a0P",
+       75 + 37.5f,
+       187.5f,
+       0,
+       {112.5f, 187.5f, 30, 10}},
+      {"an orientation puts it back to 0",
+       "\x1b&a90P\x1b&l1O\x1b*p300x300Y",
+       360,
+       450,
+       0,
+       {360, 450, 30, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> text = render(c.job + "X");
+    ASSERT_EQ(text.size(), 1u);
+    ASSERT_EQ(text[0].text.size(), 1u);
+    EXPECT_NEAR(text[0].text[0].x, c.x, 0.01);
+    EXPECT_NEAR(text[0].text[0].y, c.y, 0.01);
+    EXPECT_EQ(text[0].text[0].turns, c.turns);
+    std::vector<Page> ruled = render(c.job + "\x1b*c30a10bP");
+    ASSERT_EQ(ruled.size(), 1u);
+    ASSERT_EQ(ruled[0].rules.size(), 1u);
+    const Rule& rule = ruled[0].rules[0];
+    EXPECT_NEAR(rule.x, c.rule.x, 0.01);
+    EXPECT_NEAR(rule.y, c.rule.y, 0.01);
+    EXPECT_NEAR(rule.width, c.rule.width, 0.01);
+    EXPECT_NEAR(rule.height, c.rule.height, 0.01);
+  }
+}
+
+// By default a raster block lies along the sheet's width in portrait, turned only upside down
+// by the orientation and print direction together; in presentation mode 0 it turns with both.
+TEST(Interpreter, RasterPresentationModeTurnsTheBlock) {
+  struct Case {
+    const char* name;
+    std::string job;  // then a block at *p300x300Y
+    double x, y;      // its corner on the sheet, as the orientation lays it
+    int turns;
+  };
+  const Case cases[] = {
+      {"portrait", "", 375, 450, 0},
+      {"portrait, 90", "\x1b&a90P", 375, 3000, 0},
+      {"portrait, 90, mode 0", "\x1b*r0F\x1b&a90P", 375, 3000, 1},
+      {"portrait, 180", "\x1b&a180P", 2175, 2850, 2},
+      {"portrait, 270", "\x1b*r3F\x1b&a270P", 2175, 300, 2},
+      {"portrait, 270, mode 0", "\x1b*r0F\x1b&a270P", 2175, 300, 3},
+      {"landscape: along the sheet's width", "\x1b&l1O", 360, 450, 3},
+      {"landscape, mode 0", "\x1b&l1O\x1b*r0F", 360, 450, 0},
+      {"landscape, 90", "\x1b&l1O\x1b&a90P", 60 + 300, 2550 - 300, 1},
+      {"landscape, 90, mode 0", "\x1b&l1O\x1b*r0F\x1b&a90P", 60 + 300, 2550 - 300, 1},
+      {"landscape, 270", "\x1b&l1O\x1b&a270P", 60 + 3180 - 300, 300, 3},
+      {"a reset puts mode 3 back",
+       "\x1b*r0F\x1b"
+       "E\x1b&l1O",
+       360, 450, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + "\x1b*p300x300Y\x1b*t300R\x1b*r1A" +
+                                     std::string("\x1b*b1W\xff", 6) + "\x1b*rB");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].images.size(), 1u);
+    EXPECT_NEAR(pages[0].images[0].x, c.x, 0.01);
+    EXPECT_NEAR(pages[0].images[0].y, c.y, 0.01);
+    EXPECT_EQ(pages[0].images[0].turns, c.turns);
+  }
+}
+
 TEST(Interpreter, RasterAt600DotsPerInch) {
   std::string job = "\x1b&u600D\x1b*t600R\x1b*p600x1200Y\x1b*r1A" +
                     std::string("\x1b*b1W\xff\x1b*b1W\x80", 12) + "\x1b*rB" + "\x1b*p+300YX";

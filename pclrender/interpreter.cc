@@ -341,11 +341,16 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
           }
           return;
         case 'f':
+          // The stack keeps places on the upright page, whatever the print direction.
           if (p.letter == 'S' && int_value(p) == 0) {
-            if (cursor_stack_.size() < kMaxCursorStack) cursor_stack_.emplace_back(x_, y_);
+            Point kept = upright({x_, y_}, direction_);
+            if (cursor_stack_.size() < kMaxCursorStack) cursor_stack_.emplace_back(kept.x, kept.y);
           } else if (p.letter == 'S' && int_value(p) == 1) {
             if (!cursor_stack_.empty()) {
-              std::tie(x_, y_) = cursor_stack_.back();
+              Point kept =
+                  turned({cursor_stack_.back().first, cursor_stack_.back().second}, direction_);
+              x_ = kept.x;
+              y_ = kept.y;
               cursor_stack_.pop_back();
             }
           } else {

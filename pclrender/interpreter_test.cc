@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "pclrender/test_jobs.h"
+
 namespace pclrender {
 namespace {
 
@@ -143,6 +145,39 @@ TEST(Interpreter, FirstLineFollowsTopMarginAndVmiSetBeforeAnythingPrints) {
     ASSERT_NE(x, nullptr);
     EXPECT_NEAR(x->x, c.x, 0.01);
     EXPECT_NEAR(x->y, c.y, 0.01);
+  }
+}
+
+// Twenty places are kept, each where it stands on the page: a pop in another print direction
+// comes back to it.
+TEST(Interpreter, CursorStackKeepsTwentyPlacesOnThePage) {
+  std::string pushes;
+  for (int i = 1; i <= 21; ++i) {
+    pushes += "\x1b*p" + std::to_string(i * 10) + "x" + std::to_string(i * 10) + "Y\x1b&f0S";
+  }
+  struct Case {
+    const char* name;
+    std::string job;  // then X
+    float x, y;
+    int turns;
+  };
+  const Case cases[] = {
+      {"the twenty-first push is dropped", pushes + "\x1b&f1S", 75 + 200, 150 + 200, 0},
+      {"twenty pops, then the stack is empty",
+       pushes + testing::repeated("\x1b&f1S", 21) + "\x1b*p5x5Y", 75 + 5, 150 + 5, 0},
+      {"popped in another direction", "\x1b*p300x300Y\x1b&f0S\x1b&a90P\x1b&f1S", 375, 450, 1},
+      {"pushed in another direction", "\x1b&a270P\x1b*p300x300Y\x1b&f0S\x1b&a0P\x1b&f1S", 2175, 300,
+       0},
+      {"popped on the next sheet", "\x1b*p300x300Y\x1b&f0S\f\x1b&f1S", 375, 450, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + "X");
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(pages.back().text.size(), 1u);
+    EXPECT_NEAR(pages.back().text[0].x, c.x, 0.01);
+    EXPECT_NEAR(pages.back().text[0].y, c.y, 0.01);
+    EXPECT_EQ(pages.back().text[0].turns, c.turns);
   }
 }
 

@@ -100,11 +100,17 @@ void Interpreter::carriage_return() {
 void Interpreter::line_feed(double distance) {
   y_ += distance;
   on_first_line_ = false;
-  double bottom = perforation_skip_ ? top_margin_ + text_length_ * vmi_ : logical_length_;
+  double bottom = perforation_skip_ ? top_margin_ + text_length_ : logical_length_;
   if (y_ > bottom + 0.001) {
     double x = x_;  // a line feed keeps the column, on the next sheet too
+    // Without perforation skip the lines run on as on endless paper, past the sheet's foot.
+    double below = y_ - logical_length_;
     eject(false);
     home();
+    if (!perforation_skip_) {
+      y_ = below;
+      on_first_line_ = false;
+    }
     x_ = std::max(x, left_margin_);
   }
 }

@@ -62,6 +62,7 @@ class Interpreter : public ParserEvents {
   void reset();
   void set_page_format(Paper paper, bool landscape);
   void default_margins();
+  double default_text_length() const;
   void home();
   void follow_first_line();
   void eject(bool only_if_marked);
@@ -154,7 +155,7 @@ class Interpreter : public ParserEvents {
   double left_margin_ = 0;
   double right_margin_ = 2400;
   double top_margin_ = 150;
-  int text_length_ = 60;
+  double text_length_ = 3000;  // dots from the top margin to the foot of the text
   bool perforation_skip_ = true;
   bool wrap_ = false;
   int line_termination_ = 0;

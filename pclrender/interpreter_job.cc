@@ -47,8 +47,14 @@ void Interpreter::default_margins() {
   left_margin_ = 0;
   right_margin_ = logical_width_;
   top_margin_ = kDotsPerInch / 2;
-  text_length_ =
-      vmi_ > 0 ? static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_) : 0;
+  text_length_ = default_text_length();
+}
+
+// Whole lines from the top margin to half an inch above the foot of the page.
+double Interpreter::default_text_length() const {
+  if (vmi_ <= 0) return 0;
+  return std::max(0.0, std::floor((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_)) *
+         vmi_;
 }
 
 void Interpreter::home() {
@@ -118,7 +124,7 @@ void Interpreter::print_direction(int direction) {
   end_raster();
   Point cursor = turned(upright({x_, y_}, direction_), direction);
   Point area_a = upright({left_margin_, top_margin_}, direction_);
-  double bottom = top_margin_ + text_length_ * vmi_;
+  double bottom = top_margin_ + text_length_;
   Point area_b = upright({right_margin_, bottom}, direction_);
   direction_ = direction;
   if (direction % 2 == 1) {
@@ -133,8 +139,7 @@ void Interpreter::print_direction(int direction) {
   left_margin_ = std::min(a.x, b.x);
   right_margin_ = std::max(a.x, b.x);
   top_margin_ = std::min(a.y, b.y);
-  if (vmi_ > 0)
-    text_length_ = static_cast<int>(std::lround((std::max(a.y, b.y) - top_margin_) / vmi_));
+  if (vmi_ > 0) text_length_ = std::max(a.y, b.y) - top_margin_;
   x_ = cursor.x;
   y_ = cursor.y;
 }
@@ -284,14 +289,16 @@ void Interpreter::page_command(const Command& command) {
     case 'E':
       if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
         top_margin_ = v * vmi_;
-        text_length_ = std::max(
-            0, static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_));
+        text_length_ = default_text_length();
         if (on_first_line_) follow_first_line();
       }
       return;
     case 'F':
-      if (v > 0 && vmi_ > 0 && top_margin_ + v * vmi_ <= logical_length_ + 0.001) {
-        text_length_ = v;
+      // Kept as a length: a later VMI leaves the foot of the text where it is. 0 is the default.
+      if (v == 0) {
+        text_length_ = default_text_length();
+      } else if (v > 0 && vmi_ > 0 && top_margin_ + v * vmi_ <= logical_length_ + 0.001) {
+        text_length_ = v * vmi_;
       }
       return;
     case 'L':

@@ -246,6 +246,31 @@ TEST(Interpreter, PerforationSkipAndTextLength) {
   EXPECT_NEAR(pages[0].text[3].y, 187.5 + 150, 0.01);
 }
 
+// The text length is kept as a length: a VMI set later leaves the foot of the text in place.
+// Without perforation skip the lines run on past the sheet's foot, as on endless paper.
+TEST(Interpreter, TextLengthStaysAndLinesRunOnWithoutPerforationSkip) {
+  struct Case {
+    const char* name;
+    std::string job;  // then 100 lines of X
+    std::size_t lines_on_first;
+    float first_y, first_y_next;
+  };
+  const Case cases[] = {
+      {"3 lines, then 4 lines per inch", "\x1b&l3F\x1b&l4D", 2, 150 + 56.25f, 150 + 56.25f},
+      {"8 lines per inch down to the default foot", "\x1b&l8D", 80, 150 + 28.125f, 150 + 28.125f},
+      {"text length 0 is the default", "\x1b&l3F\x1b&l0F", 60, 187.5f, 187.5f},
+      {"perforation skip off", "\x1b&l0L", 63, 187.5f, 3337.5f - 3300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + testing::repeated("X\r\n", 100));
+    ASSERT_GE(pages.size(), 2u);
+    ASSERT_EQ(pages[0].text.size(), c.lines_on_first);
+    EXPECT_NEAR(pages[0].text[0].y, c.first_y, 0.01);
+    EXPECT_NEAR(pages[1].text[0].y, c.first_y_next, 0.01);
+  }
+}
+
 TEST(Interpreter, FontsBySelection) {
   struct Case {
     const char* name;

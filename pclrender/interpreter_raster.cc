@@ -27,8 +27,8 @@ void Interpreter::start_raster(bool at_cursor) {
   on_first_line_ = false;
   // Raster graphics start on a whole dot (on a half dot at 600 dots per inch).
   double grid = std::min(1.0, kDotsPerInch / resolution_);
-  raster_left_ = at_cursor ? std::round(x_ / grid) * grid : 0;
-  raster_y_ = std::round(y_ / grid) * grid;
+  raster_left_ = at_cursor ? std::ceil(x_ / grid - 0.5) * grid : 0;
+  raster_y_ = std::ceil(y_ / grid - 0.5) * grid;
   raster_rows_ = 0;
   // Along the sheet's width in portrait, the block turns with the rest only upside down.
   int turns = direction_ + (landscape_ ? 1 : 0);

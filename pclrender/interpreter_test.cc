@@ -379,10 +379,35 @@ TEST(Interpreter, RasterPositionAndScale) {
   std::vector<Page> pages = render(job);
   ASSERT_EQ(pages.size(), 1u);
   const ImageMark& image = pages[0].images.at(0);
-  EXPECT_DOUBLE_EQ(image.x, 75 + 338);  // 337.5 dots, started on a whole dot
+  EXPECT_DOUBLE_EQ(image.x, 75 + 337);  // 337.5 dots, started on a whole dot
   EXPECT_DOUBLE_EQ(image.y, 150 + 150);
   EXPECT_DOUBLE_EQ(image.scale, 3);
   EXPECT_EQ(image.bitmap->height, 2);
+}
+
+// A block starts on the nearest whole dot, and from a half dot on the one before, as the
+// printer's grid takes it: a driver's picture on the default first line lands on dot 187.
+TEST(Interpreter, RasterStartsOnTheNearestDotAndAHalfGoesBack) {
+  struct Case {
+    const char* name;
+    std::string move;
+    double x, y;
+  };
+  const Case cases[] = {
+      {"the first line, 187.5", "", 75, 187},
+      {"810 decipoints, 337.5", "\x1b&a810h0V", 75 + 337, 150},
+      {"811 decipoints, 337.9", "\x1b&a811h1V", 75 + 338, 150},
+      {"a top margin of 0, 37.5", "\x1b&l0E", 75, 37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages =
+        render(c.move + "\x1b*t300R\x1b*r1A" + std::string("\x1b*b1W\xff", 6) + "\x1b*rB");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].images.size(), 1u);
+    EXPECT_DOUBLE_EQ(pages[0].images[0].x, c.x);
+    EXPECT_DOUBLE_EQ(pages[0].images[0].y, c.y);
+  }
 }
 
 TEST(Interpreter, RasterWidthClipsRows) {

@@ -257,7 +257,7 @@ void Interpreter::position_command(const Command& command) {
   };
   auto set_y = [&](double distance, double absolute_base) {
     on_first_line_ = false;
-    if (raster_active_) y_ = raster_y_;
+    if (raster_active_) cursor_to_raster();
     y_ = std::clamp(relative ? y_ + distance : absolute_base + distance, 0.0, logical_length_);
     raster_moved();
   };

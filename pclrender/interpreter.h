@@ -98,6 +98,9 @@ class Interpreter : public ParserEvents {
   void widen_block(int width);
   void skip_raster_rows(int rows);
   void raster_moved();
+  void cursor_to_raster();
+  double raster_frame_width() const;
+  double raster_frame_length() const;
   void end_raster_block();
   void end_raster();
 
@@ -108,7 +111,8 @@ class Interpreter : public ParserEvents {
     double y;
   };
   // A point of the logical page, as the print direction turns it, on the sheet.
-  Point on_sheet(double x, double y) const;
+  Point on_sheet(double x, double y) const { return on_sheet(x, y, direction_); }
+  Point on_sheet(double x, double y, int direction) const;
   Point upright(Point p, int direction) const;
   Point turned(Point p, int direction) const;
   Rule rule_on_sheet(double x, double y, double width, double height, float black) const;
@@ -178,7 +182,8 @@ class Interpreter : public ParserEvents {
   // Raster graphics.
   int resolution_ = 75;
   bool raster_active_ = false;
-  double raster_left_ = 0;
+  double raster_left_ = 0;  // these three along the block's own axes
+  double raster_x_ = 0;     // the cursor's
   double raster_y_ = 0;
   int compression_ = 0;
   int raster_width_ = 0;   // pixels, 0 when not set

@@ -105,8 +105,8 @@ Interpreter::Point Interpreter::turned(Point p, int direction) const {
   }
 }
 
-Interpreter::Point Interpreter::on_sheet(double x, double y) const {
-  Point p = upright({x, y}, direction_);
+Interpreter::Point Interpreter::on_sheet(double x, double y, int direction) const {
+  Point p = upright({x, y}, direction);
   return {logical_offset_ + registration_x() + p.x, registration_y() + p.y};
 }
 

@@ -27,12 +27,15 @@ void Interpreter::start_raster(bool at_cursor) {
   on_first_line_ = false;
   // Raster graphics start on a whole dot (on a half dot at 600 dots per inch).
   double grid = std::min(1.0, kDotsPerInch / resolution_);
-  raster_left_ = at_cursor ? std::ceil(x_ / grid - 0.5) * grid : 0;
-  raster_y_ = std::ceil(y_ / grid - 0.5) * grid;
-  raster_rows_ = 0;
   // Along the sheet's width in portrait, the block turns with the rest only upside down.
   int turns = direction_ + (landscape_ ? 1 : 0);
   raster_turns_ = presentation_ == 0 ? direction_ : ((turns & 2) + (landscape_ ? 3 : 0)) % 4;
+  // The rows run down the block's own axes: a turned block counts from the cursor in them.
+  Point at = turned(upright({x_, y_}, direction_), raster_turns_);
+  raster_x_ = at.x;
+  raster_left_ = at_cursor ? std::ceil(at.x / grid - 0.5) * grid : 0;
+  raster_y_ = std::ceil(at.y / grid - 0.5) * grid;
+  raster_rows_ = 0;
   seed_rows_.clear();
   plane_ = 0;
 }
@@ -41,7 +44,24 @@ void Interpreter::start_raster(bool at_cursor) {
 void Interpreter::raster_moved() {
   if (!raster_active_) return;
   end_raster_block();
-  raster_y_ = y_;
+  Point at = turned(upright({x_, y_}, direction_), raster_turns_);
+  raster_x_ = at.x;
+  raster_y_ = at.y;
+}
+
+// The cursor where the raster's next row goes.
+void Interpreter::cursor_to_raster() {
+  Point at = turned(upright({raster_x_, raster_y_}, raster_turns_), direction_);
+  if (raster_turns_ != direction_) x_ = at.x;
+  y_ = at.y;
+}
+
+double Interpreter::raster_frame_width() const {
+  return raster_turns_ % 2 == 1 ? upright_length_ : upright_width_;
+}
+
+double Interpreter::raster_frame_length() const {
+  return raster_turns_ % 2 == 1 ? upright_width_ : upright_length_;
 }
 
 // One plane of a raster row (ESC *b#V), or its last (ESC *b#W). Each plane has a seed row of
@@ -91,7 +111,7 @@ void Interpreter::end_raster() {
   if (!raster_active_) return;
   end_raster_block();
   raster_active_ = false;
-  y_ = raster_y_;
+  cursor_to_raster();
 }
 
 // Rows skipped by ESC *b#Y. A gap of up to an inch stays inside the picture as blank rows, so
@@ -100,7 +120,7 @@ void Interpreter::skip_raster_rows(int rows) {
   if (!block_) return;
   std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(block_->stride);
   bool fits = rows <= resolution_ && raster_bytes_ + bytes <= kMaxRasterBytesPerPage &&
-              raster_y_ + rows * kDotsPerInch / resolution_ < logical_length_;
+              raster_y_ + rows * kDotsPerInch / resolution_ < raster_frame_length();
   if (!fits) {
     end_raster_block();
     return;
@@ -134,17 +154,14 @@ void Interpreter::widen_block(int width) {
 void Interpreter::raster_row(std::span<const unsigned char> row) {
   double scale = kDotsPerInch / resolution_;
   bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
-  bool below_page = raster_y_ >= logical_length_;
+  bool below_page = raster_y_ >= raster_frame_length();
   ++raster_rows_;
   if (beyond_height || below_page) {
     raster_y_ += scale;
     return;
   }
-  // Pixels that fit between the raster's left edge and the logical page's right edge; a block
-  // turned across the logical page is cut by the sheet's edge alone.
-  double room = raster_turns_ == direction_ ? logical_width_ - raster_left_
-                                            : std::max(page_.width, page_.height);
-  int fit = static_cast<int>(room / scale);
+  // Pixels that fit between the raster's left edge and the logical page's right edge.
+  int fit = static_cast<int>((raster_frame_width() - raster_left_) / scale);
   int width = raster_width_ > 0 ? std::min(raster_width_, fit)
                                 : std::min<int>(static_cast<int>(row.size()) * 8, fit);
   width = std::max(width, 0);
@@ -159,7 +176,7 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
     block_ = std::make_shared<Bitmap>();
     block_->width = width;
     block_->stride = stride;
-    Point corner = on_sheet(raster_left_, raster_y_);
+    Point corner = on_sheet(raster_left_, raster_y_, raster_turns_);
     block_x_ = corner.x;
     block_y_ = corner.y;
   }
@@ -170,7 +187,7 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
   }
   std::size_t at = block_->bits.size();
   if (block_->height == kRowsBeforeRoom) {
-    std::size_t rows = rows_to_come(logical_length_ - raster_y_, scale,
+    std::size_t rows = rows_to_come(raster_frame_length() - raster_y_, scale,
                                     raster_height_ > 0 ? raster_height_ - raster_rows_ + 1 : 0);
     block_->bits.reserve(at + rows * static_cast<std::size_t>(block_->stride));
   }
@@ -184,7 +201,7 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
   raster_bytes_ += static_cast<std::size_t>(block_->stride);
   ++block_->height;
   raster_y_ += scale;
-  y_ = raster_y_;
+  cursor_to_raster();
 }
 
 void Interpreter::raster_command(const Command& command, std::span<const unsigned char> data) {
@@ -238,7 +255,7 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
         if (!raster_active_) start_raster(false);
         skip_raster_rows(std::max(v, 0));
         raster_y_ += std::max(v, 0) * kDotsPerInch / resolution_;
-        y_ = raster_y_;
+        cursor_to_raster();
         seed_rows_.clear();
         plane_ = 0;
         return;
@@ -253,7 +270,7 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
     if (p.letter == 'X') {
       x_ = std::clamp(p.has_sign ? x_ + dots : dots, 0.0, logical_width_);
     } else if (p.letter == 'Y') {
-      if (raster_active_) y_ = raster_y_;
+      if (raster_active_) cursor_to_raster();
       y_ = std::clamp(p.has_sign ? y_ + dots : top_margin_ + dots, 0.0, logical_length_);
       raster_moved();
     } else {

@@ -680,6 +680,31 @@ TEST(Interpreter, RasterPresentationModeTurnsTheBlock) {
   }
 }
 
+// A turned block's rows run down its own axes, and the cursor follows them.
+TEST(Interpreter, TurnedRasterRowsMoveTheCursorAlongTheirOwnAxes) {
+  struct Case {
+    const char* name;
+    std::string job;  // then 4 rows at *p300x300Y and X
+    float x, y;       // X's origin on the sheet
+  };
+  const Case cases[] = {
+      {"upright", "", 375, 454},
+      {"landscape: down the sheet's width, to the left of the page", "\x1b&l1O", 60 + 296, 450},
+      {"print direction 90: down the sheet", "\x1b&a90P", 375, 3004},
+      {"print direction 90, mode 0: across the sheet", "\x1b*r0F\x1b&a90P", 379, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages =
+        render(c.job + "\x1b*p300x300Y\x1b*t300R\x1b*r1A" +
+               testing::repeated(std::string("\x1b*b1W\xff", 6), 4) + "\x1b*rBX");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].text.size(), 1u);
+    EXPECT_NEAR(pages[0].text[0].x, c.x, 0.01);
+    EXPECT_NEAR(pages[0].text[0].y, c.y, 0.01);
+  }
+}
+
 TEST(Interpreter, RasterAt600DotsPerInch) {
   std::string job = "\x1b&u600D\x1b*t600R\x1b*p600x1200Y\x1b*r1A" +
                     std::string("\x1b*b1W\xff\x1b*b1W\x80", 12) + "\x1b*rB" + "\x1b*p+300YX";

@@ -204,6 +204,7 @@ void CairoRenderer::draw_images(cairo_t* cr, const Page& page, Surface surface) 
     if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) continue;
     cairo_save(cr);
     cairo_translate(cr, image.x, image.y);
+    cairo_rotate(cr, -image.turns * M_PI / 2);
     cairo_scale(cr, image.scale, image.scale);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(mask);
     cairo_pattern_set_filter(pattern, CAIRO_FILTER_NEAREST);
@@ -346,7 +347,9 @@ void CairoRenderer::draw_text(cairo_t* cr, const Page& page, Surface surface) {
     utf8.clear();
     clusters.clear();
     std::size_t j = i;
-    for (; j < page.text.size() && j - i < kMaxRun && page.text[j].font == page.text[i].font; ++j) {
+    for (; j < page.text.size() && j - i < kMaxRun && page.text[j].font == page.text[i].font &&
+           page.text[j].turns == page.text[i].turns;
+         ++j) {
       FontLibrary::GlyphRef ref = fonts_->glyph(style, page.text[j].code);
       if (ref.face != face || !fonts_->ok()) break;
       glyphs.push_back({ref.index, page.text[j].x, page.text[j].y});
@@ -369,6 +372,7 @@ void CairoRenderer::draw_text(cairo_t* cr, const Page& page, Surface surface) {
     if (!fonts_->ok()) break;  // the sheet fails: see emit()
     cairo_set_font_face(cr, fonts_->face(face));
     cairo_matrix_t matrix = fonts_->matrix(face, style);
+    if (page.text[i].turns != 0) cairo_matrix_rotate(&matrix, -page.text[i].turns * M_PI / 2);
     cairo_set_font_matrix(cr, &matrix);
     if (text_as_text) {
       cairo_show_text_glyphs(cr, utf8.data(), static_cast<int>(utf8.size()), glyphs.data(),

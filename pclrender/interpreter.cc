@@ -48,7 +48,7 @@ void Interpreter::reset() {
   vmi_ = kDotsPerInch / 6;
   copies_ = 1;
   left_offset_ = top_offset_ = 0;
-  duplex_ = false;
+  duplex_ = short_edge_ = false;
   perforation_skip_ = true;
   wrap_ = false;
   line_termination_ = 0;
@@ -60,6 +60,7 @@ void Interpreter::reset() {
   seed_rows_.clear();
   plane_ = 0;
   resolution_ = 75;
+  presentation_ = 3;
   compression_ = 0;
   raster_width_ = 0;
   raster_height_ = 0;
@@ -76,7 +77,10 @@ void Interpreter::reset() {
 // A front held for its back counts with it: both sides are drawn from memory together.
 bool Interpreter::add_mark() {
   std::size_t held = held_copies_ > 0 ? held_front_.marks() : 0;
-  if (page_.marks() + held < kMaxMarksPerPage) return true;
+  if (page_.marks() + held < kMaxMarksPerPage) {
+    on_first_line_ = false;
+    return true;
+  }
   note("marks beyond the limit of one sheet");
   return false;
 }
@@ -94,15 +98,25 @@ void Interpreter::text(std::span<const unsigned char> bytes) {
   for (unsigned char c : bytes) print_byte(c);
 }
 
-void Interpreter::carriage_return() { x_ = left_margin_; }
+void Interpreter::carriage_return() {
+  x_ = left_margin_;
+  on_first_line_ = false;
+}
 
 void Interpreter::line_feed(double distance) {
   y_ += distance;
-  double bottom = perforation_skip_ ? top_margin_ + text_length_ * vmi_ : logical_length_;
+  on_first_line_ = false;
+  double bottom = perforation_skip_ ? top_margin_ + text_length_ : logical_length_;
   if (y_ > bottom + 0.001) {
     double x = x_;  // a line feed keeps the column, on the next sheet too
+    // Without perforation skip the lines run on as on endless paper, past the sheet's foot.
+    double below = y_ - logical_length_;
     eject(false);
     home();
+    if (!perforation_skip_) {
+      y_ = below;
+      on_first_line_ = false;
+    }
     x_ = std::max(x, left_margin_);
   }
 }
@@ -129,11 +143,13 @@ void Interpreter::print_byte(unsigned char c) {
       form_feed();
       return;
     case '\b':
+      on_first_line_ = false;
       x_ = std::max(x_ - hmi_, x_ > left_margin_ ? left_margin_ : 0.0);
       return;
     case '\t': {
       double stop = kTabColumns * hmi_;
       if (stop <= 0) return;
+      on_first_line_ = false;
       double from = x_ - left_margin_;
       x_ = left_margin_ + (std::floor(from / stop + 1e-9) + 1) * stop;
       x_ = std::min(x_, logical_width_);
@@ -168,26 +184,42 @@ void Interpreter::draw_character(unsigned char c) {
     line_feed(vmi_);
   }
   if (x_ >= right_margin_ - 0.001 || x_ >= logical_width_) return;  // past the margin: dropped
-  double px = physical_x(x_);
+  const auto turns = static_cast<std::uint8_t>(direction_);
   if (glyph) {
     if (glyph->bitmap && add_image()) {
-      page_.images.push_back({px + glyph->left, physical_y(y_) - glyph->top, 1, glyph->bitmap});
+      Point corner = on_sheet(x_ + glyph->left, y_ - glyph->top);
+      page_.images.push_back({corner.x, corner.y, 1, glyph->bitmap, direction_});
     }
   } else if (c != ' ') {
     char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
     if (code != 0 && add_mark()) {
-      page_.text.push_back(
-          {static_cast<float>(px), static_cast<float>(physical_y(y_)), current_font_index(), code});
+      Point origin = on_sheet(x_, y_);
+      page_.text.push_back({static_cast<float>(origin.x), static_cast<float>(origin.y),
+                            current_font_index(), code, turns});
     }
   }
   if (underline_ && add_mark()) {
-    Rule rule{static_cast<float>(px), static_cast<float>(physical_y(y_) + kUnderlineOffset),
-              static_cast<float>(advance), static_cast<float>(kUnderlineThickness), 1};
+    Rule rule = rule_on_sheet(x_, y_ + kUnderlineOffset, advance, kUnderlineThickness, 1);
     if (!page_.rules.empty()) {
+      // One line for a run of underlined characters, across or down the sheet.
       Rule& last = page_.rules.back();
-      if (last.y == rule.y && last.height == rule.height &&
-          std::abs(last.x + last.width - rule.x) < 0.01f) {
-        last.width += rule.width;  // one line for a run of underlined characters
+      bool across = direction_ % 2 == 0;
+      bool after = across ? last.y == rule.y && last.height == rule.height &&
+                                std::abs(last.x + last.width - rule.x) < 0.01f
+                          : last.x == rule.x && last.width == rule.width &&
+                                std::abs(last.y + last.height - rule.y) < 0.01f;
+      bool before = across ? last.y == rule.y && last.height == rule.height &&
+                                 std::abs(rule.x + rule.width - last.x) < 0.01f
+                           : last.x == rule.x && last.width == rule.width &&
+                                 std::abs(rule.y + rule.height - last.y) < 0.01f;
+      if (after || before) {
+        if (across) {
+          last.x = std::min(last.x, rule.x);
+          last.width += rule.width;
+        } else {
+          last.y = std::min(last.y, rule.y);
+          last.height += rule.height;
+        }
         x_ += advance;
         return;
       }
@@ -227,10 +259,12 @@ void Interpreter::position_command(const Command& command) {
   double v = clamped(p);
   bool relative = p.has_sign;
   auto set_x = [&](double distance) {
+    on_first_line_ = false;
     x_ = std::clamp(relative ? x_ + distance : distance, 0.0, logical_width_);
   };
   auto set_y = [&](double distance, double absolute_base) {
-    if (raster_active_) y_ = raster_y_;
+    on_first_line_ = false;
+    if (raster_active_) cursor_to_raster();
     y_ = std::clamp(relative ? y_ + distance : absolute_base + distance, 0.0, logical_length_);
     raster_moved();
   };
@@ -263,6 +297,11 @@ void Interpreter::position_command(const Command& command) {
     case 'G':
       side_command(int_value(p));
       return;
+    case 'P': {
+      int degrees = int_value(p);
+      if (degrees >= 0 && degrees % 90 == 0 && degrees < 360) print_direction(degrees / 90);
+      return;
+    }
     default:
       note_command(command);
   }
@@ -315,11 +354,16 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
           }
           return;
         case 'f':
+          // The stack keeps places on the upright page, whatever the print direction.
           if (p.letter == 'S' && int_value(p) == 0) {
-            if (cursor_stack_.size() < kMaxCursorStack) cursor_stack_.emplace_back(x_, y_);
+            Point kept = upright({x_, y_}, direction_);
+            if (cursor_stack_.size() < kMaxCursorStack) cursor_stack_.emplace_back(kept.x, kept.y);
           } else if (p.letter == 'S' && int_value(p) == 1) {
             if (!cursor_stack_.empty()) {
-              std::tie(x_, y_) = cursor_stack_.back();
+              Point kept =
+                  turned({cursor_stack_.back().first, cursor_stack_.back().second}, direction_);
+              x_ = kept.x;
+              y_ = kept.y;
               cursor_stack_.pop_back();
             }
           } else {

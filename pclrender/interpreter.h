@@ -67,7 +67,9 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   void reset();
   void set_page_format(Paper paper, bool landscape);
   void default_margins();
+  double default_text_length() const;
   void home();
+  void follow_first_line();
   void eject(bool only_if_marked);
   bool emit_side(Page& page);
   void end_sheet();
@@ -106,13 +108,27 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   void widen_block(int width);
   void skip_raster_rows(int rows);
   void raster_moved();
+  void cursor_to_raster();
+  double raster_frame_width() const;
+  double raster_frame_length() const;
   void end_raster_block();
   void end_raster();
 
   bool add_mark();
   bool add_image();
-  double physical_x(double x) const { return logical_offset_ + left_offset_ + x; }
-  double physical_y(double y) const { return top_offset_ + y; }
+  struct Point {
+    double x;
+    double y;
+  };
+  // A point of the logical page, as the print direction turns it, on the sheet.
+  Point on_sheet(double x, double y) const { return on_sheet(x, y, direction_); }
+  Point on_sheet(double x, double y, int direction) const;
+  Point upright(Point p, int direction) const;
+  Point turned(Point p, int direction) const;
+  Rule rule_on_sheet(double x, double y, double width, double height, float black) const;
+  void print_direction(int direction);
+  double registration_x() const;
+  double registration_y() const;
   double font_advance() const;
 
   PageSink& sink_;
@@ -128,12 +144,18 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   double logical_offset_ = 75;
   double logical_width_ = 2400;
   double logical_length_ = printerfacts::facts_of(Paper::letter).length;
+  // The logical page as the orientation lays it; the two above are as the print direction turns
+  // it, in quarter turns counterclockwise.
+  double upright_width_ = 2400;
+  double upright_length_ = printerfacts::facts_of(Paper::letter).length;
+  int direction_ = 0;
   int copies_ = 1;
   double left_offset_ = 0;  // registration, in dots
   double top_offset_ = 0;
 
   // Duplex: each side is a sheet of its own for the sink.
   bool duplex_ = false;
+  bool short_edge_ = false;   // bound at the top: backs turn over it
   bool on_back_ = false;      // the side being printed is the back of its sheet
   int owed_blank_sides_ = 0;  // sides passed over blank, drawn once a later side is printed
   Page held_front_;           // with copies, a front waiting for its back
@@ -147,13 +169,16 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   double left_margin_ = 0;
   double right_margin_ = 2400;
   double top_margin_ = 150;
-  int text_length_ = 60;
+  double text_length_ = 3000;  // dots from the top margin to the foot of the text
   bool perforation_skip_ = true;
   bool wrap_ = false;
   int line_termination_ = 0;
   bool underline_ = false;
   double units_per_inch_ = 300;
   std::vector<std::pair<double, double>> cursor_stack_;
+  // The cursor stands on the page's first line, unmoved, and nothing is marked: a top margin or
+  // VMI set now moves the line, as on the printer.
+  bool on_first_line_ = true;
 
   FontSelection fonts_[2];
   int active_font_ = 0;
@@ -167,12 +192,17 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   // Raster graphics.
   int resolution_ = 75;
   bool raster_active_ = false;
-  double raster_left_ = 0;
+  double raster_left_ = 0;  // these three along the block's own axes
+  double raster_x_ = 0;     // the cursor's
   double raster_y_ = 0;
   int compression_ = 0;
   int raster_width_ = 0;   // pixels, 0 when not set
   int raster_height_ = 0;  // rows, 0 when not set
   int raster_rows_ = 0;
+  // 0: raster follows the orientation and print direction; 3: it lies along the sheet's width
+  // in portrait, turned only upside down.
+  int presentation_ = 3;
+  int raster_turns_ = 0;  // of the block, on the sheet
   static constexpr std::size_t kMaxPlanes = 8;
   std::vector<std::vector<unsigned char>> seed_rows_;  // one per plane
   std::size_t plane_ = 0;                              // the next plane of the row

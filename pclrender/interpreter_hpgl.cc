@@ -48,10 +48,12 @@ bool Interpreter::add_path(PathMark&& path) {
 // from the left edge at the top margin.
 HpglFrame Interpreter::picture_frame() const {
   HpglFrame frame;
-  frame.x = physical_x(frame_x_);
-  frame.y = physical_y(frame_y_);
+  // The frame stands on the page as the orientation lays it, whatever the print direction.
+  const Point anchor = on_sheet(frame_x_, frame_y_, 0);
+  frame.x = anchor.x;
+  frame.y = anchor.y;
   frame.width = frame_width_ > 0 ? frame_width_ : logical_width_;
-  frame.height = frame_height_ > 0 ? frame_height_ : text_length_ * vmi_;
+  frame.height = frame_height_ > 0 ? frame_height_ : text_length_;
   if (frame.height <= 0) frame.height = logical_length_ - frame_y_;
   frame.plot_width = plot_width_;
   frame.plot_height = plot_height_;
@@ -65,7 +67,8 @@ void Interpreter::hpgl_mode_command(const Command& command) {
   if (p.letter == 'B') {
     end_raster();
     if (value == 1) {
-      HpglPoint pen{physical_x(x_), physical_y(y_)};
+      const Point cursor = on_sheet(x_, y_);
+      HpglPoint pen{cursor.x, cursor.y};
       hpgl_.enter(picture_frame(), &pen);
     } else {
       hpgl_.enter(picture_frame(), nullptr);
@@ -77,8 +80,10 @@ void Interpreter::hpgl_mode_command(const Command& command) {
   HpglPoint pen = hpgl_.leave();
   in_hpgl_ = false;
   if (value == 1) {
-    x_ = std::clamp(pen.x - logical_offset_ - left_offset_, 0.0, logical_width_);
-    y_ = std::clamp(pen.y - top_offset_, 0.0, logical_length_);
+    const Point cursor =
+        turned({pen.x - logical_offset_ - registration_x(), pen.y - registration_y()}, direction_);
+    x_ = std::clamp(cursor.x, 0.0, logical_width_);
+    y_ = std::clamp(cursor.y, 0.0, logical_length_);
   }
 }
 
@@ -103,11 +108,14 @@ bool Interpreter::picture_frame_command(const Command& command) {
     case 'L':
       plot_height_ = v * kDotsPerInch;
       break;
-    case 'T':
+    case 'T': {
       if (int_value(p) != 0) return true;
-      frame_x_ = x_;
-      frame_y_ = y_;
+      // Kept on the upright page, where the frame stands.
+      const Point anchor = upright({x_, y_}, direction_);
+      frame_x_ = anchor.x;
+      frame_y_ = anchor.y;
       break;
+    }
     default:
       return false;
   }

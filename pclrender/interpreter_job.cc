@@ -1,5 +1,6 @@
 // The interpreter's job and page commands: the page format, the sides and the sheets.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "pclrender/command_values.h"
@@ -35,6 +36,9 @@ void Interpreter::set_page_format(Paper paper, bool landscape) {
   logical_offset_ = printerfacts::logical_page(paper, orientation).offset;
   logical_width_ = printerfacts::logical_page(paper, orientation).width;
   logical_length_ = page_.height;
+  upright_width_ = logical_width_;
+  upright_length_ = logical_length_;
+  direction_ = 0;
   default_margins();
   home();
 }
@@ -43,13 +47,101 @@ void Interpreter::default_margins() {
   left_margin_ = 0;
   right_margin_ = logical_width_;
   top_margin_ = kDotsPerInch / 2;
-  text_length_ =
-      vmi_ > 0 ? static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_) : 0;
+  text_length_ = default_text_length();
+}
+
+// Whole lines from the top margin to half an inch above the foot of the page.
+double Interpreter::default_text_length() const {
+  if (vmi_ <= 0) return 0;
+  return std::max(0.0, std::floor((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_)) *
+         vmi_;
 }
 
 void Interpreter::home() {
   x_ = left_margin_;
-  y_ = top_margin_ + 0.75 * vmi_;
+  follow_first_line();
+  on_first_line_ = true;
+}
+
+// The first line stands 3/4 of a line below the top margin.
+void Interpreter::follow_first_line() { y_ = top_margin_ + 0.75 * vmi_; }
+
+// The registration moves the logical page on the sheet as it lies in portrait, whatever the
+// orientation: in landscape the left offset moves it down the page. A back side takes the offset
+// across its binding edge reversed, so that it stands behind its front.
+double Interpreter::registration_x() const {
+  if (landscape_) return duplex_ && on_back_ && short_edge_ ? top_offset_ : -top_offset_;
+  return duplex_ && on_back_ && !short_edge_ ? -left_offset_ : left_offset_;
+}
+
+double Interpreter::registration_y() const {
+  if (landscape_) return duplex_ && on_back_ && !short_edge_ ? -left_offset_ : left_offset_;
+  return duplex_ && on_back_ && short_edge_ ? -top_offset_ : top_offset_;
+}
+
+Interpreter::Point Interpreter::upright(Point p, int direction) const {
+  switch (direction) {
+    case 1:
+      return {p.y, upright_length_ - p.x};
+    case 2:
+      return {upright_width_ - p.x, upright_length_ - p.y};
+    case 3:
+      return {upright_width_ - p.y, p.x};
+    default:
+      return p;
+  }
+}
+
+Interpreter::Point Interpreter::turned(Point p, int direction) const {
+  switch (direction) {
+    case 1:
+      return {upright_length_ - p.y, p.x};
+    case 2:
+      return {upright_width_ - p.x, upright_length_ - p.y};
+    case 3:
+      return {p.y, upright_width_ - p.x};
+    default:
+      return p;
+  }
+}
+
+Interpreter::Point Interpreter::on_sheet(double x, double y, int direction) const {
+  Point p = upright({x, y}, direction);
+  return {logical_offset_ + registration_x() + p.x, registration_y() + p.y};
+}
+
+// A rectangle from the point x, y along the print direction's axes.
+Rule Interpreter::rule_on_sheet(double x, double y, double width, double height,
+                                float black) const {
+  Point a = on_sheet(x, y);
+  Point b = on_sheet(x + width, y + height);
+  return {static_cast<float>(std::min(a.x, b.x)), static_cast<float>(std::min(a.y, b.y)),
+          static_cast<float>(std::abs(b.x - a.x)), static_cast<float>(std::abs(b.y - a.y)), black};
+}
+
+// ESC &a#P: the cursor and the margins keep their places on the page; the axes turn.
+void Interpreter::print_direction(int direction) {
+  end_raster();
+  Point cursor = turned(upright({x_, y_}, direction_), direction);
+  Point area_a = upright({left_margin_, top_margin_}, direction_);
+  double bottom = top_margin_ + text_length_;
+  Point area_b = upright({right_margin_, bottom}, direction_);
+  direction_ = direction;
+  if (direction % 2 == 1) {
+    logical_width_ = upright_length_;
+    logical_length_ = upright_width_;
+  } else {
+    logical_width_ = upright_width_;
+    logical_length_ = upright_length_;
+  }
+  Point a = turned(area_a, direction);
+  Point b = turned(area_b, direction);
+  left_margin_ = std::min(a.x, b.x);
+  right_margin_ = std::max(a.x, b.x);
+  top_margin_ = std::min(a.y, b.y);
+  if (vmi_ > 0) text_length_ = std::max(a.y, b.y) - top_margin_;
+  x_ = cursor.x;
+  y_ = cursor.y;
 }
 
 bool Interpreter::emit_side(Page& page) {
@@ -189,6 +281,7 @@ void Interpreter::page_command(const Command& command) {
       end_raster();
       end_sheet();
       duplex_ = v != 0;
+      short_edge_ = v == 2;
       return;
     case 'U':
       left_offset_ = clamped(p) * kDotsPerDecipoint;
@@ -199,13 +292,16 @@ void Interpreter::page_command(const Command& command) {
     case 'E':
       if (vmi_ > 0 && v >= 0 && v * vmi_ <= logical_length_) {
         top_margin_ = v * vmi_;
-        text_length_ = std::max(
-            0, static_cast<int>((logical_length_ - top_margin_ - kDotsPerInch / 2) / vmi_));
+        text_length_ = default_text_length();
+        if (on_first_line_) follow_first_line();
       }
       return;
     case 'F':
-      if (v > 0 && vmi_ > 0 && top_margin_ + v * vmi_ <= logical_length_ + 0.001) {
-        text_length_ = v;
+      // Kept as a length: a later VMI leaves the foot of the text where it is. 0 is the default.
+      if (v == 0) {
+        text_length_ = default_text_length();
+      } else if (v > 0 && vmi_ > 0 && top_margin_ + v * vmi_ <= logical_length_ + 0.001) {
+        text_length_ = v * vmi_;
       }
       return;
     case 'L':
@@ -213,6 +309,7 @@ void Interpreter::page_command(const Command& command) {
       return;
     case 'C':
       if (p.value >= 0) vmi_ = std::min(p.value * kDotsPerInch / 48, logical_length_);
+      if (on_first_line_) follow_first_line();
       return;
     case 'D':
       switch (v) {
@@ -228,6 +325,7 @@ void Interpreter::page_command(const Command& command) {
         case 24:
         case 48:
           vmi_ = v == 0 ? 0 : kDotsPerInch / v;
+          if (on_first_line_) follow_first_line();
           break;
         default:
           break;

@@ -24,10 +24,17 @@ std::size_t rows_to_come(double dots_to_foot, double dots_per_row, int rows_of_h
 void Interpreter::start_raster(bool at_cursor) {
   if (raster_active_) return;
   raster_active_ = true;
+  on_first_line_ = false;
   // Raster graphics start on a whole dot (on a half dot at 600 dots per inch).
   double grid = std::min(1.0, kDotsPerInch / resolution_);
-  raster_left_ = at_cursor ? std::round(x_ / grid) * grid : 0;
-  raster_y_ = std::round(y_ / grid) * grid;
+  // Along the sheet's width in portrait, the block turns with the rest only upside down.
+  int turns = direction_ + (landscape_ ? 1 : 0);
+  raster_turns_ = presentation_ == 0 ? direction_ : ((turns & 2) + (landscape_ ? 3 : 0)) % 4;
+  // The rows run down the block's own axes: a turned block counts from the cursor in them.
+  Point at = turned(upright({x_, y_}, direction_), raster_turns_);
+  raster_x_ = at.x;
+  raster_left_ = at_cursor ? std::ceil(at.x / grid - 0.5) * grid : 0;
+  raster_y_ = std::ceil(at.y / grid - 0.5) * grid;
   raster_rows_ = 0;
   seed_rows_.clear();
   plane_ = 0;
@@ -37,7 +44,24 @@ void Interpreter::start_raster(bool at_cursor) {
 void Interpreter::raster_moved() {
   if (!raster_active_) return;
   end_raster_block();
-  raster_y_ = y_;
+  Point at = turned(upright({x_, y_}, direction_), raster_turns_);
+  raster_x_ = at.x;
+  raster_y_ = at.y;
+}
+
+// The cursor where the raster's next row goes.
+void Interpreter::cursor_to_raster() {
+  Point at = turned(upright({raster_x_, raster_y_}, raster_turns_), direction_);
+  if (raster_turns_ != direction_) x_ = at.x;
+  y_ = at.y;
+}
+
+double Interpreter::raster_frame_width() const {
+  return raster_turns_ % 2 == 1 ? upright_length_ : upright_width_;
+}
+
+double Interpreter::raster_frame_length() const {
+  return raster_turns_ % 2 == 1 ? upright_width_ : upright_length_;
 }
 
 // One plane of a raster row (ESC *b#V), or its last (ESC *b#W). Each plane has a seed row of
@@ -76,8 +100,10 @@ void Interpreter::raster_plane(std::span<const unsigned char> data, bool last) {
 void Interpreter::end_raster_block() {
   if (!block_) return;
   if (block_->bits.capacity() / 2 > block_->bits.size()) block_->bits.shrink_to_fit();
-  if (block_->height > 0 && add_image())
-    page_.images.push_back({block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_)});
+  if (block_->height > 0 && add_image()) {
+    page_.images.push_back(
+        {block_x_, block_y_, kDotsPerInch / resolution_, std::move(block_), raster_turns_});
+  }
   block_.reset();
 }
 
@@ -85,7 +111,7 @@ void Interpreter::end_raster() {
   if (!raster_active_) return;
   end_raster_block();
   raster_active_ = false;
-  y_ = raster_y_;
+  cursor_to_raster();
 }
 
 // Rows skipped by ESC *b#Y. A gap of up to an inch stays inside the picture as blank rows, so
@@ -94,7 +120,7 @@ void Interpreter::skip_raster_rows(int rows) {
   if (!block_) return;
   std::size_t bytes = static_cast<std::size_t>(rows) * static_cast<std::size_t>(block_->stride);
   bool fits = rows <= resolution_ && raster_bytes_ + bytes <= kMaxRasterBytesPerPage &&
-              raster_y_ + rows * kDotsPerInch / resolution_ < logical_length_;
+              raster_y_ + rows * kDotsPerInch / resolution_ < raster_frame_length();
   if (!fits) {
     end_raster_block();
     return;
@@ -128,14 +154,14 @@ void Interpreter::widen_block(int width) {
 void Interpreter::raster_row(std::span<const unsigned char> row) {
   double scale = kDotsPerInch / resolution_;
   bool beyond_height = raster_height_ > 0 && raster_rows_ >= raster_height_;
-  bool below_page = raster_y_ >= logical_length_;
+  bool below_page = raster_y_ >= raster_frame_length();
   ++raster_rows_;
   if (beyond_height || below_page) {
     raster_y_ += scale;
     return;
   }
   // Pixels that fit between the raster's left edge and the logical page's right edge.
-  int fit = static_cast<int>((logical_width_ - raster_left_) / scale);
+  int fit = static_cast<int>((raster_frame_width() - raster_left_) / scale);
   int width = raster_width_ > 0 ? std::min(raster_width_, fit)
                                 : std::min<int>(static_cast<int>(row.size()) * 8, fit);
   width = std::max(width, 0);
@@ -150,8 +176,9 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
     block_ = std::make_shared<Bitmap>();
     block_->width = width;
     block_->stride = stride;
-    block_x_ = physical_x(raster_left_);
-    block_y_ = physical_y(raster_y_);
+    Point corner = on_sheet(raster_left_, raster_y_, raster_turns_);
+    block_x_ = corner.x;
+    block_y_ = corner.y;
   }
   if (raster_bytes_ + static_cast<std::size_t>(block_->stride) > kMaxRasterBytesPerPage) {
     note("raster rows beyond the limit of one sheet");
@@ -160,7 +187,7 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
   }
   std::size_t at = block_->bits.size();
   if (block_->height == kRowsBeforeRoom) {
-    std::size_t rows = rows_to_come(logical_length_ - raster_y_, scale,
+    std::size_t rows = rows_to_come(raster_frame_length() - raster_y_, scale,
                                     raster_height_ > 0 ? raster_height_ - raster_rows_ + 1 : 0);
     block_->bits.reserve(at + rows * static_cast<std::size_t>(block_->stride));
   }
@@ -174,7 +201,7 @@ void Interpreter::raster_row(std::span<const unsigned char> row) {
   raster_bytes_ += static_cast<std::size_t>(block_->stride);
   ++block_->height;
   raster_y_ += scale;
-  y_ = raster_y_;
+  cursor_to_raster();
 }
 
 void Interpreter::raster_command(const Command& command, std::span<const unsigned char> data) {
@@ -205,6 +232,9 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
       case 'T':
         if (!raster_active_) raster_height_ = std::max(v, 0);
         return;
+      case 'F':
+        if (!raster_active_ && (v == 0 || v == 3)) presentation_ = v;
+        return;
       default:
         note_command(command);
         return;
@@ -225,7 +255,7 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
         if (!raster_active_) start_raster(false);
         skip_raster_rows(std::max(v, 0));
         raster_y_ += std::max(v, 0) * kDotsPerInch / resolution_;
-        y_ = raster_y_;
+        cursor_to_raster();
         seed_rows_.clear();
         plane_ = 0;
         return;
@@ -236,10 +266,11 @@ void Interpreter::raster_command(const Command& command, std::span<const unsigne
   }
   if (command.group == 'p') {
     double dots = clamped(p) * kDotsPerInch / units_per_inch_;
+    if (p.letter == 'X' || p.letter == 'Y') on_first_line_ = false;
     if (p.letter == 'X') {
       x_ = std::clamp(p.has_sign ? x_ + dots : dots, 0.0, logical_width_);
     } else if (p.letter == 'Y') {
-      if (raster_active_) y_ = raster_y_;
+      if (raster_active_) cursor_to_raster();
       y_ = std::clamp(p.has_sign ? y_ + dots : top_margin_ + dots, 0.0, logical_length_);
       raster_moved();
     } else {
@@ -290,9 +321,7 @@ void Interpreter::rectangle_command(const Command& command) {
       double width = std::min(rectangle_width_, logical_width_ - x_);
       double height = std::min(rectangle_height_, logical_length_ - y_);
       if (width > 0 && height > 0 && add_mark()) {
-        page_.rules.push_back({static_cast<float>(physical_x(x_)),
-                               static_cast<float>(physical_y(y_)), static_cast<float>(width),
-                               static_cast<float>(height), black});
+        page_.rules.push_back(rule_on_sheet(x_, y_, width, height, black));
       }
       return;
     }

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "pclrender/test_jobs.h"
+
 namespace pclrender {
 namespace {
 
@@ -77,8 +79,8 @@ TEST(Interpreter, CursorRules) {
       {"BS and HT", "ab\bX", 75 + 30, 187.5f},
       {"tab stops every 8 columns", "a\tX", 75 + 240, 187.5f},
       {"half-line feed", "\x1b=X", 75, 187.5f + 25},
-      {"lines per inch", "\x1b&l8D\nX", 75, 187.5f + 37.5f},
-      {"VMI in 48ths", "\x1b&l4C\nX", 75, 187.5f + 25},
+      {"lines per inch", "\x1b&l8D\nX", 75, 150 + 0.75f * 37.5f + 37.5f},
+      {"VMI in 48ths", "\x1b&l4C\nX", 75, 150 + 0.75f * 25 + 25},
       {"HMI in 120ths", "\x1b&k6Hab X", 75 + 45, 187.5f},
       {"top margin in lines, from the next row move", "\x1b&l2EX\x1b&a0RX", 75 + 30, 100 + 37.5f},
       {"17 pitch selects 16.67, 18 dots", "\x1b(s17Hab X", 75 + 3 * 18, 187.5f},
@@ -98,6 +100,84 @@ TEST(Interpreter, CursorRules) {
     ASSERT_NE(x, nullptr);
     EXPECT_NEAR(x->x, c.x, 0.01);
     EXPECT_NEAR(x->y, c.y, 0.01);
+  }
+}
+
+// Until the cursor moves or the page is marked, the first line stands 3/4 of the VMI below the
+// top margin as they are now; a driver's top margin or line spacing set first moves it.
+TEST(Interpreter, FirstLineFollowsTopMarginAndVmiSetBeforeAnythingPrints) {
+  struct Case {
+    const char* name;
+    std::string job;  // then X
+    float x, y;
+  };
+  const Case cases[] = {
+      {"top margin 0", "\x1b&l0E", 75, 37.5f},
+      {"top margin 10 lines", "\x1b&l10E", 75, 500 + 37.5f},
+      {"2 lines per inch", "\x1b&l2D", 75, 150 + 112.5f},
+      {"VMI 5.14/48 inch", "\x1b&l5.14C", 75, 150 + 0.75f * 32.125f},
+      {"margin, then lines per inch", "\x1b&l0E\x1b&l2D", 75, 112.5f},
+      {"lines per inch, then a margin of their lines", "\x1b&l2D\x1b&l1E", 75, 150 + 112.5f},
+      {"spaces keep it", "  \x1b&l0E", 75 + 60, 37.5f},
+      {"a left margin keeps it", "\x1b&a10L\x1b&l0E", 75 + 300, 37.5f},
+      {"a push keeps it", "\x1b&f0S\x1b&l0E", 75, 37.5f},
+      {"landscape", "\x1b&l1O\x1b&l0E", 60, 37.5f},
+      {"a new sheet", "a\f\x1b&l0E", 75 + 30, 37.5f},
+      {"not once a character printed", "X\x1b&l0E", 75 + 30, 187.5f},
+      {"not once a white fill marked the page", "\x1b*c1a1b1P\x1b&l0E", 75, 187.5f},
+      {"not once a column move", "\x1b&a0C\x1b&l0E", 75, 187.5f},
+      {"not once a dot move", "\x1b*p10X\x1b&l0E", 75 + 10, 187.5f},
+      {"not once a carriage return", "\r\x1b&l0E", 75, 187.5f},
+      {"not once a tab", "\t\x1b&l0E", 75 + 240, 187.5f},
+      {"not once a line feed", "\n\x1b&l0E", 75, 187.5f + 50},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(
+        "\x1b"
+        "E" +
+        c.job + "X");
+    ASSERT_FALSE(pages.empty());
+    const TextMark* x = nullptr;
+    for (const TextMark& mark : pages.back().text) {
+      if (mark.code == U'X') x = &mark;  // the last one
+    }
+    ASSERT_NE(x, nullptr);
+    EXPECT_NEAR(x->x, c.x, 0.01);
+    EXPECT_NEAR(x->y, c.y, 0.01);
+  }
+}
+
+// Twenty places are kept, each where it stands on the page: a pop in another print direction
+// comes back to it.
+TEST(Interpreter, CursorStackKeepsTwentyPlacesOnThePage) {
+  std::string pushes;
+  for (int i = 1; i <= 21; ++i) {
+    pushes += "\x1b*p" + std::to_string(i * 10) + "x" + std::to_string(i * 10) + "Y\x1b&f0S";
+  }
+  struct Case {
+    const char* name;
+    std::string job;  // then X
+    float x, y;
+    int turns;
+  };
+  const Case cases[] = {
+      {"the twenty-first push is dropped", pushes + "\x1b&f1S", 75 + 200, 150 + 200, 0},
+      {"twenty pops, then the stack is empty",
+       pushes + testing::repeated("\x1b&f1S", 21) + "\x1b*p5x5Y", 75 + 5, 150 + 5, 0},
+      {"popped in another direction", "\x1b*p300x300Y\x1b&f0S\x1b&a90P\x1b&f1S", 375, 450, 1},
+      {"pushed in another direction", "\x1b&a270P\x1b*p300x300Y\x1b&f0S\x1b&a0P\x1b&f1S", 2175, 300,
+       0},
+      {"popped on the next sheet", "\x1b*p300x300Y\x1b&f0S\f\x1b&f1S", 375, 450, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + "X");
+    ASSERT_FALSE(pages.empty());
+    ASSERT_EQ(pages.back().text.size(), 1u);
+    EXPECT_NEAR(pages.back().text[0].x, c.x, 0.01);
+    EXPECT_NEAR(pages.back().text[0].y, c.y, 0.01);
+    EXPECT_EQ(pages.back().text[0].turns, c.turns);
   }
 }
 
@@ -164,6 +244,31 @@ TEST(Interpreter, PerforationSkipAndTextLength) {
   pages = render("\x1b&l0L\x1b&l3Fa\nb\nc\nd");
   ASSERT_EQ(pages.size(), 1u);
   EXPECT_NEAR(pages[0].text[3].y, 187.5 + 150, 0.01);
+}
+
+// The text length is kept as a length: a VMI set later leaves the foot of the text in place.
+// Without perforation skip the lines run on past the sheet's foot, as on endless paper.
+TEST(Interpreter, TextLengthStaysAndLinesRunOnWithoutPerforationSkip) {
+  struct Case {
+    const char* name;
+    std::string job;  // then 100 lines of X
+    std::size_t lines_on_first;
+    float first_y, first_y_next;
+  };
+  const Case cases[] = {
+      {"3 lines, then 4 lines per inch", "\x1b&l3F\x1b&l4D", 2, 150 + 56.25f, 150 + 56.25f},
+      {"8 lines per inch down to the default foot", "\x1b&l8D", 80, 150 + 28.125f, 150 + 28.125f},
+      {"text length 0 is the default", "\x1b&l3F\x1b&l0F", 60, 187.5f, 187.5f},
+      {"perforation skip off", "\x1b&l0L", 63, 187.5f, 3337.5f - 3300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + testing::repeated("X\r\n", 100));
+    ASSERT_GE(pages.size(), 2u);
+    ASSERT_EQ(pages[0].text.size(), c.lines_on_first);
+    EXPECT_NEAR(pages[0].text[0].y, c.first_y, 0.01);
+    EXPECT_NEAR(pages[1].text[0].y, c.first_y_next, 0.01);
+  }
 }
 
 TEST(Interpreter, FontsBySelection) {
@@ -274,10 +379,35 @@ TEST(Interpreter, RasterPositionAndScale) {
   std::vector<Page> pages = render(job);
   ASSERT_EQ(pages.size(), 1u);
   const ImageMark& image = pages[0].images.at(0);
-  EXPECT_DOUBLE_EQ(image.x, 75 + 338);  // 337.5 dots, started on a whole dot
+  EXPECT_DOUBLE_EQ(image.x, 75 + 337);  // 337.5 dots, started on a whole dot
   EXPECT_DOUBLE_EQ(image.y, 150 + 150);
   EXPECT_DOUBLE_EQ(image.scale, 3);
   EXPECT_EQ(image.bitmap->height, 2);
+}
+
+// A block starts on the nearest whole dot, and from a half dot on the one before, as the
+// printer's grid takes it: a driver's picture on the default first line lands on dot 187.
+TEST(Interpreter, RasterStartsOnTheNearestDotAndAHalfGoesBack) {
+  struct Case {
+    const char* name;
+    std::string move;
+    double x, y;
+  };
+  const Case cases[] = {
+      {"the first line, 187.5", "", 75, 187},
+      {"810 decipoints, 337.5", "\x1b&a810h0V", 75 + 337, 150},
+      {"811 decipoints, 337.9", "\x1b&a811h1V", 75 + 338, 150},
+      {"a top margin of 0, 37.5", "\x1b&l0E", 75, 37},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages =
+        render(c.move + "\x1b*t300R\x1b*r1A" + std::string("\x1b*b1W\xff", 6) + "\x1b*rB");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].images.size(), 1u);
+    EXPECT_DOUBLE_EQ(pages[0].images[0].x, c.x);
+    EXPECT_DOUBLE_EQ(pages[0].images[0].y, c.y);
+  }
 }
 
 TEST(Interpreter, RasterWidthClipsRows) {
@@ -432,6 +562,149 @@ TEST(Interpreter, RegistrationOffsetsMoveTheLogicalPage) {
   EXPECT_NEAR(pages.at(0).text.at(0).x, 75, 0.01);
 }
 
+// The offsets move the logical page on the sheet as it lies in portrait; a back side takes the
+// one across its binding edge reversed. 300 decipoints are 125 dots, 150 are 62.5.
+TEST(Interpreter, RegistrationStandsOnThePortraitSheetAndTurnsOverOnTheBack) {
+  struct Case {
+    const char* name;
+    std::string job;  // then X on a front and X on its back
+    float front_x, front_y, back_x, back_y;
+  };
+  const Case cases[] = {
+      {"simplex: every sheet alike", "\x1b&l300u150Z", 200, 250, 200, 250},
+      {"long edge: the back moves left", "\x1b&l1s300u150Z", 200, 250, -50, 250},
+      {"short edge: the back moves up", "\x1b&l2s300u150Z", 200, 250, 200, 125},
+      {"landscape: the left offset moves down the page", "\x1b&l1o300u150Z", -2.5f, 312.5f, -2.5f,
+       312.5f},
+      {"landscape, long edge", "\x1b&l1o1s300u150Z", -2.5f, 312.5f, -2.5f, 62.5f},
+      {"landscape, short edge", "\x1b&l1o2s300u150Z", -2.5f, 312.5f, 122.5f, 312.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + "X\r\fX");
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].text.size(), 1u);
+    ASSERT_EQ(pages[1].text.size(), 1u);
+    EXPECT_NEAR(pages[0].text[0].x, c.front_x, 0.01);
+    EXPECT_NEAR(pages[0].text[0].y, c.front_y, 0.01);
+    EXPECT_NEAR(pages[1].text[0].x, c.back_x, 0.01);
+    EXPECT_NEAR(pages[1].text[0].y, c.back_y, 0.01);
+  }
+}
+
+// Print direction turns the axes about the logical page; the cursor and the margins keep their
+// places. From *p300x300Y, the top margin in each direction is where the upright page's left (90),
+// bottom (180) or right (270) margin was.
+TEST(Interpreter, PrintDirectionTurnsTextAndRulesAboutThePage) {
+  struct Case {
+    const char* name;
+    std::string job;  // then X, or a rule of 30 by 10 dots
+    float x, y;       // X's origin on the sheet
+    int turns;
+    Rule rule;
+  };
+  const Case cases[] = {
+      {"0", "\x1b&a0P\x1b*p300x300Y", 375, 450, 0, {375, 450, 30, 10}},
+      {"90", "\x1b&a90P\x1b*p300x300Y", 375, 3000, 1, {375, 2970, 10, 30}},
+      {"180", "\x1b&a180P\x1b*p300x300Y", 2175, 2850, 2, {2145, 2840, 30, 10}},
+      {"270", "\x1b&a270P\x1b*p300x300Y", 2175, 300, 3, {2165, 300, 10, 30}},
+      {"90: the left margin was the bottom one", "\x1b&a90P\r", 75, 3150, 1, {75, 3120, 10, 30}},
+      {"90: the first row", "\x1b&a90P\x1b&a0R", 75 + 37.5f, 187.5f, 1, {112.5f, 157.5f, 10, 30}},
+      {"back to 0 where the cursor stands",
+       "\x1b&a90P\x1b&a0R\x1b&a0P",
+       75 + 37.5f,
+       187.5f,
+       0,
+       {112.5f, 187.5f, 30, 10}},
+      {"an orientation puts it back to 0",
+       "\x1b&a90P\x1b&l1O\x1b*p300x300Y",
+       360,
+       450,
+       0,
+       {360, 450, 30, 10}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> text = render(c.job + "X");
+    ASSERT_EQ(text.size(), 1u);
+    ASSERT_EQ(text[0].text.size(), 1u);
+    EXPECT_NEAR(text[0].text[0].x, c.x, 0.01);
+    EXPECT_NEAR(text[0].text[0].y, c.y, 0.01);
+    EXPECT_EQ(text[0].text[0].turns, c.turns);
+    std::vector<Page> ruled = render(c.job + "\x1b*c30a10bP");
+    ASSERT_EQ(ruled.size(), 1u);
+    ASSERT_EQ(ruled[0].rules.size(), 1u);
+    const Rule& rule = ruled[0].rules[0];
+    EXPECT_NEAR(rule.x, c.rule.x, 0.01);
+    EXPECT_NEAR(rule.y, c.rule.y, 0.01);
+    EXPECT_NEAR(rule.width, c.rule.width, 0.01);
+    EXPECT_NEAR(rule.height, c.rule.height, 0.01);
+  }
+}
+
+// By default a raster block lies along the sheet's width in portrait, turned only upside down
+// by the orientation and print direction together; in presentation mode 0 it turns with both.
+TEST(Interpreter, RasterPresentationModeTurnsTheBlock) {
+  struct Case {
+    const char* name;
+    std::string job;  // then a block at *p300x300Y
+    double x, y;      // its corner on the sheet, as the orientation lays it
+    int turns;
+  };
+  const Case cases[] = {
+      {"portrait", "", 375, 450, 0},
+      {"portrait, 90", "\x1b&a90P", 375, 3000, 0},
+      {"portrait, 90, mode 0", "\x1b*r0F\x1b&a90P", 375, 3000, 1},
+      {"portrait, 180", "\x1b&a180P", 2175, 2850, 2},
+      {"portrait, 270", "\x1b*r3F\x1b&a270P", 2175, 300, 2},
+      {"portrait, 270, mode 0", "\x1b*r0F\x1b&a270P", 2175, 300, 3},
+      {"landscape: along the sheet's width", "\x1b&l1O", 360, 450, 3},
+      {"landscape, mode 0", "\x1b&l1O\x1b*r0F", 360, 450, 0},
+      {"landscape, 90", "\x1b&l1O\x1b&a90P", 60 + 300, 2550 - 300, 1},
+      {"landscape, 90, mode 0", "\x1b&l1O\x1b*r0F\x1b&a90P", 60 + 300, 2550 - 300, 1},
+      {"landscape, 270", "\x1b&l1O\x1b&a270P", 60 + 3180 - 300, 300, 3},
+      {"a reset puts mode 3 back",
+       "\x1b*r0F\x1b"
+       "E\x1b&l1O",
+       360, 450, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages = render(c.job + "\x1b*p300x300Y\x1b*t300R\x1b*r1A" +
+                                     std::string("\x1b*b1W\xff", 6) + "\x1b*rB");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].images.size(), 1u);
+    EXPECT_NEAR(pages[0].images[0].x, c.x, 0.01);
+    EXPECT_NEAR(pages[0].images[0].y, c.y, 0.01);
+    EXPECT_EQ(pages[0].images[0].turns, c.turns);
+  }
+}
+
+// A turned block's rows run down its own axes, and the cursor follows them.
+TEST(Interpreter, TurnedRasterRowsMoveTheCursorAlongTheirOwnAxes) {
+  struct Case {
+    const char* name;
+    std::string job;  // then 4 rows at *p300x300Y and X
+    float x, y;       // X's origin on the sheet
+  };
+  const Case cases[] = {
+      {"upright", "", 375, 454},
+      {"landscape: down the sheet's width, to the left of the page", "\x1b&l1O", 60 + 296, 450},
+      {"print direction 90: down the sheet", "\x1b&a90P", 375, 3004},
+      {"print direction 90, mode 0: across the sheet", "\x1b*r0F\x1b&a90P", 379, 3000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<Page> pages =
+        render(c.job + "\x1b*p300x300Y\x1b*t300R\x1b*r1A" +
+               testing::repeated(std::string("\x1b*b1W\xff", 6), 4) + "\x1b*rBX");
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].text.size(), 1u);
+    EXPECT_NEAR(pages[0].text[0].x, c.x, 0.01);
+    EXPECT_NEAR(pages[0].text[0].y, c.y, 0.01);
+  }
+}
+
 TEST(Interpreter, RasterAt600DotsPerInch) {
   std::string job = "\x1b&u600D\x1b*t600R\x1b*p600x1200Y\x1b*r1A" +
                     std::string("\x1b*b1W\xff\x1b*b1W\x80", 12) + "\x1b*rB" + "\x1b*p+300YX";
@@ -519,6 +792,10 @@ TEST(Interpreter, PageSizesAndDuplexSides) {
        "\x1b&l26Aa\x1b&l3Ab\x1b&l2Ac",
        {"a", "b", "c"},
        {3508, 4200, 3300}},
+      {"envelopes and A5 at their size",
+       "\x1b&l81Aa\x1b&l80Ab\x1b&l90Ac\x1b&l91Ad\x1b&l100Ae\x1b&l25Af",
+       {"a", "b", "c", "d", "e", "f"},
+       {2850, 2250, 2598, 2704, 2952, 2480}},
       {"duplex: each side a page", "\x1b&l1Sa\fb\fc", {"a", "b", "c"}, {3300, 3300, 3300}},
       {"the back side after a front", "\x1b&l1Sa\x1b&a2Gb", {"a", "b"}, {3300, 3300}},
       {"a front side after a front leaves its back blank",

@@ -31,6 +31,7 @@ struct TextMark {
   float y = 0;
   std::uint16_t font = 0;  // index into Page::fonts
   char32_t code = 0;
+  std::uint8_t turns = 0;  // quarter turns counterclockwise about its origin
 };
 
 // A filled rectangle: underlines and area fills. `black` is from 0 (white) to 1.
@@ -50,12 +51,14 @@ struct Bitmap {
   std::vector<unsigned char> bits;
 };
 
-// A bitmap drawn with its top left corner at x, y, each pixel `scale` dots square.
+// A bitmap drawn with its top left corner at x, y, each pixel `scale` dots square, turned by
+// `turns` quarter turns counterclockwise about that corner.
 struct ImageMark {
   double x = 0;
   double y = 0;
   double scale = 1;
   std::shared_ptr<const Bitmap> bitmap;
+  int turns = 0;
 };
 
 struct Rectangle {

@@ -219,7 +219,7 @@ TEST(PclrenderProgram, ZovPicturesPixelForPixel) {
         return (pixel & 0xFFFFFF) < 0x808080;
       };
       // 810 decipoints right of the logical page (75 dots in), 360 below the top margin.
-      const int x0 = 75 + 338;
+      const int x0 = 75 + 337;  // 337.5 dots: from a half dot, the dot before
       const int y0 = 150 + 150;
       const int scale = 300 / resolution;
       long wrong = 0;

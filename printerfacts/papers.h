@@ -8,7 +8,7 @@
 namespace printerfacts {
 
 // The papers of the printer, in the order in which the programs name them.
-enum class Paper { letter, a4, legal, executive };
+enum class Paper { letter, a4, legal, executive, a5, b5, com10, monarch, dl, c5 };
 
 enum class Orientation { portrait, landscape };
 
@@ -83,6 +83,39 @@ inline constexpr PaperFacts kPapers[] = {
      {75, 2025},
      {60, 3030},
      false},
+    {Paper::a5, "A5", "iso_a5_148x210mm", "a5", 25, 1748, 2480, {71, 1606}, {59, 2362}, false},
+    {Paper::b5,
+     "EnvISOB5",
+     "iso_b5_176x250mm",
+     "b5",
+     100,
+     2078,
+     2952,
+     {71, 1936},
+     {59, 2834},
+     false},
+    {Paper::com10,
+     "Env10",
+     "na_number-10_4.125x9.5in",
+     "com10",
+     81,
+     1237,
+     2850,
+     {75, 1087},
+     {60, 2730},
+     false},
+    {Paper::monarch,
+     "EnvMonarch",
+     "na_monarch_3.875x7.5in",
+     "monarch",
+     80,
+     1162,
+     2250,
+     {75, 1012},
+     {60, 2130},
+     false},
+    {Paper::dl, "EnvDL", "iso_dl_110x220mm", "dl", 90, 1299, 2598, {71, 1157}, {59, 2480}, false},
+    {Paper::c5, "EnvC5", "iso_c5_162x229mm", "c5", 91, 1913, 2704, {71, 1771}, {59, 2586}, false},
 };
 
 inline constexpr std::span<const PaperFacts> papers() { return kPapers; }

@@ -35,6 +35,20 @@ TEST(Papers, GeometryIsThePrintersLogicalPageTable) {
       {Paper::a4, kLandscape, 3508, 2480, 59, 3389},
       {Paper::executive, kPortrait, 2175, 3150, 75, 2025},
       {Paper::executive, kLandscape, 3150, 2175, 60, 3030},
+      // The papers a job selects by its page size command alone; the sheet's sides cut to a
+      // whole dot, the metric ones 71 and 59 dots in, as A4.
+      {Paper::a5, kPortrait, 1748, 2480, 71, 1606},
+      {Paper::a5, kLandscape, 2480, 1748, 59, 2362},
+      {Paper::b5, kPortrait, 2078, 2952, 71, 1936},
+      {Paper::b5, kLandscape, 2952, 2078, 59, 2834},
+      {Paper::com10, kPortrait, 1237, 2850, 75, 1087},
+      {Paper::com10, kLandscape, 2850, 1237, 60, 2730},
+      {Paper::monarch, kPortrait, 1162, 2250, 75, 1012},
+      {Paper::monarch, kLandscape, 2250, 1162, 60, 2130},
+      {Paper::dl, kPortrait, 1299, 2598, 71, 1157},
+      {Paper::dl, kLandscape, 2598, 1299, 59, 2480},
+      {Paper::c5, kPortrait, 1913, 2704, 71, 1771},
+      {Paper::c5, kLandscape, 2704, 1913, 59, 2586},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(name_of(c.paper, c.orientation));
@@ -90,6 +104,8 @@ TEST(Papers, NamesAndCommandsFindTheirPaper) {
       {"Executive", std::nullopt, std::nullopt},
       {"executive", std::nullopt, std::nullopt},
       {"A5", std::nullopt, std::nullopt},
+      {"Env10", std::nullopt, std::nullopt},
+      {"dl", std::nullopt, std::nullopt},
       {"", std::nullopt, std::nullopt},
       {"letter ", std::nullopt, std::nullopt},
   };
@@ -98,7 +114,15 @@ TEST(Papers, NamesAndCommandsFindTheirPaper) {
     EXPECT_EQ(paper_named(c.text), c.named);
     EXPECT_EQ(paper_of_word(c.text), c.as_word);
   }
-  const int unknown[] = {0, 4, 25, 27, 100, -2};
+  // The page size command's numbers, as the printer takes them.
+  const std::pair<int, Paper> commands[] = {
+      {1, Paper::executive}, {2, Paper::letter}, {3, Paper::legal},  {26, Paper::a4},
+      {25, Paper::a5},       {100, Paper::b5},   {81, Paper::com10}, {80, Paper::monarch},
+      {90, Paper::dl},       {91, Paper::c5},
+  };
+  for (const auto& [value, paper] : commands)
+    EXPECT_EQ(paper_of_size_command(value), paper) << value;
+  const int unknown[] = {0, 4, 27, 45, 101, -2};
   for (int value : unknown) EXPECT_EQ(paper_of_size_command(value), std::nullopt) << value;
 }
 

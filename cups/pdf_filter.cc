@@ -7,9 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -64,8 +64,10 @@ struct Drawing {
   std::string messages;
 };
 
-// The job's folder, for the signal that ends the filter to remove it too.
-std::atomic<const std::filesystem::path*> job_folder{nullptr};
+// The job's folder, for the signal that ends the filter to remove it too. Made, named here and
+// removed under the lock, so that a signal never comes between the folder and its name.
+std::mutex job_folder_lock;
+const std::filesystem::path* job_folder = nullptr;
 
 // Runs pclrender on the job (its file, or standard input), the PDF to `pdf`; its standard
 // output and standard error are kept as messages, so that nothing but the PDF reaches the
@@ -121,15 +123,22 @@ int convert_job(const cups::FilterRun& run) {
   // between the two; the folder's name outlives the action.
   std::filesystem::path folder;
   platform::InterruptAction cancelled([] {
-    if (const std::filesystem::path* held = job_folder.load()) TemporaryFolder::remove(*held);
+    std::lock_guard lock(job_folder_lock);
+    if (job_folder) TemporaryFolder::remove(*job_folder);
+    job_folder = nullptr;
   });
-  platform::Result<std::filesystem::path> made = TemporaryFolder::create();
-  if (!made) {
-    run.messages.error("cannot make a folder for the PDF: " + made.error().message());
-    return cups::kFilterFailed;
+  {
+    std::lock_guard lock(job_folder_lock);
+    // Cancelled before the folder: none is made.
+    if (platform::interrupt_signal() != 0) return cups::kFilterFailed;
+    platform::Result<std::filesystem::path> made = TemporaryFolder::create();
+    if (!made) {
+      run.messages.error("cannot make a folder for the PDF: " + made.error().message());
+      return cups::kFilterFailed;
+    }
+    folder = *made;
+    job_folder = &folder;
   }
-  folder = *made;
-  job_folder = &folder;
   std::string program = pclrender_program();
   std::filesystem::path pdf = folder / "job.pdf";
   platform::Result<Drawing> drawn =
@@ -154,8 +163,9 @@ int convert_job(const cups::FilterRun& run) {
     run.messages.lines("INFO: ", drawn->messages);
     status = send_pdf(pdf, run.messages);
   }
+  std::lock_guard lock(job_folder_lock);
+  if (job_folder) TemporaryFolder::remove(folder);
   job_folder = nullptr;
-  TemporaryFolder::remove(folder);
   return status;
 }
 

@@ -33,14 +33,16 @@ constexpr std::chrono::milliseconds kStopPoll{5};
 
 bool ChildStop::may_start() {
   std::lock_guard lock(mutex_);
-  return !stopping_ && interrupt_signal() == 0;
+  starting_ = !stopping_ && interrupt_signal() == 0;
+  return starting_;
 }
 
 bool ChildStop::started(pid_t child) {
   std::lock_guard lock(mutex_);
-  if (stopping_) return false;
+  starting_ = false;
   child_ = child;
-  return true;
+  start_ended_.notify_all();
+  return !stopping_;
 }
 
 void ChildStop::reaped() {
@@ -51,8 +53,10 @@ void ChildStop::reaped() {
 void ChildStop::stop() {
   pid_t child;
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     stopping_ = true;
+    // A child on its way: it is ended with the others once it has a pid.
+    start_ended_.wait_for(lock, grace_, [this] { return !starting_; });
     child = child_;
     if (child > 0) ::kill(child, SIGTERM);
   }

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -57,7 +58,9 @@ class ChildStop {
  public:
   explicit ChildStop(std::chrono::milliseconds grace) : grace_(grace) {}
 
-  // False once a signal is ending the run: no child may start then.
+  // False once a signal is ending the run: no child may start then. True begins a start that
+  // started() ends; a stop meanwhile waits for it (up to the grace), so that the child it
+  // starts is ended and waited for too.
   bool may_start();
   // The child started; false if the run is being ended, and the child is to be ended at once.
   bool started(pid_t child);
@@ -69,7 +72,9 @@ class ChildStop {
  private:
   std::chrono::milliseconds grace_;
   std::mutex mutex_;
+  std::condition_variable start_ended_;
   pid_t child_ = -1;
+  bool starting_ = false;
   bool stopping_ = false;
 };
 

@@ -4,7 +4,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -58,6 +61,31 @@ TEST(ChildProgram, TheEndingSaysTheStatusOrTheSignal) {
             "command exited with status 2");
   EXPECT_EQ(child_ending(run("/bin/sh", {"sh", "-c", "kill -TERM $$"}), "pclrender"),
             "pclrender ended by signal " + std::to_string(SIGTERM));
+}
+
+// A stop that comes while a child is being started waits for its pid, then ends it and waits
+// for its end: what the child's job holds (its folder) must not go while it still runs.
+TEST(ChildStop, AStopDuringTheStartEndsTheChildThatItStarts) {
+  ChildStop stop(std::chrono::milliseconds(2000));
+  ASSERT_TRUE(stop.may_start());
+  std::atomic<bool> stopped{false};
+  std::thread stopper([&] {
+    stop.stop();
+    stopped = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(stopped) << "the stop went on before the child had a pid";
+  ChildProgram sleeper("sleep", {"sleep", "30"});
+  Result<pid_t> child = sleeper.start([] {}, "sleep");
+  ASSERT_TRUE(child);
+  if (!stop.started(*child)) ::kill(*child, SIGTERM);
+  stopper.join();
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, static_cast<id_t>(*child), &info, WEXITED | WNOHANG | WNOWAIT), 0);
+  EXPECT_EQ(info.si_pid, *child) << "the stop returned with the child still running";
+  Result<int> status = wait_for_child(*child, "sleep");
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(WIFSIGNALED(*status));
 }
 
 }  // namespace

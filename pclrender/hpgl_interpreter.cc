@@ -653,8 +653,8 @@ void HpglInterpreter::ft(const HpglInstruction& in) {
 }
 
 void HpglInterpreter::sp(const HpglInstruction& in) {
-  int pen = static_cast<int>(value_or(in, 0, 0));
-  pen_.number = std::clamp(pen, 0, pen_.pens - 1);
+  // Clamped as a number first: an encoded polyline's pen need not fit an int.
+  pen_.number = static_cast<int>(std::clamp(value_or(in, 0, 0), 0.0, pen_.pens - 1.0));
 }
 
 void HpglInterpreter::np(const HpglInstruction& in) {

@@ -358,6 +358,10 @@ TEST(Hpgl, BadInputIsBoundedAndNoted) {
   Outcome garbage = interpret(hpgl("IN;PE\x01\x02!!;PD1,1;"));
   EXPECT_EQ(garbage.skipped.at("HP-GL/2 PE bytes that mean nothing"), 4);
 
+  // An encoded pen number past any int selects the last pen.
+  Outcome pen = interpret(hpgl("IN;PE:" + std::string(20, 'y') + "\x7f;PD1,1;"));
+  ASSERT_FALSE(pen.paths().empty());
+
   Outcome label = interpret("\x1b%0BIN;LB" + std::string(100'000, 'A'));
   EXPECT_EQ(label.skipped.at("HP-GL/2 label with no terminator (bytes)"), 1);
   EXPECT_EQ(label.skipped.at("HP-GL/2 label characters beyond the longest label"),

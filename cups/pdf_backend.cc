@@ -1,8 +1,6 @@
 #include "cups/pdf_backend.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +15,7 @@
 #include "platform/child_program.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
+#include "platform/reported_child.h"
 #include "platform/user_name.h"
 
 namespace cups {
@@ -154,46 +153,19 @@ class FilingReport {
 platform::Result<int> run_pclprinter(const FilingRun& run, const std::string& folder, int input,
                                      FilingReport& report, platform::ChildStop& stop) {
   const std::string& program = run.pclprinter;
-  platform::ChildProgram pclprinter(
-      program, {program, "--inetd", "--into", folder, "--job-name", run.job.title});
-  int report_fds[2];
-  if (::pipe2(report_fds, O_CLOEXEC) < 0) return platform::last_error("pipe", program);
-  platform::OwnedDescriptor reading(report_fds[0]);
-  platform::OwnedDescriptor writing(report_fds[1]);
-  platform::OwnedDescriptor nowhere(::open("/dev/null", O_WRONLY | O_CLOEXEC));
-  if (!nowhere) return platform::last_error("open", "/dev/null");
-  pid_t parent = ::getpid();
-  if (!stop.may_start()) return platform::Error{"file", program, EINTR, "the job was cancelled"};
-  platform::Result<pid_t> child = pclprinter.start(
-      [parent, input, &writing, &nowhere] {
-        // Ends with the backend, however the backend ends.
-        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
-        if (::getppid() != parent) ::_exit(platform::kCouldNotRun);
-        ::dup2(input, STDIN_FILENO);
-        ::dup2(nowhere.get(), STDOUT_FILENO);
-        ::dup2(writing.get(), STDERR_FILENO);
-        // Not the scheduler's back and side channels.
-        ::close_range(3, ~0U, 0);
-        ::umask(kFiledFileMask);
-      },
-      program);
-  if (!child) return child.error();
-  if (!stop.started(*child)) ::kill(*child, SIGTERM);
-  writing.reset();
-  char buffer[4096];
-  for (;;) {
-    ssize_t got = ::read(reading.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    report.add(std::string_view(buffer, static_cast<std::size_t>(got)));
-  }
+  platform::ReportedChild pclprinter{
+      .arguments = {"--inetd", "--into", folder, "--job-name", run.job.title},
+      .input = input,
+      .output_to = platform::ChildOutput::nowhere,
+      .file_mask = kFiledFileMask,
+      // Not the scheduler's back and side channels.
+      .inherited = platform::InheritedDescriptors::closed,
+      .stop = &stop,
+      .not_started = platform::Error{"file", program, EINTR, "the job was cancelled"}};
+  platform::Result<int> ended = platform::run_reported_child(
+      program, pclprinter, [&report](std::string_view said) { report.add(said); }, program);
   report.end();
-  reading.reset();
-  if (platform::Result<void> gone = platform::wait_for_child_end(*child, program); !gone) {
-    return gone.error();
-  }
-  stop.reaped();
-  return platform::wait_for_child(*child, program);
+  return ended;
 }
 
 // The job's bytes for pclprinter: the job file, or standard input; for copies of a file, a pipe

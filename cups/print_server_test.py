@@ -119,23 +119,20 @@ def socket_backend():
     return None
 
 
-class Listener:
-    """A network printer's raw port: keeps the bytes of each connection, one job each. One that
-    hangs up resets each connection after its first bytes, like a printer that takes nothing."""
+class AcceptingPort:
+    """A port on 127.0.0.1 that a thread of its own serves: `take` has each connection, one at a
+    time, until the port stops. A subclass sets what `take` uses before this starts the thread."""
 
-    def __init__(self, hangs_up=False):
-        self.hangs_up = hangs_up
+    stop_timeout = 5
+
+    def __init__(self, receive_buffer=None):
         self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        if hangs_up:
-            # A small window, as a busy printer's: the job cannot all wait in the sockets' buffers
-            # before the reset, so the sender sees it.
-            self.server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, 4096)
+        if receive_buffer:
+            self.server.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(4)
         self.server.settimeout(0.2)
         self.port = self.server.getsockname()[1]
-        self.jobs = []
-        self.lock = threading.Condition()
         self.stopping = False
         self.thread = threading.Thread(target=self.serve, daemon=True)
         self.thread.start()
@@ -148,25 +145,46 @@ class Listener:
                 continue
             except OSError:
                 return
-            connection.settimeout(JOB_TIMEOUT)
-            received = bytearray()
-            try:
-                while True:
-                    chunk = connection.recv(65536)
-                    if not chunk:
-                        break
-                    received += chunk
-                    if self.hangs_up:
-                        connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
-                                              (1).to_bytes(4, "little") + (0).to_bytes(4, "little"))
-                        break
-            except OSError:
-                pass
-            finally:
-                connection.close()
-            with self.lock:
-                self.jobs.append(bytes(received))
-                self.lock.notify_all()
+            self.take(connection)
+
+    def stop(self):
+        self.stopping = True
+        self.server.close()
+        self.thread.join(timeout=self.stop_timeout)
+
+
+class Listener(AcceptingPort):
+    """A network printer's raw port: keeps the bytes of each connection, one job each. One that
+    hangs up resets each connection after its first bytes, like a printer that takes nothing."""
+
+    def __init__(self, hangs_up=False):
+        self.hangs_up = hangs_up
+        self.jobs = []
+        self.lock = threading.Condition()
+        # A small window for one that hangs up, as a busy printer's: the job cannot all wait in
+        # the sockets' buffers before the reset, so the sender sees it.
+        super().__init__(receive_buffer=4096 if hangs_up else None)
+
+    def take(self, connection):
+        connection.settimeout(JOB_TIMEOUT)
+        received = bytearray()
+        try:
+            while True:
+                chunk = connection.recv(65536)
+                if not chunk:
+                    break
+                received += chunk
+                if self.hangs_up:
+                    connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER,
+                                          (1).to_bytes(4, "little") + (0).to_bytes(4, "little"))
+                    break
+        except OSError:
+            pass
+        finally:
+            connection.close()
+        with self.lock:
+            self.jobs.append(bytes(received))
+            self.lock.notify_all()
 
     def next_job(self, timeout=JOB_TIMEOUT):
         deadline = time.monotonic() + timeout
@@ -180,11 +198,6 @@ class Listener:
     def nothing_received(self):
         with self.lock:
             return all(len(job) == 0 for job in self.jobs)
-
-    def stop(self):
-        self.stopping = True
-        self.server.close()
-        self.thread.join(timeout=5)
 
 
 def run(command, env=None, input_bytes=None, cwd=None, check_status=True):
@@ -469,43 +482,26 @@ PreserveJobHistory Yes
         raise Failure(f"job {job_id} did not end within {timeout}s (state {state})" + self.log_tail())
 
 
-class LpdPort:
+class LpdPort(AcceptingPort):
     """The LPD port as inetd serves it: cups-lpd for each connection, its standard input and
     output the connection, as the scheduler's user, talking to this scheduler."""
+
+    stop_timeout = JOB_TIMEOUT + 5
 
     def __init__(self, server, command):
         self.command = command
         self.env = dict(server.client_env)
         self.user = server.user if os.geteuid() == 0 else None
-        self.server = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self.server.bind(("127.0.0.1", 0))
-        self.server.listen(4)
-        self.server.settimeout(0.2)
-        self.port = self.server.getsockname()[1]
-        self.stopping = False
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
+        super().__init__()
 
-    def serve(self):
-        while not self.stopping:
+    def take(self, connection):
+        with connection:
             try:
-                connection, _ = self.server.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            with connection:
-                try:
-                    subprocess.run(self.command, stdin=connection, stdout=connection,
-                                   stderr=subprocess.DEVNULL, env=self.env, user=self.user,
-                                   timeout=JOB_TIMEOUT, preexec_fn=end_with_parent)
-                except subprocess.TimeoutExpired:
-                    pass
-
-    def stop(self):
-        self.stopping = True
-        self.server.close()
-        self.thread.join(timeout=JOB_TIMEOUT + 5)
+                subprocess.run(self.command, stdin=connection, stdout=connection,
+                               stderr=subprocess.DEVNULL, env=self.env, user=self.user,
+                               timeout=JOB_TIMEOUT, preexec_fn=end_with_parent)
+            except subprocess.TimeoutExpired:
+                pass
 
 
 class PclprinterPort:

@@ -211,6 +211,14 @@ TEST(Interpreter, SymbolSets) {
       {"ISO 8859-1", "\x1b(0N\xc4", U'\u00c4'},
       {"Roman-8's 7Fh, a shaded block", "\x7f", U'\u2592'},
       {"PC-8's 7Fh, a house", "\x1b(10U\x7f", U'\u2302'},
+      {"ISO 8859-2", "\x1b(2N\xb9", U'\u0161'},
+      {"ISO 8859-9", "\x1b(5N\xfd", U'\u0131'},
+      {"ISO 8859-15", "\x1b(9N\xa4", U'\u20ac'},
+      {"PC-850", "\x1b(12U\x9b", U'\u00f8'},
+      {"PC-852", "\x1b(17U\xa5", U'\u0105'},
+      {"Windows 1250", "\x1b(9E\x8a", U'\u0160'},
+      {"a set of the secondary font", "\x1b)2N\x0e\xb9", U'\u0161'},
+      {"an unknown set drawn as Roman-8", "\x1b(99U\xc4", U'\u00e1'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -68,14 +68,16 @@ TEST(SymbolSets, CharactersAreThoseThePrinterPrints) {
   }
 }
 
+// The pictures of the PC's control codes (printed only as transparent data) may repeat a
+// character of the set's printable bytes: PC-850 has its section sign at 15h and F5h.
 TEST(SymbolSets, EveryCharacterHasOneByteAndAsciiIsEverywhereTheSame) {
   for (const SymbolSet& set : symbol_sets()) {
     SCOPED_TRACE(std::string(set.id));
-    std::map<char32_t, int> byte_of;
+    std::map<char32_t, int> byte_of[2];  // among the control codes, among the rest
     for (int byte = 0; byte < 256; ++byte) {
       const char32_t c = set.characters[byte];
       if (c == 0) continue;
-      auto [at, first] = byte_of.emplace(c, byte);
+      auto [at, first] = byte_of[byte < 0x20 ? 0 : 1].emplace(c, byte);
       EXPECT_TRUE(first) << "U+" << std::hex << static_cast<unsigned>(c) << " at " << at->second
                          << " and " << byte;
     }
@@ -110,7 +112,10 @@ TEST(SymbolSets, HighBytesAreThoseOfTheCLibrarysConverter) {
     const char* charset;
   };
   const Case cases[] = {
-      {"8U", "HP-ROMAN8"}, {"10U", "IBM437"}, {"0N", "ISO-8859-1"}, {"19U", "CP1252"}};
+      {"8U", "HP-ROMAN8"},  {"10U", "IBM437"},    {"0N", "ISO-8859-1"},  {"19U", "CP1252"},
+      {"2N", "ISO-8859-2"}, {"5N", "ISO-8859-9"}, {"9N", "ISO-8859-15"}, {"12U", "IBM850"},
+      {"17U", "IBM852"},    {"9E", "CP1250"},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const SymbolSet* set = find_symbol_set(c.id);

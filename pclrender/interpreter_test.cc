@@ -218,6 +218,8 @@ TEST(Interpreter, SymbolSets) {
       {"PC-852", "\x1b(17U\xa5", U'\u0105'},
       {"Windows 1250", "\x1b(9E\x8a", U'\u0160'},
       {"a set of the secondary font", "\x1b)2N\x0e\xb9", U'\u0161'},
+      {"Symbol's letters are Greek", "\x1b(19Ma", U'\u03b1'},
+      {"Symbol's signs", "\x1b(19M\xe5", U'\u2211'},
       {"an unknown set drawn as Roman-8", "\x1b(99U\xc4", U'\u00e1'},
   };
   for (const Case& c : cases) {

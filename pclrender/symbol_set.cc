@@ -44,8 +44,6 @@ bool typeface_carries(SymbolSet set, int typeface) {
 }
 
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte) {
-  // Most text is ASCII, which every set has.
-  if (byte >= 0x20 && byte < 0x7F) return byte;
   const printerfacts::SymbolSet* found = find(static_cast<int>(set));
   if (!found) found = numbered_sets().front().set;
   return found->characters[byte];

@@ -220,6 +220,10 @@ TEST(Interpreter, SymbolSets) {
       {"a set of the secondary font", "\x1b)2N\x0e\xb9", U'\u0161'},
       {"Symbol's letters are Greek", "\x1b(19Ma", U'\u03b1'},
       {"Symbol's signs", "\x1b(19M\xe5", U'\u2211'},
+      {"Unicode, a byte", "\x1b(18N\xe9", U'\u00e9'},
+      {"Unicode in UTF-8", "\x1b(18N\x1b&t83P\xce\xb1", U'\u03b1'},
+      {"Unicode two bytes a character", "\x1b(18N\x1b&t21P\x4e\x2d", U'\u4e2d'},
+      {"UTF-8 in another set, a code within a byte", "\x1b(0N\x1b&t83P\xc3\xa9", U'\u00e9'},
       {"an unknown set drawn as Roman-8", "\x1b(99U\xc4", U'\u00e1'},
   };
   for (const Case& c : cases) {
@@ -351,6 +355,28 @@ TEST(Interpreter, DownloadedProportionalFontUsesItsOwnAdvances) {
   EXPECT_NEAR(pages[0].images[0].x, 75, 0.01);
   EXPECT_NEAR(pages[0].images[1].x, 75 + 10, 0.01);
   EXPECT_NEAR(pages[0].images[2].x, 75 + 10 + 20, 0.01);
+}
+
+// Text the sets cannot draw is passed over, counted, and the text around it still drawn.
+TEST(Interpreter, TextThatMakesNoCharacterIsCountedAndTheRestDrawn) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job =
+      "\x1b(2047Za\x1b(18N\x1b&t83Pb\x80\xe2\x82"
+      "c\xff\x1b&t99P\x1b(0N\x1b&t21P\x4e\x2d";
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  const auto& skipped = interpreter.skipped_counts();
+  EXPECT_EQ(skipped.at("symbol set drawn as Roman-8"), 1);
+  EXPECT_EQ(skipped.at("broken UTF-8 sequence"), 3);
+  EXPECT_EQ(skipped.at("ESC &t#P"), 1);
+  EXPECT_EQ(skipped.at("character beyond the symbol set"), 1);
+  ASSERT_EQ(sink.pages.size(), 1u);
+  std::u32string drawn;
+  for (const auto& text : sink.pages[0].text) drawn += text.code;
+  EXPECT_EQ(drawn, U"abc");
 }
 
 TEST(Interpreter, SkippedCommandsAreCounted) {

@@ -228,6 +228,7 @@ constexpr SymbolSet kSymbolSets[] = {
     {"12U", "PC-850", kBothFaces, pc_code_page(kPc850High)},
     {"17U", "PC-852", kBothFaces, pc_code_page(kPc852High)},
     {"9E", "Windows 1250", kBothFaces, with(ascii(), 0x80, kWindows1250High)},
+    {"18N", "Unicode", kBothFaces, latin1()},
     {"19M", "Symbol", kSymbolFace, with(with(Characters{}, 0x20, kSymbolLow), 0xA0, kSymbolHigh)},
 };
 

@@ -178,7 +178,6 @@ void Interpreter::draw_character(std::uint32_t c) {
     }
   } else if (c != ' ') {
     char32_t code = character_of(fonts_[active_font_].symbol_set, c);
-    if (code == 0 && c > 0xFF) note("character beyond the symbol set");
     if (code != 0 && add_mark()) {
       page_.text.push_back(
           {static_cast<float>(px), static_cast<float>(physical_y(y_)), current_font_index(), code});

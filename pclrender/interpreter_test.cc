@@ -223,7 +223,9 @@ TEST(Interpreter, SymbolSets) {
       {"Unicode, a byte", "\x1b(18N\xe9", U'\u00e9'},
       {"Unicode in UTF-8", "\x1b(18N\x1b&t83P\xce\xb1", U'\u03b1'},
       {"Unicode two bytes a character", "\x1b(18N\x1b&t21P\x4e\x2d", U'\u4e2d'},
-      {"UTF-8 in another set, a code within a byte", "\x1b(0N\x1b&t83P\xc3\xa9", U'\u00e9'},
+      {"UTF-8 in another set, a code within a byte its byte", "\x1b(8U\x1b&t83P\xc3\xa9",
+       U'\u00d5'},
+      {"UTF-8 in another set, a code beyond a byte", "\x1b(0N\x1b&t83P\xce\xb1", U'\u03b1'},
       {"an unknown set drawn as Roman-8", "\x1b(99U\xc4", U'\u00e1'},
   };
   for (const Case& c : cases) {
@@ -372,11 +374,10 @@ TEST(Interpreter, TextThatMakesNoCharacterIsCountedAndTheRestDrawn) {
   EXPECT_EQ(skipped.at("symbol set drawn as Roman-8"), 1);
   EXPECT_EQ(skipped.at("broken UTF-8 sequence"), 3);
   EXPECT_EQ(skipped.at("ESC &t#P"), 1);
-  EXPECT_EQ(skipped.at("character beyond the symbol set"), 1);
   ASSERT_EQ(sink.pages.size(), 1u);
   std::u32string drawn;
   for (const auto& text : sink.pages[0].text) drawn += text.code;
-  EXPECT_EQ(drawn, U"abc");
+  EXPECT_EQ(drawn, U"abc\u4e2d");
 }
 
 TEST(Interpreter, SkippedCommandsAreCounted) {

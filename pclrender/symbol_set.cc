@@ -51,7 +51,7 @@ char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte) {
 
 char32_t character_of(SymbolSet set, std::uint32_t code) {
   if (code <= 0xFF) return symbol_to_unicode(set, static_cast<std::uint8_t>(code));
-  return set == SymbolSet::unicode ? static_cast<char32_t>(code) : 0;
+  return static_cast<char32_t>(code);
 }
 
 }  // namespace pclrender

@@ -12,7 +12,6 @@ enum class SymbolSet : int {
   iso_8859_1 = 0 * 32 + ('N' - 64),     // ESC (0N, ECMA-94 Latin 1
   windows_1252 = 19 * 32 + ('U' - 64),  // ESC (19U, Windows Latin 1
   ascii = 0 * 32 + ('U' - 64),          // ESC (0U
-  unicode = 18 * 32 + ('N' - 64),       // ESC (18N, whose characters are codes of Unicode
 };
 
 // The symbol set a selection names; one whose characters are unknown falls back to Roman-8, as
@@ -26,9 +25,9 @@ bool typeface_carries(SymbolSet set, int typeface);
 // characters only in PC-8; they are printed as such in transparent print data.
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte);
 
-// The Unicode character of a character code: a byte as the set maps it, a code beyond a byte
-// (from text parsed two bytes a character or as UTF-8) itself in Unicode (18N) and none, 0, in
-// any other set.
+// The Unicode character of a character code: a byte as the set maps it, and a code beyond a
+// byte (from text parsed two bytes a character or as UTF-8) the character of that code in
+// Unicode, whatever the set, as the printer draws it.
 char32_t character_of(SymbolSet set, std::uint32_t code);
 
 }  // namespace pclrender

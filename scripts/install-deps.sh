@@ -9,6 +9,7 @@ packages=(
   libncurses-dev                               # the setup program's terminal
   libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
   fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces
+  fonts-urw-base35                             # pclrender's symbols where those faces lack them
   cups-ppdc                                    # compiles the print server queues' PPDs
 )
 test_packages=(

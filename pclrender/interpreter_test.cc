@@ -220,6 +220,7 @@ TEST(Interpreter, SymbolSets) {
       {"a set of the secondary font", "\x1b)2N\x0e\xb9", U'\u0161'},
       {"Symbol's letters are Greek", "\x1b(19Ma", U'\u03b1'},
       {"Symbol's signs", "\x1b(19M\xe5", U'\u2211'},
+      {"PS Text's quotes", "\x1b(10J'", U'\u2019'},
       {"Unicode, a byte", "\x1b(18N\xe9", U'\u00e9'},
       {"Unicode in UTF-8", "\x1b(18N\x1b&t83P\xce\xb1", U'\u03b1'},
       {"Unicode two bytes a character", "\x1b(18N\x1b&t21P\x4e\x2d", U'\u4e2d'},

@@ -139,7 +139,7 @@ SetSheet sheet_of(std::string_view id, std::string_view text_parsing) {
 
 TEST(SymbolSetRoundTrip, EveryByteOfASetReadsBackFromThePdfAsItsCharacter) {
   if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
-  const char* const ids[] = {"2N", "5N", "9N", "12U", "17U", "9E", "19M", "18N"};
+  const char* const ids[] = {"2N", "5N", "9N", "12U", "17U", "9E", "19M", "18N", "10J"};
   for (const char* id : ids) {
     SCOPED_TRACE(id);
     TempDir dir;

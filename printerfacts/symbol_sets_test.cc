@@ -108,7 +108,8 @@ TEST(SymbolSets, CharactersAreThoseThePrinterPrints) {
 
 // The pictures of the PC's control codes (printed only as transparent data) may repeat a
 // character of the set's printable bytes: PC-850 has its section sign at 15h and F5h. Symbol
-// has its marks twice, serif and sans-serif; and its letters are not ASCII's.
+// has its marks twice, serif and sans-serif; and its letters are not ASCII's, nor are PS Text's
+// quotes.
 TEST(SymbolSets, EveryCharacterHasOneByteAndAsciiIsEverywhereTheSame) {
   const std::set<std::pair<std::string_view, int>> second_designs = {
       {"19M", 0xE2}, {"19M", 0xE3}, {"19M", 0xE4}};
@@ -122,8 +123,9 @@ TEST(SymbolSets, EveryCharacterHasOneByteAndAsciiIsEverywhereTheSame) {
       EXPECT_TRUE(first) << "U+" << std::hex << static_cast<unsigned>(c) << " at " << at->second
                          << " and " << byte;
     }
-    if (set.id != "19M") {
-      for (int byte = 0x20; byte < 0x7F; ++byte) EXPECT_EQ(set.characters[byte], char32_t(byte));
+    for (int byte = 0x20; byte < 0x7F; ++byte) {
+      if (set.id == "19M" || (set.id == "10J" && (byte == 0x27 || byte == 0x60))) continue;
+      EXPECT_EQ(set.characters[byte], char32_t(byte));
     }
     EXPECT_EQ(set.characters[0], 0u);
   }

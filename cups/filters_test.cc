@@ -377,7 +377,7 @@ TEST_F(Filters, ListingChoicesThePrinterCannotPrintAreRefused) {
       {"TabSize=wide", "", "TabSize=wide: a number of columns"},
       {"", "*DefaultTabSize: -4\n", "TabSize=-4: a number of columns"},
       {"line-numbers=maybe", "", "line-numbers=maybe: true or false"},
-      {"encoding=ebcdic", "", "encoding=ebcdic: auto, utf-8, latin-1 or pc-8"},
+      {"encoding=ebcdic", "", "encoding=ebcdic: auto, utf-8, latin-1, pc-8 or unicode"},
       {"", "*DefaultEncoding: latin1\n", "Encoding=latin1: auto, utf-8"},
   };
   for (const Case& c : cases) {

@@ -132,7 +132,8 @@ platform::Result<twoup::ListingOptions> listing_options(const JobOptions& option
   }
   if (auto encoding = job_word_or_ppd_choice(options, "encoding", "Encoding")) {
     auto named = encoding_named(encoding->value);
-    if (!named) return refuse(encoding->name, encoding->value, "auto, utf-8, latin-1 or pc-8");
+    if (!named)
+      return refuse(encoding->name, encoding->value, "auto, utf-8, latin-1, pc-8 or unicode");
     chosen.encoding = *named;
   }
   platform::Result<std::optional<Paper>> paper = job_paper(options);

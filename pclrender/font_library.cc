@@ -12,15 +12,22 @@
 namespace pclrender {
 namespace {
 
-const char* family_of(Typeface typeface) {
-  return typeface == Typeface::courier ? "Liberation Mono" : "DejaVu Sans Mono";
+// The face that draws what both families lack: the Greek letters and mathematical signs of the
+// Symbol set.
+constexpr int kSymbolsFace = 8;
+
+const char* family_of(int face) {
+  if (face == kSymbolsFace) return "Standard Symbols PS";
+  return face < 4 ? "Liberation Mono" : "DejaVu Sans Mono";
 }
 
 // The files of each face where Debian's fonts-liberation2, fonts-liberation and
-// fonts-dejavu-core put them, by face number: these are what fontconfig finds for the families.
-// Read straight from there, since fontconfig's start reads and parses its whole configuration,
-// most of the time of a short job; a system without them is asked through fontconfig.
-constexpr std::array<std::array<const char*, 2>, 8> kFaceFiles = {{
+// fonts-dejavu-core put them, and fonts-urw-base35 the symbols (as Type 1, whose characters
+// FreeType finds by their names), by face number: these are what
+// fontconfig finds for the families. Read straight from there, since fontconfig's start reads and
+// parses its whole configuration, most of the time of a short job; a system without them is asked
+// through fontconfig.
+constexpr std::array<std::array<const char*, 2>, 9> kFaceFiles = {{
     {"/usr/share/fonts/truetype/liberation2/LiberationMono-Regular.ttf",
      "/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"},
     {"/usr/share/fonts/truetype/liberation2/LiberationMono-Italic.ttf",
@@ -33,6 +40,8 @@ constexpr std::array<std::array<const char*, 2>, 8> kFaceFiles = {{
     {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf", nullptr},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf", nullptr},
     {"/usr/share/fonts/truetype/dejavu/DejaVuSansMono-BoldOblique.ttf", nullptr},
+    {"/usr/share/fonts/type1/urw-base35/StandardSymbolsPS.t1",
+     "/usr/share/fonts/X11/Type1/StandardSymbolsPS.pfb"},
 }};
 
 // Whether the user configures fontconfig, in the environment or in a file of their own: then
@@ -94,17 +103,16 @@ bool FontLibrary::load(int number) {
   Face& f = faces_[static_cast<std::size_t>(number)];
   if (f.unit) return true;
   if (!error_.empty()) return false;
-  auto typeface = number < 4 ? Typeface::courier : Typeface::line_printer;
-  bool bold = (number & 2) != 0;
-  bool italic = (number & 1) != 0;
+  bool bold = number != kSymbolsFace && (number & 2) != 0;
+  bool italic = number != kSymbolsFace && (number & 1) != 0;
   static const bool ask_fontconfig = fontconfig_configured();
   for (const char* path : kFaceFiles[static_cast<std::size_t>(number)]) {
     if (!f.face && !ask_fontconfig) f.face = face_of_file(path, &f.ft_face);
   }
-  if (f.face) return measure(f, typeface);
+  if (f.face) return measure(f, number);
   FcPattern* wanted = FcPatternCreate();
-  FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_of(typeface)));
-  FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
+  FcPatternAddString(wanted, FC_FAMILY, reinterpret_cast<const FcChar8*>(family_of(number)));
+  if (number != kSymbolsFace) FcPatternAddInteger(wanted, FC_SPACING, FC_MONO);
   FcPatternAddInteger(wanted, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(wanted, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcConfigSubstitute(nullptr, wanted, FcMatchPattern);
@@ -113,17 +121,17 @@ bool FontLibrary::load(int number) {
   FcPattern* found = FcFontMatch(nullptr, wanted, &result);
   FcPatternDestroy(wanted);
   if (!found) {
-    error_ = std::string("fontconfig finds no font for ") + family_of(typeface);
+    error_ = std::string("fontconfig finds no font for ") + family_of(number);
     return false;
   }
   f.pattern = found;
   FcCharSet* charset = nullptr;
   if (FcPatternGetCharSet(found, FC_CHARSET, 0, &charset) == FcResultMatch) f.charset = charset;
   f.face = cairo_ft_font_face_create_for_pattern(found);
-  return measure(f, typeface);
+  return measure(f, number);
 }
 
-bool FontLibrary::measure(Face& f, Typeface typeface) {
+bool FontLibrary::measure(Face& f, int number) {
   // Metrics unhinted and at a large size, so that the advance is the design's own.
   constexpr double kMeasureSize = 1000;
   cairo_matrix_t unit;
@@ -136,7 +144,7 @@ bool FontLibrary::measure(Face& f, Typeface typeface) {
   cairo_font_options_destroy(options);
   if (cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) {
     cairo_scaled_font_destroy(scaled);
-    error_ = std::string("cairo cannot use the font for ") + family_of(typeface);
+    error_ = std::string("cairo cannot use the font for ") + family_of(number);
     return false;
   }
   f.unit = scaled;
@@ -180,7 +188,14 @@ FontLibrary::GlyphRef FontLibrary::glyph(const FontStyle& style, char32_t code) 
     Typeface other =
         style.typeface == Typeface::courier ? Typeface::line_printer : Typeface::courier;
     int fallback = face_number(other, style.bold, style.italic);
-    if (has(fallback)) chosen = fallback;
+    if (has(fallback)) {
+      chosen = fallback;
+    } else {
+      // A system without the symbols face draws its characters as the primary face's blank.
+      const std::string before = error_;
+      if (has(kSymbolsFace)) chosen = kSymbolsFace;
+      error_ = before;
+    }
   }
   GlyphRef ref{chosen, 0};
   char utf8[8] = {};

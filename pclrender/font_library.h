@@ -13,7 +13,8 @@ namespace pclrender {
 // The fonts that text is drawn with, read from where Debian puts them or found through
 // fontconfig. Courier is drawn with Liberation
 // Mono, whose widths are Courier's; Line Printer with DejaVu Sans Mono, which also holds every
-// line-drawing character of PC-8. A character that one family lacks is drawn from the other.
+// line-drawing character of PC-8. A character that one family lacks is drawn from the other, and
+// one that both lack (of the Symbol set) from Standard Symbols PS.
 class FontLibrary {
  public:
   struct GlyphRef {
@@ -54,9 +55,9 @@ class FontLibrary {
   static int face_number(Typeface typeface, bool bold, bool italic);
   bool load(int number);
   // The advance and reach of a face just found.
-  bool measure(Face& f, Typeface typeface);
+  bool measure(Face& f, int number);
 
-  std::array<Face, 8> faces_;
+  std::array<Face, 9> faces_;
   std::string error_;
 };
 

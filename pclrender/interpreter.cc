@@ -52,6 +52,7 @@ void Interpreter::reset() {
   perforation_skip_ = true;
   wrap_ = false;
   line_termination_ = 0;
+  text_parsing_.set_method(TextParsing::Method::one_byte);
   underline_ = false;
   units_per_inch_ = kDotsPerInch;
   cursor_stack_.clear();
@@ -128,7 +129,15 @@ void Interpreter::form_feed() {
   x_ = x;
 }
 
-void Interpreter::print_byte(unsigned char c) {
+void Interpreter::print_byte(unsigned char byte) {
+  TextParsing::Step step = text_parsing_.feed(byte);
+  if (step.broken) note("broken UTF-8 sequence");
+  if (!step.code) return;
+  if (*step.code > 0xFF) {
+    draw_character(*step.code);
+    return;
+  }
+  const auto c = static_cast<unsigned char>(*step.code);
   switch (c) {
     case '\r':
       carriage_return();
@@ -171,11 +180,11 @@ void Interpreter::print_byte(unsigned char c) {
   draw_character(c);
 }
 
-void Interpreter::draw_character(unsigned char c) {
+void Interpreter::draw_character(std::uint32_t c) {
   const DownloadedFont* downloaded = current_downloaded_font();
   const BitmapCharacter* glyph = nullptr;
   if (downloaded) {
-    auto found = downloaded->glyphs.find(c);
+    auto found = downloaded->glyphs.find(static_cast<int>(c));
     if (found != downloaded->glyphs.end()) glyph = &found->second;
   }
   double advance = glyph && downloaded->proportional ? glyph->advance : hmi_;
@@ -191,7 +200,7 @@ void Interpreter::draw_character(unsigned char c) {
       page_.images.push_back({corner.x, corner.y, 1, glyph->bitmap, direction_});
     }
   } else if (c != ' ') {
-    char32_t code = symbol_to_unicode(fonts_[active_font_].symbol_set, c);
+    char32_t code = character_of(fonts_[active_font_].symbol_set, c);
     if (code != 0 && add_mark()) {
       Point origin = on_sheet(x_, y_);
       page_.text.push_back({static_cast<float>(origin.x), static_cast<float>(origin.y),
@@ -333,6 +342,13 @@ void Interpreter::command(const Command& command, std::span<const unsigned char>
               font_index_ = -1;
               hmi_ = font_advance();
             }
+          } else {
+            note_command(command);
+          }
+          return;
+        case 't':
+          if (auto method = TextParsing::method_of(int_value(p)); method && p.letter == 'P') {
+            text_parsing_.set_method(*method);
           } else {
             note_command(command);
           }

@@ -13,6 +13,7 @@
 #include "pclrender/page.h"
 #include "pclrender/pcl_parser.h"
 #include "pclrender/symbol_set.h"
+#include "pclrender/text_parsing.h"
 #include "printerfacts/papers.h"
 
 namespace pclrender {
@@ -82,8 +83,8 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   // A command passed over, and the data bytes it carried.
   void note_command(const Command& command, std::size_t data_bytes = 0);
 
-  void print_byte(unsigned char c);
-  void draw_character(unsigned char c);
+  void print_byte(unsigned char byte);
+  void draw_character(std::uint32_t code);
   void carriage_return();
   void line_feed(double distance);
   void form_feed();
@@ -173,6 +174,7 @@ class Interpreter : public ParserEvents, private HpglCanvas {
   bool perforation_skip_ = true;
   bool wrap_ = false;
   int line_termination_ = 0;
+  TextParsing text_parsing_;
   bool underline_ = false;
   double units_per_inch_ = 300;
   std::vector<std::pair<double, double>> cursor_stack_;

@@ -316,6 +316,23 @@ TEST(Interpreter, SymbolSets) {
       {"ISO 8859-1", "\x1b(0N\xc4", U'\u00c4'},
       {"Roman-8's 7Fh, a shaded block", "\x7f", U'\u2592'},
       {"PC-8's 7Fh, a house", "\x1b(10U\x7f", U'\u2302'},
+      {"ISO 8859-2", "\x1b(2N\xb9", U'\u0161'},
+      {"ISO 8859-9", "\x1b(5N\xfd", U'\u0131'},
+      {"ISO 8859-15", "\x1b(9N\xa4", U'\u20ac'},
+      {"PC-850", "\x1b(12U\x9b", U'\u00f8'},
+      {"PC-852", "\x1b(17U\xa5", U'\u0105'},
+      {"Windows 1250", "\x1b(9E\x8a", U'\u0160'},
+      {"a set of the secondary font", "\x1b)2N\x0e\xb9", U'\u0161'},
+      {"Symbol's letters are Greek", "\x1b(19Ma", U'\u03b1'},
+      {"Symbol's signs", "\x1b(19M\xe5", U'\u2211'},
+      {"PS Text's quotes", "\x1b(10J'", U'\u2019'},
+      {"Unicode, a byte", "\x1b(18N\xe9", U'\u00e9'},
+      {"Unicode in UTF-8", "\x1b(18N\x1b&t83P\xce\xb1", U'\u03b1'},
+      {"Unicode two bytes a character", "\x1b(18N\x1b&t21P\x4e\x2d", U'\u4e2d'},
+      {"UTF-8 in another set, a code within a byte its byte", "\x1b(8U\x1b&t83P\xc3\xa9",
+       U'\u00d5'},
+      {"UTF-8 in another set, a code beyond a byte", "\x1b(0N\x1b&t83P\xce\xb1", U'\u03b1'},
+      {"an unknown set drawn as Roman-8", "\x1b(99U\xc4", U'\u00e1'},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -471,6 +488,27 @@ TEST(Interpreter, DownloadedProportionalFontUsesItsOwnAdvances) {
   EXPECT_NEAR(pages[0].images[0].x, 75, 0.01);
   EXPECT_NEAR(pages[0].images[1].x, 75 + 10, 0.01);
   EXPECT_NEAR(pages[0].images[2].x, 75 + 10 + 20, 0.01);
+}
+
+// Text the sets cannot draw is passed over, counted, and the text around it still drawn.
+TEST(Interpreter, TextThatMakesNoCharacterIsCountedAndTheRestDrawn) {
+  RecordingSink sink;
+  Interpreter interpreter(sink, Paper::letter);
+  PclParser parser(interpreter);
+  std::string job =
+      "\x1b(2047Za\x1b(18N\x1b&t83Pb\x80\xe2\x82"
+      "c\xff\x1b&t99P\x1b(0N\x1b&t21P\x4e\x2d";
+  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
+  parser.finish();
+  interpreter.end_job();
+  const auto& skipped = interpreter.skipped_counts();
+  EXPECT_EQ(skipped.at("symbol set drawn as Roman-8"), 1);
+  EXPECT_EQ(skipped.at("broken UTF-8 sequence"), 3);
+  EXPECT_EQ(skipped.at("ESC &t#P"), 1);
+  ASSERT_EQ(sink.pages.size(), 1u);
+  std::u32string drawn;
+  for (const auto& text : sink.pages[0].text) drawn += text.code;
+  EXPECT_EQ(drawn, U"abc\u4e2d");
 }
 
 TEST(Interpreter, SkippedCommandsAreCounted) {

@@ -44,11 +44,14 @@ bool typeface_carries(SymbolSet set, int typeface) {
 }
 
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte) {
-  // Most text is ASCII, which every set has.
-  if (byte >= 0x20 && byte < 0x7F) return byte;
   const printerfacts::SymbolSet* found = find(static_cast<int>(set));
   if (!found) found = numbered_sets().front().set;
   return found->characters[byte];
+}
+
+char32_t character_of(SymbolSet set, std::uint32_t code) {
+  if (code <= 0xFF) return symbol_to_unicode(set, static_cast<std::uint8_t>(code));
+  return static_cast<char32_t>(code);
 }
 
 }  // namespace pclrender

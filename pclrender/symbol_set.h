@@ -25,4 +25,9 @@ bool typeface_carries(SymbolSet set, int typeface);
 // characters only in PC-8; they are printed as such in transparent print data.
 char32_t symbol_to_unicode(SymbolSet set, std::uint8_t byte);
 
+// The Unicode character of a character code: a byte as the set maps it, and a code beyond a
+// byte (from text parsed two bytes a character or as UTF-8) the character of that code in
+// Unicode, whatever the set, as the printer draws it.
+char32_t character_of(SymbolSet set, std::uint32_t code);
+
 }  // namespace pclrender

@@ -106,5 +106,75 @@ TEST(SymbolSetRoundTrip, EveryCharacterTwoupPrintsInASetReadsBackFromThePdf) {
   }
 }
 
+// A job that prints every byte of a set that has a character, from 21h on, 32 to a line, and
+// the characters that pdftotext should read back from the PDF of each line.
+struct SetSheet {
+  std::string job;
+  std::vector<std::string> lines;
+};
+SetSheet sheet_of(std::string_view id, std::string_view text_parsing) {
+  const printerfacts::SymbolSet* set = printerfacts::find_symbol_set(id);
+  SetSheet sheet{
+      "\x1b"
+      "E\x1b(" +
+          std::string(id) + std::string(text_parsing),
+      {}};
+  if (!set) return sheet;
+  int in_line = 0;
+  for (int byte = 0x21; byte <= 0xFF; ++byte) {
+    const char32_t c = set->characters[static_cast<std::size_t>(byte)];
+    if (c == 0 || c == U'\u00A0' || c == U'\u00AD' || byte == 0x7F) continue;
+    if (in_line++ % 32 == 0) {
+      sheet.job += "\r\n";
+      sheet.lines.emplace_back();
+    }
+    sheet.job += static_cast<char>(byte);
+    sheet.lines.back() += utf8_of(c);
+  }
+  sheet.job +=
+      "\x1b"
+      "E";
+  return sheet;
+}
+
+TEST(SymbolSetRoundTrip, EveryByteOfASetReadsBackFromThePdfAsItsCharacter) {
+  if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  const char* const ids[] = {"2N", "5N", "9N", "12U", "17U", "9E", "19M", "18N", "10J"};
+  for (const char* id : ids) {
+    SCOPED_TRACE(id);
+    TempDir dir;
+    const SetSheet sheet = sheet_of(id, "");
+    ASSERT_FALSE(sheet.lines.empty());
+    write_file(dir.path() / "job.pcl", sheet.job);
+    auto render = run_program(PCLRENDER_PROGRAM, {"job.pcl"}, dir.path());
+    ASSERT_EQ(render.exit_code, 0) << render.err;
+    auto read = run_program(PCLRENDER_PDFTOTEXT, {"-layout", "job.pdf", "-"}, dir.path());
+    ASSERT_EQ(read.exit_code, 0) << read.err;
+    // pdftotext may set a blank after a character wider than its cell.
+    std::string out = read.out;
+    std::erase(out, ' ');
+    for (const std::string& line : sheet.lines) {
+      EXPECT_NE(out.find(line), std::string::npos) << line << " in\n" << read.out;
+    }
+  }
+}
+
+TEST(SymbolSetRoundTrip, Utf8TextInUnicodeReadsBackFromThePdf) {
+  if (!installed(PCLRENDER_PDFTOTEXT)) GTEST_SKIP() << "no poppler-utils";
+  TempDir dir;
+  const std::string text = "Καλημέρα, Здравствуйте, naïve ∑∫≠";
+  write_file(dir.path() / "job.pcl",
+             "\x1b"
+             "E\x1b(18N\x1b&t83P" +
+                 text +
+                 "\x1b"
+                 "E");
+  auto render = run_program(PCLRENDER_PROGRAM, {"job.pcl"}, dir.path());
+  ASSERT_EQ(render.exit_code, 0) << render.err;
+  auto read = run_program(PCLRENDER_PDFTOTEXT, {"-layout", "job.pdf", "-"}, dir.path());
+  ASSERT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_NE(read.out.find(text), std::string::npos) << read.out;
+}
+
 }  // namespace
 }  // namespace pclrender

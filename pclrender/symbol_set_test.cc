@@ -33,8 +33,11 @@ TEST(SymbolSet, EachSelectedSetDrawsItsOwnCharacters) {
       {"Windows 1252 gap", number(19, 'U'), 0x81, 0},
       {"Windows 1252 Latin-1 half", number(19, 'U'), 0xD8, U'\u00D8'},
       {"ASCII has nothing above", number(0, 'U'), 0xC4, 0},
-      {"an unknown set is Roman-8", number(12, 'U'), 0xC5, U'\u00E9'},
-      {"controls print nothing outside PC-8", number(19, 'U'), 0x01, 0},
+      {"an unknown set is Roman-8", number(99, 'U'), 0xC5, U'\u00E9'},
+      {"controls print nothing outside the PC's code pages", number(19, 'U'), 0x01, 0},
+      {"PC-850 control code picture", number(12, 'U'), 0x01, U'\u263A'},
+      {"PC-852 house at DEL", number(17, 'U'), 0x7F, U'\u2302'},
+      {"ISO 8859-2 has no C1 controls", number(2, 'N'), 0x9A, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -48,7 +51,7 @@ TEST(SymbolSet, OnlyUnknownSetsFallBackToRoman8) {
     SCOPED_TRACE(static_cast<int>(set));
     EXPECT_EQ(symbol_set_from_id(static_cast<int>(set)), set);
   }
-  EXPECT_EQ(symbol_set_from_id(number(12, 'U')), SymbolSet::roman_8);
+  EXPECT_EQ(symbol_set_from_id(number(99, 'U')), SymbolSet::roman_8);
   EXPECT_EQ(symbol_set_from_id(-1), SymbolSet::roman_8);
 }
 

@@ -9,6 +9,7 @@ namespace printerfacts {
 // The PCL typeface numbers of the printer's own fonts.
 inline constexpr int kLinePrinter = 0;
 inline constexpr int kCourier = 3;
+inline constexpr int kSymbol = 16686;
 
 // A symbol set of a PCL printer: what each of its bytes prints.
 struct SymbolSet {

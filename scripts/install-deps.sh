@@ -10,6 +10,7 @@ packages=(
   libcairo2-dev libfontconfig-dev              # pclrender draws PDF and PNG with them
   fonts-liberation2 fonts-dejavu-core          # pclrender's Courier and Line Printer faces
   hershey-fonts-data                           # pclrender's HP-GL/2 stick font, built in
+  fonts-urw-base35                             # pclrender's symbols where those faces lack them
   cups-ppdc                                    # compiles the print server queues' PPDs
 )
 test_packages=(

@@ -103,7 +103,7 @@ platform::Result<void> apply(CommandLine& line, std::string_view name,
     auto named = std::find_if(std::begin(kEncodingWords), std::end(kEncodingWords),
                               [&](const EncodingWord& each) { return each.word == *value; });
     if (named == std::end(kEncodingWords)) {
-      return wrong("auto, utf-8, latin-1 or pc-8, not '" + typed + "'");
+      return wrong("auto, utf-8, latin-1, pc-8 or unicode, not '" + typed + "'");
     }
     line.options.encoding = named->encoding;
   }

@@ -23,7 +23,7 @@ TEST(CommandLine, ARefusalQuotesTheWordTypedAsVisibleText) {
       {{"--duplex=lon\x7f"}, "option '--duplex': long or short, not 'lon\\x7f'"},
       {{"--paper=a\xe9"}, "option '--paper': letter, a4 or legal, not 'a\\xe9'"},
       {{"--encoding=caf\xc3\xa9"},
-       "option '--encoding': auto, utf-8, latin-1 or pc-8, not 'caf\xc3\xa9'"},
+       "option '--encoding': auto, utf-8, latin-1, pc-8 or unicode, not 'caf\xc3\xa9'"},
       {{"--paper=A5"}, "option '--paper': letter, a4 or legal, not 'A5'"},
   };
   for (const Case& c : cases) {

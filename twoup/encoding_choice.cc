@@ -15,7 +15,7 @@ namespace {
 constexpr unsigned char kMissing = '?';
 constexpr SymbolSet kInOrder[] = {SymbolSet::pc8, SymbolSet::windows_1252, SymbolSet::iso_8859_1};
 // The id of each set in the printer's table, in the order of SymbolSet.
-constexpr std::string_view kIds[] = {"10U", "19U", "0N", "8U"};
+constexpr std::string_view kIds[] = {"10U", "19U", "0N", "8U", "18N"};
 constexpr std::size_t kSets = std::size(kIds);
 
 // What PC-8 prints for a few common characters that it lacks, and for its no-break space,
@@ -240,6 +240,7 @@ std::string_view select_command(SymbolSet set) {
   static const auto commands = [] {
     std::array<std::string, kSets> made;
     for (std::size_t each = 0; each < kSets; ++each) made[each] = "\x1b(" + std::string(kIds[each]);
+    made[static_cast<std::size_t>(SymbolSet::unicode)] += "\x1b&t83P";
     return made;
   }();
   return commands[static_cast<std::size_t>(set)];
@@ -297,6 +298,8 @@ FileEncoding FileEncoding::for_file(InputEncoding option, const LookAhead& place
     }
     case InputEncoding::pc8:
       return {Reading::bytes, SymbolSet::pc8};
+    case InputEncoding::unicode:
+      return {Reading::utf8, SymbolSet::unicode};
   }
   return {};
 }

@@ -18,8 +18,9 @@ inline constexpr unsigned char kTextEnd = 0x1A;
 inline constexpr char32_t kByteOrderMark = 0xFEFF;
 
 // The printer symbol sets that a listing can print its characters in: those a file is printed
-// in, and Roman-8, the printer's default, in which a file sent as its bytes prints.
-enum class SymbolSet { pc8, windows_1252, iso_8859_1, roman_8 };
+// in, Roman-8, the printer's default, in which a file sent as its bytes prints, and Unicode, in
+// which text goes as UTF-8.
+enum class SymbolSet { pc8, windows_1252, iso_8859_1, roman_8, unicode };
 
 // The byte that prints `c` in `set`: ASCII as it is, other characters where the set holds them,
 // anything else as "?". PC-8 also prints a few common characters that it lacks as look-alikes
@@ -27,9 +28,12 @@ enum class SymbolSet { pc8, windows_1252, iso_8859_1, roman_8 };
 // (below 20h, 7Fh) and never PC-8's FFh, which a printer may take as an end.
 unsigned char symbol_set_byte(SymbolSet set, char32_t c);
 
-// The PCL command that selects `set` for the primary font; at most kSelectCommandRoom bytes.
+// The PCL command that selects `set` for the primary font, for Unicode with UTF-8 text parsing;
+// at most kSelectCommandRoom bytes.
 std::string_view select_command(SymbolSet set);
-inline constexpr std::size_t kSelectCommandRoom = 8;
+inline constexpr std::size_t kSelectCommandRoom = 16;
+// Sent after a file in Unicode, before the font is restored: text one byte a character again.
+inline constexpr std::string_view kOneByteText = "\x1b&t0P";
 
 // Chooses the symbol set for the characters of a text: the first of PC-8, Windows 1252 and
 // ISO 8859-1 that holds every one of them, or else the one that lacks the fewest.
@@ -65,8 +69,9 @@ struct LookAhead {
 // is a file of ASCII alone whose name is UTF-8 beyond ASCII, so that the headers show the name;
 // any other file goes out as its bytes. Until the first byte beyond ASCII of the name or the text
 // nothing needs deciding. With utf-8 or latin-1 the file is read so, in the set for its
-// characters; with pc-8 its bytes go out as they are, PC-8 selected. ASCII alone, the same in
-// every set, selects none.
+// characters; with pc-8 its bytes go out as they are, PC-8 selected; with unicode the file is
+// read as UTF-8 and each character goes out as its UTF-8 (invalid bytes as "?"), Unicode and
+// UTF-8 text parsing selected. ASCII alone, the same in every set, selects none but in unicode.
 class FileEncoding {
  public:
   // Bytes as they are, nothing selected.
@@ -83,6 +88,8 @@ class FileEncoding {
   bool plain_bytes() const { return reading_ == Reading::bytes; }
   bool reads_utf8() const { return reading_ == Reading::utf8; }
   bool reads_latin1() const { return reading_ == Reading::latin1; }
+  // Whether characters go out as UTF-8, Unicode selected.
+  bool sends_utf8() const { return selected_ == SymbolSet::unicode; }
   // The set selected for the file; none for the printer's default.
   const std::optional<SymbolSet>& selected() const { return selected_; }
 

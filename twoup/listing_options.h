@@ -47,7 +47,8 @@ using printerfacts::Paper;
 
 // What a file's bytes beyond ASCII are: UTF-8 where the whole file is valid UTF-8, else bytes
 // for the printer as they are (automatic); UTF-8; ISO 8859-1; PC-8 (DOS text).
-enum class InputEncoding { automatic, utf8, latin1, pc8 };
+// unicode: UTF-8 read, and sent as it is to a printer that takes Unicode text (18N).
+enum class InputEncoding { automatic, utf8, latin1, pc8, unicode };
 
 // The word for each encoding, as --encoding and a print server's job options take it.
 struct EncodingWord {
@@ -55,10 +56,9 @@ struct EncodingWord {
   InputEncoding encoding;
 };
 inline constexpr EncodingWord kEncodingWords[] = {
-    {"auto", InputEncoding::automatic},
-    {"utf-8", InputEncoding::utf8},
-    {"latin-1", InputEncoding::latin1},
-    {"pc-8", InputEncoding::pc8},
+    {"auto", InputEncoding::automatic},  {"utf-8", InputEncoding::utf8},
+    {"latin-1", InputEncoding::latin1},  {"pc-8", InputEncoding::pc8},
+    {"unicode", InputEncoding::unicode},
 };
 
 // What the text's control characters other than tab, LF, CR, FF and 1Ah become: sent to the

@@ -73,6 +73,9 @@ std::string margins(int left, int right, int shift) {
 // 64 bytes at a time, tabs and line ends 8, so either may write that much past its end.
 constexpr std::size_t kPageBytes =
     kLinesPerPage * (kColumnsPerLine + 2) + kSelectCommandRoom + kRunWindow;
+// The same for text sent as UTF-8, a column at most four bytes.
+constexpr std::size_t kUtf8PageBytes =
+    kLinesPerPage * (kColumnsPerLine * 4 + 2) + kSelectCommandRoom + kRunWindow;
 
 constexpr unsigned char kTab = 0x09;
 constexpr unsigned char kLineFeed = 0x0A;
@@ -149,8 +152,9 @@ std::size_t bytewise_run(HighBytes high, DeleteByte del, const unsigned char* in
 constexpr char32_t kFirstTwoByte = 0x80;
 constexpr char32_t kPastTwoByte = 0x800;
 using TwoByteTable = std::array<unsigned char, kPastTwoByte - kFirstTwoByte>;
-// The table for text that `encoding` reads as UTF-8: the bytes its utf8_byte gives.
-const TwoByteTable& utf8_table(const FileEncoding& encoding) {
+// The table for text that `encoding` reads as UTF-8: the bytes its utf8_byte gives; none for
+// text sent as UTF-8.
+const TwoByteTable* utf8_table(const FileEncoding& encoding) {
   static const auto tables = [] {
     std::array<TwoByteTable, 4> made{};
     for (SymbolSet each :
@@ -161,7 +165,34 @@ const TwoByteTable& utf8_table(const FileEncoding& encoding) {
     }
     return made;
   }();
-  return tables[static_cast<std::size_t>(encoding.selected().value_or(SymbolSet::roman_8))];
+  if (encoding.sends_utf8()) return nullptr;
+  return &tables[static_cast<std::size_t>(encoding.selected().value_or(SymbolSet::roman_8))];
+}
+
+// `c` in UTF-8.
+unsigned char* put_utf8(unsigned char* out, char32_t c) {
+  if (c < 0x80) {
+    *out++ = static_cast<unsigned char>(c);
+  } else if (c < 0x800) {
+    *out++ = static_cast<unsigned char>(0xC0 | c >> 6);
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    *out++ = static_cast<unsigned char>(0xE0 | c >> 12);
+    *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  } else {
+    *out++ = static_cast<unsigned char>(0xF0 | c >> 18);
+    *out++ = static_cast<unsigned char>(0x80 | (c >> 12 & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (c >> 6 & 0x3F));
+    *out++ = static_cast<unsigned char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+// The characters of valid UTF-8 text: its bytes that are no continuation byte.
+std::size_t utf8_columns(std::string_view text) {
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (c & 0xC0) != 0x80; }));
 }
 
 }  // namespace
@@ -251,6 +282,7 @@ void PageFormatter::list_file(platform::InputStream& input, std::string_view nam
     front_unreported_ = false;
     sheet_done();
   }
+  if (encoding_.sends_utf8()) emit(kOneByteText);
   if (encoding_.selected()) emit(kRestoreFont);
   if (text_end_) {
     for (auto ready = available(input); !ready.empty(); ready = available(input)) {
@@ -318,7 +350,12 @@ unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
     next += c.length - left;
   }
   if (c.code_point == kByteOrderMark) return out;  // a mark of the encoding, not text
-  *out++ = encoding_.utf8_byte(c.code_point);
+  if (encoding_.sends_utf8()) {
+    // As in every other set, C1 controls and bytes that are no UTF-8 print as "?".
+    out = put_utf8(out, c.code_point == kNotUtf8 || c.code_point < 0xA0 ? U'?' : c.code_point);
+  } else {
+    *out++ = encoding_.utf8_byte(c.code_point);
+  }
   ++column;
   return out;
 }
@@ -343,7 +380,8 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   constexpr int kWidth = kColumnsPerLine - (kNumbered ? kLineNumberColumns : 0);
   // The page's text goes straight into the printer stream's buffer; a page not shown is only
   // counted there (its runs of text not copied), and left out.
-  unsigned char* const page = printer_.reserve(kPageBytes);
+  unsigned char* const page =
+      printer_.reserve(encoding_.sends_utf8() ? kUtf8PageBytes : kPageBytes);
   unsigned char* out = page;
   int column = 0;
   int line = 0;
@@ -366,7 +404,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   const bool stand_ins = options_.control_characters == ControlCharacters::shown;
   const DeleteByte del = stand_ins ? DeleteByte::stop : DeleteByte::plain;
   RunFinder finder(high, del);
-  const TwoByteTable* two_byte = encoding_.reads_utf8() ? &utf8_table(encoding_) : nullptr;
+  const TwoByteTable* two_byte = encoding_.reads_utf8() ? utf8_table(encoding_) : nullptr;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&]() __attribute__((always_inline)) {
@@ -508,7 +546,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         if (c >= 0x80 && encoding_.reads_utf8()) {
           if constexpr (kRuns != Runs::bytewise) {
             // A character of two bytes, the most common beyond ASCII, from its table.
-            if (c >= 0xC2 && c < 0xE0 && next < end && (*next & 0xC0) == 0x80) {
+            if (two_byte && c >= 0xC2 && c < 0xE0 && next < end && (*next & 0xC0) == 0x80) {
               *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (*next & 0x3Fu)) - kFirstTwoByte];
               ++next;
               ++column;
@@ -544,7 +582,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
             selected_set = true;
           }
           high = encoding_.plain_bytes() ? HighBytes::plain : HighBytes::stop;
-          if (encoding_.reads_utf8()) two_byte = &utf8_table(encoding_);
+          if (encoding_.reads_utf8()) two_byte = utf8_table(encoding_);
           ready = available(input);
           next = ready.data();
           finder.set_high(high);
@@ -570,8 +608,9 @@ void PageFormatter::print_header(std::string_view name, int page_number) {
   const std::string& shown = shown_name_;
   emit("File: ");
   emit(shown);
-  if (shown.size() < kHeaderNameColumns) {
-    const std::size_t blanks = kHeaderNameColumns - shown.size();
+  const std::size_t columns = encoding_.sends_utf8() ? utf8_columns(shown) : shown.size();
+  if (columns < kHeaderNameColumns) {
+    const std::size_t blanks = kHeaderNameColumns - columns;
     std::memset(printer_.reserve(kHeaderNameColumns), ' ', blanks);
     printer_.commit(blanks);
     bytes_written_ += blanks;

@@ -1,6 +1,8 @@
 #include "twoup/shown_name.h"
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "twoup/encoding_choice.h"
 #include "twoup/utf8.h"
@@ -32,6 +34,24 @@ std::string header_name(std::string_view name, const std::optional<SymbolSet>& s
       auto byte = static_cast<unsigned char>(c);
       shown += byte < 0x20 || byte == 0x7F ? kMissing : c;
     }
+  } else if (selected == SymbolSet::unicode) {
+    // Sent as UTF-8, shortened a character at a time.
+    std::vector<std::string_view> characters;
+    while (!name.empty()) {
+      Utf8Char c = next_char(name);
+      characters.push_back(c.code_point == kNotUtf8 || is_control(c.code_point)
+                               ? std::string_view(&kMissing, 1)
+                               : name.substr(0, c.length));
+      name.remove_prefix(c.length);
+    }
+    if (characters.size() > kHeaderNameColumns) {
+      characters.erase(characters.begin(),
+                       characters.end() -
+                           static_cast<std::ptrdiff_t>(kShortenedNameColumns - kShortened.size()));
+      shown = kShortened;
+    }
+    for (std::string_view c : characters) shown += c;
+    return shown;
   } else {
     while (!name.empty()) {
       Utf8Char c = next_char(name);

@@ -136,7 +136,8 @@ TEST_F(TwoupProgram, UnknownOptionsAndWrongValuesAreRefusedBeforeAnythingIsPrint
       {{"--line-numbers=yes"}, "option '--line-numbers' takes no value"},
       {{"--duplex=both"}, "option '--duplex': long or short, not 'both'"},
       {{"--paper=A5"}, "option '--paper': letter, a4 or legal, not 'A5'"},
-      {{"--encoding=ascii"}, "option '--encoding': auto, utf-8, latin-1 or pc-8, not 'ascii'"},
+      {{"--encoding=ascii"},
+       "option '--encoding': auto, utf-8, latin-1, pc-8 or unicode, not 'ascii'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.reason);
@@ -343,6 +344,47 @@ TEST_F(TwoupProgram, EncodingsPrintEachFileInTheSymbolSetThatHasItsCharacters) {
     const std::string restore = c.selected.empty() ? "" : std::string(kRestoreFont);
     EXPECT_EQ(printed(), job(c.selected + sheet(f, c.text) + restore));
   }
+}
+
+// For a printer that takes Unicode text: each character as its UTF-8, Unicode and UTF-8 text
+// parsing selected before the file and one byte a character and the default font after it.
+TEST_F(TwoupProgram, UnicodeSendsTheCharactersAsUtf8WithUnicodeSelected) {
+  const std::string f = docs() + "/f.txt";
+  const std::string unicode = "\x1b(18N\x1b&t83P";
+  const std::string one_byte_text = "\x1b&t0P";
+  struct Case {
+    const char* name;
+    std::string file;
+    std::string text;  // as printed
+  };
+  const Case cases[] = {
+      {"Greek, Cyrillic and Chinese beyond every 8-bit set",
+       "\xce\x9a\xce\xb1\xce\xbb\xce\xb7 \xd0\x9c\xd0\xb8\xd1\x80 \xe4\xb8\xad\xe6\x96\x87 "
+       "\xf0\x9f\x98\x80",
+       "\xce\x9a\xce\xb1\xce\xbb\xce\xb7 \xd0\x9c\xd0\xb8\xd1\x80 \xe4\xb8\xad\xe6\x96\x87 "
+       "\xf0\x9f\x98\x80"},
+      {"bytes that are no UTF-8 and C1 controls: question marks", "ok\xff \xc2\x85 \xe2\x82",
+       "ok? ? ?"},
+      {"ASCII alone", "ok", "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(printer_);
+    write_file(f, c.file);
+    auto result = run({"--encoding=unicode", "f.txt"});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(printed(),
+              job(unicode + sheet(f, c.text) + one_byte_text + std::string(kRestoreFont)));
+  }
+
+  // A title beyond ASCII fills its columns a character a column.
+  std::filesystem::remove(printer_);
+  write_file(f, "ok");
+  auto result = run({"--encoding=unicode", "--title=\xd0\x9c\xd0\xb8\xd1\x80", "f.txt"});
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  const std::string header = "\x1b&a0r85m5L\rFile: \xd0\x9c\xd0\xb8\xd1\x80" +
+                             std::string(37, ' ') + "06/15/1987   09:25  --  Page: 001\r\n\r\nok\f";
+  EXPECT_EQ(printed(), job(unicode + header + one_byte_text + std::string(kRestoreFont)));
 }
 
 TEST_F(TwoupProgram, AUtfEightTitleShowsInTheSymbolSetOfTheText) {

@@ -73,9 +73,9 @@ class Listener:
             self.lines.append(None)
             self.changed.notify_all()
 
-    def wait_for(self, pattern, count=1):
+    def wait_for(self, pattern, count=1, within=WAIT):
         """The first line matching `pattern` once `count` lines match it."""
-        deadline = time.monotonic() + WAIT
+        deadline = time.monotonic() + within
         with self.changed:
             while True:
                 matching = [l for l in self.lines if l is not None and re.search(pattern, l)]
@@ -395,7 +395,8 @@ class Network(Case):
         for thread in threads:
             thread.join(WAIT * 4)
         self.assertEqual(failures, [])
-        listener.wait_for(FILED.pattern, count=clients * jobs_each)
+        # The drawing of 200 jobs, at most --clients at once, on a machine that may be loaded.
+        listener.wait_for(FILED.pattern, count=clients * jobs_each, within=WAIT * 4)
         self.assertEqual(listener.stop(), 0)
         lines = listener.matching(FILED.pattern)
         self.assertEqual(len(lines), clients * jobs_each)

@@ -306,6 +306,16 @@ void CairoRenderer::draw_in_bands(OneBitPage& sheet, const Page& part, double sc
 
 // Rules in order; a fill is opaque, even a white one. In a picture of ink, and on a PDF page of
 // many rules, a run of one shade is one path, of kMaxRun rules at most.
+void set_shade_source(cairo_t* cr, float black, Surface surface) {
+  if (surface == Surface::paper_alpha) {
+    cairo_set_source_rgba(cr, 0, 0, 0, 1 - black);
+  } else if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
+    cairo_set_source_rgba(cr, 0, 0, 0, black);
+  } else {
+    cairo_set_source_rgb(cr, 1 - black, 1 - black, 1 - black);
+  }
+}
+
 void CairoRenderer::draw_rules(cairo_t* cr, const Page& page, Surface surface) {
   bool together = surface == Surface::ink_alpha || surface == Surface::one_bit ||
                   (surface == Surface::pdf && page.rules.size() > kMaxSeparateRules);
@@ -315,13 +325,7 @@ void CairoRenderer::draw_rules(cairo_t* cr, const Page& page, Surface surface) {
   }
   for (std::size_t i = 0; i < page.rules.size();) {
     float black = page.rules[i].black;
-    if (surface == Surface::paper_alpha) {
-      cairo_set_source_rgba(cr, 0, 0, 0, 1 - black);
-    } else if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
-      cairo_set_source_rgba(cr, 0, 0, 0, black);
-    } else {
-      cairo_set_source_rgb(cr, 1 - black, 1 - black, 1 - black);
-    }
+    set_shade_source(cr, black, surface);
     std::size_t j = i;
     do {
       const Rule& rule = page.rules[j++];

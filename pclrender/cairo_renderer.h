@@ -29,6 +29,10 @@ enum class Surface {
   one_bit,      // an A8 image whose alpha is ink, nothing anti-aliased, text neither
 };
 
+// Sets `cr`'s source to the shade `black` (0 paper to 1 full ink) as a surface of the kind
+// given holds it.
+void set_shade_source(cairo_t* cr, float black, Surface surface);
+
 // Draws each sheet with cairo: one page of a PDF (vector text, images at their own
 // resolution), or one PNG file per sheet at a chosen resolution. Nothing takes the name of a
 // file until finish(): a job that fails part way leaves the files that were there.

@@ -11,39 +11,16 @@
 #include <cstdio>
 #include <string>
 
+#include "pclrender/interpreted_job.h"
 #include "pclrender/interpreter.h"
 #include "pclrender/test_jobs.h"
 
 namespace pclrender {
 namespace {
 
-class KeptSheets : public PageSink {
- public:
-  std::vector<Page> pages;
-  bool emit(const Page& page) override {
-    pages.push_back(page);
-    return true;
-  }
-};
-
-struct Outcome {
-  std::vector<Page> pages;
-  std::map<std::string, long> skipped;
-  const std::vector<PathMark>& paths() const {
-    static const std::vector<PathMark> none;
-    return pages.empty() ? none : pages[0].paths;
-  }
-};
-
-Outcome interpret(const std::string& job) {
-  KeptSheets sheets;
-  Interpreter interpreter(sheets, Paper::letter);
-  PclParser parser(interpreter);
-  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
-  parser.finish();
-  interpreter.end_job();
-  return {sheets.pages, interpreter.skipped_counts()};
-}
+using testing::interpret;
+using testing::KeptSheets;
+using testing::Outcome;
 
 std::string hpgl(const std::string& instructions) { return "\x1b%0B" + instructions + "\x1b%0A"; }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "pclrender/interpreted_job.h"
 #include "pclrender/interpreter.h"
 #include "pclrender/test_jobs.h"
 
@@ -12,29 +13,8 @@ namespace {
 using testing::font_with_a;
 using testing::repeated;
 
-class KeptSheets : public PageSink {
- public:
-  std::vector<Page> pages;
-  bool emit(const Page& page) override {
-    pages.push_back(page);
-    return true;
-  }
-};
-
-struct Outcome {
-  std::vector<Page> pages;
-  std::map<std::string, long> skipped;
-};
-
-Outcome interpret(const std::string& job) {
-  KeptSheets sheets;
-  Interpreter interpreter(sheets, Paper::letter);
-  PclParser parser(interpreter);
-  parser.feed(std::span(reinterpret_cast<const unsigned char*>(job.data()), job.size()));
-  parser.finish();
-  interpreter.end_job();
-  return {sheets.pages, interpreter.skipped_counts()};
-}
+using testing::interpret;
+using testing::Outcome;
 
 TEST(InterpreterLimits, EveryPictureOfASheetCountsAgainstItsLimit) {
   constexpr std::size_t kBeyond = 1000;

@@ -9,16 +9,6 @@ bool same_clip(const Rectangle& a, const Rectangle& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
-void set_shade(cairo_t* cr, float black, Surface surface) {
-  if (surface == Surface::paper_alpha) {
-    cairo_set_source_rgba(cr, 0, 0, 0, 1 - black);
-  } else if (surface == Surface::ink_alpha || surface == Surface::one_bit) {
-    cairo_set_source_rgba(cr, 0, 0, 0, black);
-  } else {
-    cairo_set_source_rgb(cr, 1 - black, 1 - black, 1 - black);
-  }
-}
-
 cairo_line_cap_t cap_of(LineCap cap) {
   switch (cap) {
     case LineCap::square:
@@ -76,7 +66,7 @@ void draw_paths(cairo_t* cr, const Page& page, Surface surface) {
       cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
       cairo_clip(cr);
     }
-    set_shade(cr, path.black, surface);
+    set_shade_source(cr, path.black, surface);
     add_figures(cr, path);
     if (path.paint == PathPaint::stroke) {
       cairo_set_line_width(cr, std::max(static_cast<double>(path.width), pixel));

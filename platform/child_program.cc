@@ -45,6 +45,12 @@ bool ChildStop::started(pid_t child) {
   return !stopping_;
 }
 
+void ChildStop::start_failed() {
+  std::lock_guard lock(mutex_);
+  starting_ = false;
+  start_ended_.notify_all();
+}
+
 void ChildStop::reaped() {
   std::lock_guard lock(mutex_);
   child_ = -1;

@@ -64,6 +64,8 @@ class ChildStop {
   bool may_start();
   // The child started; false if the run is being ended, and the child is to be ended at once.
   bool started(pid_t child);
+  // The start that may_start() allowed made no child.
+  void start_failed();
   // The job's wait has seen the child end and is about to reap it.
   void reaped();
   // From the interrupt action: ends the child, if one runs, and waits for its end.

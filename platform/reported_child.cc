@@ -72,7 +72,10 @@ Result<int> run_reported_child(const std::string& program, const ReportedChild& 
   }
   if (!stop->may_start()) return child.not_started;
   Result<pid_t> started = helper.start(set_up, name);
-  if (!started) return started.error();
+  if (!started) {
+    stop->start_failed();
+    return started.error();
+  }
   pid_t pid = *started;
   if (!stop->started(pid)) ::kill(pid, SIGTERM);
   writing.reset();

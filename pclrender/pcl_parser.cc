@@ -110,7 +110,15 @@ void PclParser::abandon_sequence() {
 std::size_t PclParser::take_pjl(std::span<const unsigned char> bytes) {
   std::size_t i = 0;
   while (i < bytes.size() && bytes[i] != kEscape) {
-    unsigned char c = bytes[i++];
+    unsigned char c = bytes[i];
+    // A line that is no PJL command ends PJL: the printer prints it in PCL, as its default.
+    if (c != '@' && c != ' ' && c != '\t' && c != '\r' && c != '\n' &&
+        pjl_line_.find_first_not_of(" \t\r") == std::string::npos) {
+      pjl_line_.clear();
+      state_ = State::text;
+      break;
+    }
+    ++i;
     if (c != '\n') {
       if (pjl_line_.size() < kMaxPjlLine) pjl_line_.push_back(static_cast<char>(c));
       continue;

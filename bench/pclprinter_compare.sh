@@ -11,16 +11,7 @@ source_dir=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-python3 - "$work/listing.txt" <<'PY'
-import random, sys
-random.seed(7)
-words = ["int", "return", "printer", "page", "column", "the", "of", "a", "listing", "x = y + 1;",
-         "for (i = 0; i < n; ++i)", "{", "}", "/* comment */", "if", "else", "while"]
-lines = [("    " * random.choice([0, 0, 1, 2]) + " ".join(
-    random.choice(words) for _ in range(random.choice([0, 1, 3, 6, 9]))))[:80]
-    for _ in range(20 * 2 * 66 - 1)]
-open(sys.argv[1], "w").write("\n".join(lines) + "\n")
-PY
+python3 "$(dirname "$0")/twenty_sheet_listing.py" "$work/listing.txt"
 (cd "$work" && LPT1=listing.pcl SOURCE_DATE_EPOCH=0 "$build/twoup/twoup" listing.txt > /dev/null 2>&1)
 "$build/picprint/zov" "$source_dir/samples/zov/sunrise.mac" "$work/picture.pcl" -p 300 > /dev/null
 

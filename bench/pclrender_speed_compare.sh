@@ -35,16 +35,7 @@ before="$work/before-build/pclrender/pclrender"
 after="$build/pclrender/pclrender"
 
 # The jobs.
-python3 - "$work/listing.txt" <<'PY'
-import random, sys
-random.seed(7)
-words = ["int", "return", "printer", "page", "column", "the", "of", "a", "listing", "x = y + 1;",
-         "for (i = 0; i < n; ++i)", "{", "}", "/* comment */", "if", "else", "while"]
-lines = [("    " * random.choice([0, 0, 1, 2]) + " ".join(
-    random.choice(words) for _ in range(random.choice([0, 1, 3, 6, 9]))))[:80]
-    for _ in range(20 * 2 * 66 - 1)]
-open(sys.argv[1], "w").write("\n".join(lines) + "\n")
-PY
+python3 "$(dirname "$0")/twenty_sheet_listing.py" "$work/listing.txt"
 (cd "$work" && LPT1=listing.pcl "$build/twoup/twoup" listing.txt > /dev/null 2>&1)
 pgmramp -ellipse 1200 1500 | pnmtops -noturn -scale 0.5 > "$work/picture.ps" 2> /dev/null
 python3 - "$work/text.ps" <<'PY'

@@ -244,6 +244,8 @@ class HpglInterpreter : public HpglEvents {
   void arc_points(HpglPoint centre, double radius, double start, double sweep, double chord,
                   std::vector<HpglPoint>& points) const;
   void draw_figure(const std::vector<HpglPoint>& points);
+  // AA and AR: the arc about `centre` from the pen, swept as `in` says.
+  void draw_arc(HpglPoint centre, const HpglInstruction& in);
   void fill_figures(const std::vector<std::vector<HpglPoint>>& figures);
   void edge_figures(const std::vector<std::vector<HpglPoint>>& figures);
   void fill_path(PathMark path, bool even_odd);

@@ -41,9 +41,7 @@ void HpglInterpreter::draw_figure(const std::vector<HpglPoint>& points) {
   for (const HpglPoint& p : points) move_to(p, pen_.down);
 }
 
-void HpglInterpreter::aa(const HpglInstruction& in) {
-  if (in.values.size() < 3) return;
-  HpglPoint centre = to_plotter(in.values[0], in.values[1]);
+void HpglInterpreter::draw_arc(HpglPoint centre, const HpglInstruction& in) {
   double radius = std::hypot(pen_.at.x - centre.x, pen_.at.y - centre.y);
   double start = std::atan2(pen_.at.y - centre.y, pen_.at.x - centre.x) / kDegree;
   std::vector<HpglPoint> points;
@@ -52,16 +50,15 @@ void HpglInterpreter::aa(const HpglInstruction& in) {
   draw_figure(points);
 }
 
+void HpglInterpreter::aa(const HpglInstruction& in) {
+  if (in.values.size() < 3) return;
+  draw_arc(to_plotter(in.values[0], in.values[1]), in);
+}
+
 void HpglInterpreter::ar(const HpglInstruction& in) {
   if (in.values.size() < 3) return;
   HpglPoint d = to_plotter_relative(in.values[0], in.values[1]);
-  HpglPoint centre{pen_.at.x + d.x, pen_.at.y + d.y};
-  double radius = std::hypot(d.x, d.y);
-  double start = std::atan2(-d.y, -d.x) / kDegree;
-  std::vector<HpglPoint> points;
-  arc_points(centre, radius, start, std::clamp(in.values[2], -36000.0, 36000.0), chord_of(in, 3),
-             points);
-  draw_figure(points);
+  draw_arc({pen_.at.x + d.x, pen_.at.y + d.y}, in);
 }
 
 void HpglInterpreter::at(const HpglInstruction& in) {

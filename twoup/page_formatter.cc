@@ -328,10 +328,10 @@ bool PageFormatter::ended(const platform::InputStream& input) const {
   return input.at_end() || input.failed();
 }
 
-unsigned char* PageFormatter::put_pc8_char(platform::InputStream& input,
-                                           std::span<const unsigned char>& ready,
-                                           const unsigned char*& next, unsigned char* out,
-                                           int& column) {
+unsigned char* PageFormatter::put_utf8_char(platform::InputStream& input,
+                                            std::span<const unsigned char>& ready,
+                                            const unsigned char*& next, unsigned char* out,
+                                            int& column) {
   const std::size_t left = static_cast<std::size_t>(ready.data() + ready.size() - next);
   Utf8Char c = decode_utf8(std::span(next, left));
   if (c.length > 0) {
@@ -559,7 +559,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
             std::span<const unsigned char> slow_ready = ready;
             const unsigned char* slow_next = next;
             int slow_column = column;
-            out = put_pc8_char(input, slow_ready, slow_next, out, slow_column);
+            out = put_utf8_char(input, slow_ready, slow_next, out, slow_column);
             ready = slow_ready;
             next = slow_next;
             column = slow_column;

@@ -104,10 +104,11 @@ class PageFormatter {
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);
   bool ended(const platform::InputStream& input) const;
-  // Gives one character of a PC-8 file at `*next` (a byte beyond ASCII): writes it at `out`,
-  // moves `*next` past it, refilling `*ready` from the input where it goes on past the end.
-  unsigned char* put_pc8_char(platform::InputStream& input, std::span<const unsigned char>& ready,
-                              const unsigned char*& next, unsigned char* out, int& column);
+  // Gives one character of UTF-8 text at `*next` (a byte beyond ASCII): writes what prints it
+  // in the file's encoding at `out`, moves `*next` past it, refilling `*ready` from the input
+  // where it goes on past the end.
+  unsigned char* put_utf8_char(platform::InputStream& input, std::span<const unsigned char>& ready,
+                               const unsigned char*& next, unsigned char* out, int& column);
 
   platform::OutputStream& printer_;
   // The date and time of every header: the clock is read once, as the job begins.

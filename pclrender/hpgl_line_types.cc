@@ -120,6 +120,9 @@ PathMark HpglInterpreter::dashed(const PathMark& path) const {
         } else {
           open = false;
         }
+        // Far from the origin a step may be lost in the rounding: the rest of the line is
+        // then one dash.
+        if (along + step == along) break;
         along += step;
         phase = std::fmod(phase + step, period);
       }

@@ -235,7 +235,12 @@ void HpglInterpreter::fill_path(PathMark path, bool even_odd) {
     }
     if ((vmax - vmin) / step > static_cast<double>(kMaxHatchLines)) continue;
     std::vector<std::pair<double, int>> crossings;
-    for (double v = std::ceil(vmin / step) * step; v <= vmax; v += step) {
+    // Counted lines: far from the origin, adding a step to v may not move it.
+    const double first = std::ceil(vmin / step);
+    const double last =
+        std::min(std::floor(vmax / step) - first, static_cast<double>(kMaxHatchLines));
+    for (double line = 0; line <= last; ++line) {
+      const double v = (first + line) * step;
       crossings.clear();
       for (const PathFigure& figure : path.figures) {
         for (std::uint32_t i = 0; i < figure.count; ++i) {

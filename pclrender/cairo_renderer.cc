@@ -219,9 +219,13 @@ void CairoRenderer::draw_images(cairo_t* cr, const Page& page, Surface surface) 
 void CairoRenderer::draw_one_bit(OneBitPage& sheet, const Page& page, double scale) {
   sheet.clip_to(page.printable.x * scale, page.printable.y * scale, page.printable.width * scale,
                 page.printable.height * scale);
-  if (!page.paths.empty()) {
-    // Vector graphics may paint white over what lies beneath: the whole sheet goes through
-    // cairo, band by band, in its order.
+  const bool turned = std::any_of(page.text.begin(), page.text.end(),
+                                  [](const TextMark& m) { return m.turns != 0; }) ||
+                      std::any_of(page.images.begin(), page.images.end(),
+                                  [](const ImageMark& m) { return m.turns != 0; });
+  if (!page.paths.empty() || turned) {
+    // Vector graphics may paint white over what lies beneath, and turned text and pictures are
+    // turned by cairo: the whole sheet goes through cairo, band by band, in its order.
     draw_in_bands(sheet, page, scale, Bands::whole_sheet);
     return;
   }

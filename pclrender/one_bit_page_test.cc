@@ -110,6 +110,17 @@ Page shades_sheet() {
   return page;
 }
 
+// Text and a picture turned by a print direction, beside upright ones.
+Page turned_sheet() {
+  Page page = text_sheet();
+  for (std::size_t i = 0; i < page.text.size(); i += 3) {
+    page.text[i].turns = static_cast<std::uint8_t>(1 + i % 3);
+  }
+  page.images.push_back({300, 300, 1, picture(120, 40, 6)});
+  page.images.back().turns = 1;
+  return page;
+}
+
 // Vector graphics over shades: a stroke, a grey fill, and a white fill over black.
 Page paths_sheet() {
   Page page = shades_sheet();
@@ -188,6 +199,7 @@ TEST(OneBitPage, SheetsHaveThePixelsCairoDrawsThem) {
       {"text at 100", text_sheet(), 100},
       {"text at 600", text_sheet(), 600},
       {"paths", paths_sheet(), 300},
+      {"turned text and pictures", turned_sheet(), 300},
       {"paths at 100", paths_sheet(), 100},
   };
   CairoRenderer renderer = CairoRenderer::png("unused-%d.png", 300);

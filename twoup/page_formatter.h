@@ -31,7 +31,8 @@ std::string job_setup(const ListingOptions& options);
 inline constexpr std::string_view kClosingReset =
     "\r\x1b"
     "E";
-// Sent after a file printed in PC-8: the default font again, at the pitch of the job set-up.
+// Sent after a file printed in a symbol set it selected: the default font again, at the pitch
+// of the job set-up.
 inline constexpr std::string_view kRestoreFont = "\x1b(3@\x1b(s17H";
 
 // Lays text files out two logical pages to a landscape sheet, each page under a header line
@@ -100,7 +101,8 @@ class PageFormatter {
   void emit(std::string_view bytes);
   void page_done();
   void sheet_done();
-  // The input as fill_page reads it: the bytes held by choose_encoding first, then the stream.
+  // The input as fill_page reads it: the bytes held while the encoding was decided first, then
+  // the stream.
   std::span<const unsigned char> available(platform::InputStream& input);
   void consume(platform::InputStream& input, std::size_t count);
   bool ended(const platform::InputStream& input) const;

@@ -107,6 +107,22 @@ int Server::active() const {
   return active_;
 }
 
+Server::Server(const ConnectionSettings& settings, const Shared& shared, int max_clients)
+    : settings_(settings),
+      shared_(shared),
+      max_clients_(max_clients),
+      done_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+
+bool Server::hears_ends() {
+  if (done_) return true;
+  // Without it a connection's end would never wake the wait: no client is taken.
+  shared_.log.note("pclprinter: no client can be served: eventfd: " +
+                   std::string(std::strerror(errno)));
+  std::lock_guard lock(mutex_);
+  ++lost_;
+  return false;
+}
+
 Server::~Server() {
   for (auto& [number, thread] : threads_) thread.join();
 }
@@ -125,8 +141,13 @@ void Server::reap() {
   }
 }
 
+void Server::take_ended() {
+  std::uint64_t count = 0;
+  [[maybe_unused]] ssize_t ignored = ::read(done_.get(), &count, sizeof count);
+  reap();
+}
+
 bool Server::start(int in_fd, int out_fd, platform::OwnedDescriptor owned) {
-  if (!done_) done_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
   int number = next_thread_++;
   {
     std::lock_guard lock(mutex_);
@@ -148,6 +169,7 @@ bool Server::start(int in_fd, int out_fd, platform::OwnedDescriptor owned) {
   } catch (const std::system_error& failure) {
     std::lock_guard lock(mutex_);
     --active_;
+    ++lost_;  // its job was never read: the run fails
     shared_.log.note("pclprinter: a client turned away: no thread for it: " +
                      std::string(failure.what()));
     return false;
@@ -177,7 +199,7 @@ bool Server::take_signal(int signal_fd) {
 }
 
 Server::Outcome Server::listen(platform::OwnedDescriptor& listening, int signal_fd) {
-  if (!done_) done_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!hears_ends()) return Outcome::stopped;
   for (;;) {
     bool running = shared_.stop.level() == StopState::Level::running;
     if (!running) listening.reset();
@@ -191,11 +213,7 @@ Server::Outcome Server::listen(platform::OwnedDescriptor& listening, int signal_
       return Outcome::stopped;
     }
     if (waits[0].revents != 0 && !take_signal(signal_fd)) return Outcome::stopped_now;
-    if (waits[1].revents != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] ssize_t ignored = ::read(done_.get(), &count, sizeof count);
-      reap();
-    }
+    if (waits[1].revents != 0) take_ended();
     if (!accepting || waits[2].revents == 0) continue;
     platform::OwnedDescriptor client(::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC));
     if (!client) {
@@ -211,7 +229,7 @@ Server::Outcome Server::listen(platform::OwnedDescriptor& listening, int signal_
 }
 
 Server::Outcome Server::serve_one(int in_fd, int out_fd, int signal_fd) {
-  if (!done_) done_.reset(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+  if (!hears_ends()) return Outcome::stopped;
   if (!start(in_fd, out_fd, platform::OwnedDescriptor())) return Outcome::done;
   while (active() > 0) {
     pollfd waits[2] = {{signal_fd, POLLIN, 0}, {done_.get(), POLLIN, 0}};
@@ -220,11 +238,7 @@ Server::Outcome Server::serve_one(int in_fd, int out_fd, int signal_fd) {
       break;
     }
     if (waits[0].revents != 0 && !take_signal(signal_fd)) return Outcome::stopped_now;
-    if (waits[1].revents != 0) {
-      std::uint64_t count = 0;
-      [[maybe_unused]] ssize_t ignored = ::read(done_.get(), &count, sizeof count);
-      reap();
-    }
+    if (waits[1].revents != 0) take_ended();
   }
   return stop_signal_ != 0 ? Outcome::stopped : Outcome::done;
 }

@@ -25,8 +25,7 @@ class Server {
  public:
   enum class Outcome { done, stopped, stopped_now };
 
-  Server(const ConnectionSettings& settings, const Shared& shared, int max_clients)
-      : settings_(settings), shared_(shared), max_clients_(max_clients) {}
+  Server(const ConnectionSettings& settings, const Shared& shared, int max_clients);
   // Waits for the connections still served.
   ~Server();
   Server(const Server&) = delete;
@@ -45,12 +44,16 @@ class Server {
   int stop_signal() const { return stop_signal_; }
 
  private:
+  // False, said and counted as a client lost, when connections' ends cannot be heard.
+  bool hears_ends();
   bool start(int in_fd, int out_fd, platform::OwnedDescriptor owned);
   // Reads a signal: false once it ends the server at once.
   bool take_signal(int signal_fd);
   int active() const;
   // Joins the threads of the connections that have ended.
   void reap();
+  // Takes the count of ends from done_, then reaps.
+  void take_ended();
 
   const ConnectionSettings& settings_;
   const Shared& shared_;

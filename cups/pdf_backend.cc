@@ -13,6 +13,7 @@
 #include "cups/filing_report.h"
 #include "cups/pdf_folder_uri.h"
 #include "platform/child_program.h"
+#include "platform/file_descriptor_io.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
 #include "platform/reported_child.h"
@@ -53,19 +54,16 @@ platform::Result<void> writable_folder(const std::string& folder) {
 // Writes the job file `copies` times into `pipe`, from its start each time; ends early when
 // pclprinter no longer reads.
 void feed_copies(int file, long copies, platform::OwnedDescriptor pipe) {
-  std::vector<char> buffer(64 * 1024);
+  std::vector<unsigned char> buffer(64 * 1024);
   for (long copy = 0; copy < copies; ++copy) {
     if (::lseek(file, 0, SEEK_SET) < 0) return;
     for (;;) {
       ssize_t got = ::read(file, buffer.data(), buffer.size());
       if (got < 0 && errno == EINTR) continue;
       if (got <= 0) break;
-      for (ssize_t sent = 0; sent < got;) {
-        ssize_t put =
-            ::write(pipe.get(), buffer.data() + sent, static_cast<std::size_t>(got - sent));
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return;
-        sent += put;
+      if (!platform::write_all(pipe.get(), {buffer.data(), static_cast<std::size_t>(got)},
+                               "pclprinter")) {
+        return;  // pclprinter ended: it says why
       }
     }
   }

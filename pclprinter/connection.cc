@@ -15,6 +15,7 @@
 #include "pclprinter/job_name.h"
 #include "pclprinter/job_splitter.h"
 #include "pclprinter/pjl_session.h"
+#include "platform/file_descriptor_io.h"
 
 namespace pclprinter {
 namespace {
@@ -125,17 +126,12 @@ void Connection::job_bytes(std::span<const unsigned char> bytes) {
     bytes = bytes.first(static_cast<std::size_t>(settings_.max_job_bytes - job_size_));
     over_limit_ = true;
   }
-  int fd = (*job_)->bytes.fd();
-  while (!bytes.empty()) {
-    ssize_t put = ::write(fd, bytes.data(), bytes.size());
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      lost_reason_ = settings_.folder->path() + ": " + std::strerror(errno);
-      return;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(put));
-    job_size_ += static_cast<std::size_t>(put);
+  if (auto written = platform::write_all((*job_)->bytes.fd(), bytes, settings_.folder->path());
+      !written) {
+    lost_reason_ = written.error().message();
+    return;
   }
+  job_size_ += bytes.size();
 }
 
 void Connection::pjl_command(std::string_view command) {

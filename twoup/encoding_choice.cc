@@ -220,12 +220,7 @@ std::optional<SymbolSet> symbol_set_for(const LookAhead& place, std::string_view
   return characters.choice();
 }
 
-}  // namespace
-
-unsigned char symbol_set_byte(SymbolSet set, char32_t c) {
-  if (c < 0x20 || c == 0x7F) return kMissing;
-  if (c < 0x80) return static_cast<unsigned char>(c);
-  if (c >= kTableEnd) return kMissing;
+const ByteTable& table_of(SymbolSet set) {
   static const auto tables = [] {
     std::array<ByteTable, kSets> made;
     for (std::size_t each = 0; each < kSets; ++each) {
@@ -233,8 +228,19 @@ unsigned char symbol_set_byte(SymbolSet set, char32_t c) {
     }
     return made;
   }();
-  return tables[static_cast<std::size_t>(set)][c];
+  return tables[static_cast<std::size_t>(set)];
 }
+
+}  // namespace
+
+unsigned char symbol_set_byte(SymbolSet set, char32_t c) {
+  if (c < 0x20 || c == 0x7F) return kMissing;
+  if (c < 0x80) return static_cast<unsigned char>(c);
+  if (c >= kTableEnd) return kMissing;
+  return table_of(set)[c];
+}
+
+const unsigned char* symbol_set_bytes(SymbolSet set) { return table_of(set).data(); }
 
 std::string_view select_command(SymbolSet set) {
   static const auto commands = [] {

@@ -27,6 +27,9 @@ enum class SymbolSet { pc8, windows_1252, iso_8859_1, roman_8, unicode };
 // (curly quotes, dashes, the bullet) and its no-break space as a blank. Never a control byte
 // (below 20h, 7Fh) and never PC-8's FFh, which a printer may take as an end.
 unsigned char symbol_set_byte(SymbolSet set, char32_t c);
+// The same for every character from 80h to 7FFh (those of two bytes in UTF-8), as a table
+// indexed by the character, for a hot loop.
+const unsigned char* symbol_set_bytes(SymbolSet set);
 
 // The PCL command that selects `set` for the primary font, for Unicode with UTF-8 text parsing;
 // at most kSelectCommandRoom bytes.

@@ -147,26 +147,11 @@ std::size_t bytewise_run(HighBytes high, DeleteByte del, const unsigned char* in
              : copy_plain_run_bytewise<HighBytes::stop, DeleteByte::stop>(in, end, limit, out);
 }
 
-// The byte of each character of two bytes in UTF-8 (80h to 7FFh) in each symbol set, looked up
-// once a run: most text beyond ASCII is such characters.
-constexpr char32_t kFirstTwoByte = 0x80;
-constexpr char32_t kPastTwoByte = 0x800;
-using TwoByteTable = std::array<unsigned char, kPastTwoByte - kFirstTwoByte>;
-// The table for text that `encoding` reads as UTF-8: the bytes its utf8_byte gives; none for
-// text sent as UTF-8.
-const TwoByteTable* utf8_table(const FileEncoding& encoding) {
-  static const auto tables = [] {
-    std::array<TwoByteTable, 4> made{};
-    for (SymbolSet each :
-         {SymbolSet::pc8, SymbolSet::windows_1252, SymbolSet::iso_8859_1, SymbolSet::roman_8}) {
-      for (char32_t c = kFirstTwoByte; c < kPastTwoByte; ++c) {
-        made[static_cast<std::size_t>(each)][c - kFirstTwoByte] = symbol_set_byte(each, c);
-      }
-    }
-    return made;
-  }();
+// The bytes of the characters of two bytes for text that `encoding` reads as UTF-8, by
+// character: what its utf8_byte gives; none for text sent as UTF-8.
+const unsigned char* utf8_table(const FileEncoding& encoding) {
   if (encoding.sends_utf8()) return nullptr;
-  return &tables[static_cast<std::size_t>(encoding.selected().value_or(SymbolSet::roman_8))];
+  return symbol_set_bytes(encoding.selected().value_or(SymbolSet::roman_8));
 }
 
 // `c` in UTF-8.
@@ -404,7 +389,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
   const bool stand_ins = options_.control_characters == ControlCharacters::shown;
   const DeleteByte del = stand_ins ? DeleteByte::stop : DeleteByte::plain;
   RunFinder finder(high, del);
-  const TwoByteTable* two_byte = encoding_.reads_utf8() ? utf8_table(encoding_) : nullptr;
+  const unsigned char* two_byte = encoding_.reads_utf8() ? utf8_table(encoding_) : nullptr;
   std::span<const unsigned char> ready;
   const unsigned char* next = nullptr;  // the first byte of `ready` not yet handled
   auto consume_handled = [&]() __attribute__((always_inline)) {
@@ -468,7 +453,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
         } else if (two_byte && c >= 0xC2 && c < 0xE0 && next + 1 < end &&
                    (next[1] & 0xC0) == 0x80) {
           // A character of two bytes in UTF-8, the most common beyond ASCII.
-          *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (next[1] & 0x3Fu)) - kFirstTwoByte];
+          *out++ = two_byte[(c & 0x1Fu) << 6 | (next[1] & 0x3Fu)];
           ++column;
           ++next;
         } else {
@@ -547,7 +532,7 @@ int PageFormatter::fill_lines(platform::InputStream& input, bool shown) {
           if constexpr (kRuns != Runs::bytewise) {
             // A character of two bytes, the most common beyond ASCII, from its table.
             if (two_byte && c >= 0xC2 && c < 0xE0 && next < end && (*next & 0xC0) == 0x80) {
-              *out++ = (*two_byte)[((c & 0x1Fu) << 6 | (*next & 0x3Fu)) - kFirstTwoByte];
+              *out++ = two_byte[(c & 0x1Fu) << 6 | (*next & 0x3Fu)];
               ++next;
               ++column;
               break;

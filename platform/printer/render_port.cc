@@ -14,7 +14,6 @@
 #include "platform/guarded_path.h"
 #include "platform/interrupt.h"
 #include "platform/owned_descriptor.h"
-#include "platform/printer/destination_lock.h"
 #include "platform/printer/pclrender_run.h"
 #include "platform/printer/private_lock.h"
 #include "platform/printer/render_report.h"
